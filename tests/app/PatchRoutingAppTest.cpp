@@ -1,5 +1,6 @@
 #include "app/NodletApp.h"
 
+#include "devices/manager/DeviceManager.h"
 #include "devices/midi/MIDIDevice.h"
 #include "devices/midi/MIDIDriver.h"
 #include "document/NodletDocument.h"
@@ -264,7 +265,7 @@ protected:
         PatchRoutingApp::SetUp();
         MIDIDriver::teardown();
         service.addSource("Keys");
-        service.addDestination("Lights");
+        lightsPort = service.addDestination("Lights");
         PMIDIBackend::install(&service);
     }
     void TearDown() override
@@ -288,11 +289,11 @@ protected:
     }
 
     PMIDIInProcess service;
+    PMIDIEndpoint lightsPort = 0;
 };
 
 TEST_F(MIDIFeedbackApp, PairingsSurviveSaveOpenCopyAndPasteAndAWrongWayPairIsLogged)
 {
-    std::string reversed;
     const std::string log = run([&](NodletApp&) {
         EXPECT_EQ(MIDIFeedbackRouting::installed(), &programMIDIFeedbackRouting());
         auto* keys = dynamic_cast<MIDIDevice*>(add(typeOf("Keys", "MidiInput_"), "Keys"));
@@ -332,7 +333,7 @@ TEST_F(MIDIFeedbackApp, PairingsSurviveSaveOpenCopyAndPasteAndAWrongWayPairIsLog
         EXPECT_EQ(count(saved, "<ParameterLink "), 1u);
 
         // A pair written the wrong way round is refused, and says so.
-        reversed = saved;
+        std::string reversed = saved;
         const std::string line = feedbackLine(keys, lights);
         reversed.replace(reversed.find(line), line.size(), feedbackLine(lights, keys));
         ASSERT_TRUE(document()->openDocument(root.write("Reversed.nodlet", reversed), nullptr));
@@ -341,6 +342,13 @@ TEST_F(MIDIFeedbackApp, PairingsSurviveSaveOpenCopyAndPasteAndAWrongWayPairIsLog
         ASSERT_TRUE(keys && lights);
         EXPECT_TRUE(keys->attachedOutputs().empty());
         EXPECT_TRUE(lights->attachedOutputs().empty());
+
+        // With Lights unplugged the patch still keeps the pairing.
+        service.remove(lightsPort);
+        service.pump();
+        DeviceManager::instance()->enumerateMIDIDevices();
+        ASSERT_TRUE(document()->openDocument(root / "Pasted.nodlet", nullptr));
+        EXPECT_EQ(linesWith(save("Unplugged.nodlet"), "<MIDIFeedback"), linesWith(saved, "<MIDIFeedback"));
     });
     EXPECT_NE(log.find("MIDI feedback from Lights"), std::string::npos);
 }
