@@ -32,6 +32,7 @@
 #include "hosts/PluginHosts.h"
 #include "model/registry/Factory.h"
 #include "model/tables/SharedTables.h"
+#include "modules/PatchRouting.h"
 #include "modules/Register.h"
 #include "osc/OSCMonitor.h"
 #include "osc/server/OSCServer.h"
@@ -282,6 +283,8 @@ bool NodletApp::startServices()
     ReWireManager::startUp(sampleRate, blockSize, slaveMode);
     PresetFileStore::install();
     loadFactories();
+    // Patches keep their OSC routes and MIDI feedback pairings through these.
+    installPatchRouting();
     return true;
 }
 

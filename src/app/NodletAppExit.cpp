@@ -25,6 +25,7 @@
 #include "model/names/NameChangeBroadcaster.h"
 #include "model/parameters/ParameterPool.h"
 #include "model/registry/Factory.h"
+#include "modules/PatchRouting.h"
 #include "osc/client/OSCClient.h"
 #include "osc/OSCMonitor.h"
 #include "osc/server/OSCServer.h"
@@ -170,6 +171,7 @@ int NodletApp::OnExit()
     std::atomic<uint32_t> streamerDone{0};
     Streamer::instance()->die(&streamerDone);
     closing("OSCClient");
+    uninstallPatchRouting();
     OSCClient::destroy();
     closing("OSCServer");
     OSCServer::destroy();

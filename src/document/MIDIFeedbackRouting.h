@@ -7,8 +7,9 @@ class Nodlet;
 
 // What patches need of the MIDI device modules: which modules are MIDI
 // devices, and their feedback routes (modules whose MIDI a device sends
-// back out). The device layer implements it and installs it at start-up;
-// without one no module counts as a MIDI device.
+// back out). The programs install one over the MIDI device modules at
+// start-up (MIDIDeviceFeedbackRouting); without one no module counts as a
+// MIDI device.
 //
 // Threads: GUI thread.
 class MIDIFeedbackRouting {

@@ -6,8 +6,8 @@
 namespace tarvik {
 
 // What patches need of the OSC sender: its destinations and the modules
-// routed to each. The OSC client implements it and installs itself when it
-// starts; without one, patches save and restore no OSC routes.
+// routed to each. The programs install one over the OSC client at start-up
+// (OSCClientRouting); without one, patches save and restore no OSC routes.
 //
 // Threads: GUI thread; the sender guards its own lists.
 class OSCRouting {
@@ -25,7 +25,7 @@ public:
     // Routes a module's parameter changes to an existing destination.
     virtual void addRoute(const std::string& uid, int32_t id) = 0;
 
-    // Not owned; null while OSC is not running.
+    // Not owned; null while none is installed.
     static void install(OSCRouting* routing);
     static OSCRouting* installed();
 };

@@ -3,6 +3,7 @@
 #include "editor/commands/groups/MergeGroupCommand.h"
 #include "model/sync/SyncSource.h"
 #include "model/sync/SyncSourceManager.h"
+#include "osc/client/OSCClient.h"
 
 #include <algorithm>
 
@@ -56,6 +57,35 @@ TEST_F(MergeGroupCommandTest, InsertIntoAnInnerGroupUndoAndRedoKeepUIDs)
     ASSERT_TRUE(history->redo());
     EXPECT_TRUE(insideHas(inner));
     EXPECT_EQ(inner->getLinks().size(), 1u);
+}
+
+// An imported patch's modules come with their OSC routes.
+TEST_F(MergeGroupCommandTest, RoutedModulesStayRoutedThroughDoUndoAndRedo)
+{
+    LogCapture quiet;
+    OSCClient* client = OSCClient::instance();
+    int32_t server = -1;
+    ASSERT_TRUE(client->addServer("Desk", "127.0.0.1", 9001, server, nullptr));
+    std::vector<std::string> uids;
+    auto* command = new MergeGroupCommand(layout(uids), instance.get());
+    ASSERT_TRUE(client->addRoute(uids[0], server));
+    auto routed = [&] {
+        std::vector<std::string> out;
+        client->getRoutedModules(out, server);
+        return out;
+    };
+    ASSERT_TRUE(history->submit(command));
+    EXPECT_EQ(routed(), std::vector<std::string>{uids[0]});
+    ASSERT_TRUE(history->undo());
+    EXPECT_EQ(routed(), std::vector<std::string>{uids[0]});
+    ASSERT_TRUE(history->redo());
+    EXPECT_EQ(routed(), std::vector<std::string>{uids[0]});
+    // Still a route the client drops when the module leaves the patch.
+    Nodlet* moved = root->removeNodlet(uids[0], true, true);
+    ASSERT_NE(moved, nullptr);
+    EXPECT_TRUE(routed().empty());
+    root->addNodlet(moved);
+    client->removeServer(server, nullptr);
 }
 
 TEST_F(MergeGroupCommandTest, AnEmptyLayoutOnlyMarksThePatchModified)

@@ -6,8 +6,41 @@
 #include "model/groups/NodletGroup.h"
 #include "model/module/Nodlet.h"
 #include "model/parameters/ParameterPool.h"
+#include "osc/client/OSCClient.h"
+
+#include <utility>
 
 namespace tarvik {
+
+namespace {
+
+using MergedRoutes = std::vector<std::pair<std::string, int32_t>>;
+
+// Taking a module out of its group drops its OSC routes: the routes of the
+// modules moved are kept over the move and made again once they are in.
+MergedRoutes routesOfMerged(const std::vector<std::string>& uids)
+{
+    MergedRoutes routes;
+    OSCClient* client = OSCClient::existing();
+    if (!client)
+        return routes;
+    std::vector<int32_t> servers;
+    client->getServers(servers);
+    for (const std::string& uid : uids)
+        for (int32_t id : servers)
+            if (client->isRouted(uid, id))
+                routes.emplace_back(uid, id);
+    return routes;
+}
+
+void routeMergedAgain(const MergedRoutes& routes)
+{
+    if (OSCClient* client = OSCClient::existing())
+        for (const auto& [uid, id] : routes)
+            client->addRoute(uid, id);
+}
+
+} // namespace
 
 MergeGroupCommand::MergeGroupCommand(std::unique_ptr<NodletGroup> layout, NodletInstance* instance)
     : CommandBase(_("Insert Layout"), instance), layout_(std::move(layout))
@@ -31,6 +64,7 @@ bool MergeGroupCommand::Do()
         return false;
     moduleUIDs_ = uids;
     links_ = layout_->getLinks();
+    const MergedRoutes routes = routesOfMerged(moduleUIDs_);
     // The engine compiles the patch once for the whole layout.
     GraphChangeHold hold(getInstance());
     for (const std::string& uid : moduleUIDs_) {
@@ -46,6 +80,7 @@ bool MergeGroupCommand::Do()
     for (const Link& link : links_)
         if (target->linkNodlets(link, true))
             markInserted(createCable(link, target));
+    routeMergedAgain(routes);
     requestRedraw();
     return true;
 }
@@ -56,6 +91,7 @@ bool MergeGroupCommand::Undo()
     NodletGroup* target = findGroup(targetUID_);
     if (!target || !layout_)
         return undone(false);
+    const MergedRoutes routes = routesOfMerged(moduleUIDs_);
     GraphChangeHold hold(getInstance());
     for (Nodlet* module : detachModules(target, moduleUIDs_, links_)) {
         const std::string uid = module->getUID();
@@ -72,6 +108,7 @@ bool MergeGroupCommand::Undo()
     }
     for (const Link& link : links_)
         layout_->linkNodlets(link, true);
+    routeMergedAgain(routes);
     requestRedraw();
     return undone(true);
 }

@@ -9,7 +9,7 @@ namespace tarvik {
 // which the command owns) into the group the canvas shows, links them there
 // as in the file and leaves them selected. Undo moves them back into the
 // loaded group, so that redo needs no file; the modules keep their UIDs
-// throughout. The loaded group goes with the command, with whatever it
+// and their OSC routes throughout. The loaded group goes with the command, with whatever it
 // still holds.
 //
 // GUI thread only.
