@@ -12,12 +12,14 @@
 #include "model/groups/NodletGroup.h"
 #include "support/ScratchFolder.h"
 #include "widgets/buttons/TreeSearcher.h"
+#include "widgets/controls/text/StaticText.h"
 #include "widgets/controls/text/TextBox.h"
 #include "widgets/harness/GuiTest.h"
 #include "widgets/players/AudioFileStreamerGUI.h"
 
 #include <wx/app.h>
 #include <wx/clipbrd.h>
+#include <wx/dnd.h>
 #include <wx/menuitem.h>
 
 #include <fstream>
@@ -101,6 +103,64 @@ TEST_F(ProgramStartup, MediaFiltersAreWhatLibsndfileReads)
             EXPECT_TRUE(offered) << c.file << " in " << wildcard;
         }
     }
+}
+
+// A small Creative Voice File: 800 unsigned 8-bit samples at 8000 Hz.
+std::string vocFile()
+{
+    std::string bytes = std::string("Creative Voice File\x1a", 20);
+    for (const int word : {0x1a, 0x010a, 0x1129}) {
+        bytes += char(word & 0xff);
+        bytes += char(word >> 8);
+    }
+    const int samples = 800, length = samples + 2;
+    bytes += '\x01';
+    for (int shift : {0, 8, 16})
+        bytes += char((length >> shift) & 0xff);
+    bytes += char(256 - 1000000 / 8000);
+    bytes += '\x00';
+    for (int i = 0; i < samples; ++i)
+        bytes += char(128 + (i % 40) - 20);
+    bytes += '\x00';
+    return bytes;
+}
+
+// A .voc file dropped on an audio file player's window is taken and played
+// (before, only nine fixed extensions were taken).
+TEST_F(ProgramStartup, ADroppedVocFileIsTakenByThePlayer)
+{
+    NodletMainWindow* window = mainWindow();
+    ASSERT_NE(window, nullptr);
+    ScratchFolder folder;
+    const std::string voc = folder.write("take.voc", vocFile());
+    const std::string patch = folder.write(
+        "player.nodlet",
+        "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<BoardLayout>\n"
+        "<NodletGroup id=\"UID_1\" displayName=\"Player test\">\n"
+        "<Nodlet id=\"UID_40\" type=\"com.tarvik.AudioFileInput_2\" displayName=\"Player\">\n"
+        "<Geometry x=\"300\" y=\"300\" w=\"100\" h=\"40\"/>\n"
+        "<Gui state=\"normal\" hidden=\"false\" generic=\"false\"><Geometry x=\"600\" y=\"150\" w=\"0\" h=\"0\"/></Gui>\n"
+        "</Nodlet>\n</NodletGroup>\n</BoardLayout>\n");
+    window->openFile(patch);
+    AudioFileStreamerGUI* player = nullptr;
+    ASSERT_TRUE(GuiTest::waitUntil([&] {
+        for (wxWindow* top : wxTopLevelWindows) {
+            std::vector<wxWindow*> windows{top};
+            while (!windows.empty() && !player) {
+                wxWindow* at = windows.back();
+                windows.pop_back();
+                player = dynamic_cast<AudioFileStreamerGUI*>(at);
+                for (wxWindow* child : at->GetChildren())
+                    windows.push_back(child);
+            }
+        }
+        return player && player->IsShownOnScreen();
+    })) << "the player's window did not open";
+    EXPECT_EQ(GuiTest::dragFiles({voc}, player), wxDragCopy);
+    EXPECT_TRUE(GuiTest::waitUntil([&] { return player->fileLabel()->GetLabel() == "File: take.voc"; }))
+        << player->fileLabel()->GetLabel();
+    if (NodletInstance* instance = NodletApp::instance())
+        instance->setModifiedFlag(0);
 }
 
 // While the palette's search field has the focus, Ctrl+V pastes text into
