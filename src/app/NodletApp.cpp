@@ -4,6 +4,7 @@
 #include "app/AppFolders.h"
 #include "app/ConsoleLogger.h"
 #include "app/MessageWindow.h"
+#include "app/ProgramSeams.h"
 #include "app/SplashScreen.h"
 #include "app/StartupTexts.h"
 #include "app/SystemInfo.h"
@@ -19,8 +20,8 @@
 #include "document/catalog/GroupFactory.h"
 #include "editor/commands/history/EditHistory.h"
 #include "document/NodletDocument.h"
-#include "document/PresetFileStore.h"
 #include "document/media/MediaPool.h"
+#include "editor/canvas/Cable.h"
 #include "engine/NodletInstance.h"
 #include "engine/idle/GuiIdleList.h"
 #include "engine/idle/HostGUITimer.h"
@@ -41,7 +42,6 @@
 #include "platform/folders/PStandardFolders.h"
 #include "platform/preferences/Settings.h"
 #include "util/Log.h"
-#include "widgets/GuiSetup.h"
 #include "widgets/ResourceFolders.h"
 #include "widgets/skin/Skin.h"
 #include "widgets/windows/FloatingFrames.h"
@@ -262,6 +262,7 @@ bool NodletApp::startServices()
     readConfigStringValue("Application.skinName", skinName);
     if (showsWindows_)
         Skin::instance()->load(skinName);
+    Cable::readStepsSetting();
     int32_t sampleRate = 44100, blockSize = 256;
     readConfigIntValue("DSP.sampleRate", sampleRate);
     readConfigIntValue("DSP.bufferSize", blockSize);
@@ -271,7 +272,7 @@ bool NodletApp::startServices()
     // ends here, with the services shut down in order.
     if (!RUVO::Factory::startUp())
         return false;
-    MediaPool::instance();
+    MediaPool::instance()->buildWildcards();
     logDashes();
 
     configureMIDI();
@@ -281,7 +282,6 @@ bool NodletApp::startServices()
     startGuiIdle();
 
     ReWireManager::startUp(sampleRate, blockSize, slaveMode);
-    PresetFileStore::install();
     loadFactories();
     // Patches keep their OSC routes and MIDI feedback pairings through these.
     installPatchRouting();
@@ -448,7 +448,7 @@ bool NodletApp::OnInit()
 {
     showsWindows_ = true;
     messages.setPresenter(&showMessageWindow);
-    GuiSetup::init();
+    ProgramSeams::install(*this, true);
     startEarly(argc, argv);
     startDesktopRequests();
     if (!startServices())
@@ -472,6 +472,7 @@ bool NodletApp::OnInit()
     startupDone = true;
     openPendingDocument();
     messages.setGuiReady();
+    ProgramSeams::logEmpty(*this);
     Log::info("OnInit end: %s", localTime("%c").c_str());
     return true;
 }
@@ -479,12 +480,14 @@ bool NodletApp::OnInit()
 bool NodletApp::startHeadless(int argc, char** argv)
 {
     showsWindows_ = false;
+    ProgramSeams::install(*this, false);
     startEarly(argc, argv);
     if (!startServices())
         return failStart();
     startInstance();
     startupDone = true;
     messages.setGuiReady();
+    ProgramSeams::logEmpty(*this);
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/ConsoleLogger.h"
 #include "app/MessageWindow.h"
+#include "app/ProgramSeams.h"
 #include "app/StartupTexts.h"
 #include "app/TerminationSignals.h"
 #include "app/about/AboutCommands.h"
@@ -14,7 +15,6 @@
 #include "devices/hid/PHIDManager.h"
 #include "devices/manager/DeviceManager.h"
 #include "devices/rewire/ReWireManager.h"
-#include "document/PresetFileStore.h"
 #include "document/media/MediaPool.h"
 #include "engine/NodletInstance.h"
 #include "engine/idle/HostGUITimer.h"
@@ -189,7 +189,7 @@ int NodletApp::OnExit()
     Skin::destroy();
     closing("Factory");
     Factory::destroy();
-    PresetFileStore::uninstall();
+    ProgramSeams::uninstall();
     closing("NameChangeBroadcaster");
     NameChangeBroadcaster::destroy();
     closing("MainDispatchQueue");

@@ -3,6 +3,7 @@
 #include "document/OSCRouting.h"
 #include "document/PolyphonyAdapters.h"
 #include "document/UserQuestions.h"
+#include "util/EmptySeams.h"
 
 #include <atomic>
 
@@ -35,7 +36,10 @@ void OSCRouting::install(OSCRouting* routing)
 
 OSCRouting* OSCRouting::installed()
 {
-    return oscRouting.load(std::memory_order_acquire);
+    OSCRouting* routing = oscRouting.load(std::memory_order_acquire);
+    if (!routing)
+        EmptySeams::note("OSCRouting", "OSC routes are neither written nor read");
+    return routing;
 }
 
 void MIDIFeedbackRouting::install(MIDIFeedbackRouting* routing)
@@ -45,7 +49,10 @@ void MIDIFeedbackRouting::install(MIDIFeedbackRouting* routing)
 
 MIDIFeedbackRouting* MIDIFeedbackRouting::installed()
 {
-    return midiRouting.load(std::memory_order_acquire);
+    MIDIFeedbackRouting* routing = midiRouting.load(std::memory_order_acquire);
+    if (!routing)
+        EmptySeams::note("MIDIFeedbackRouting", "MIDI feedback pairings are neither written nor read");
+    return routing;
 }
 
 void PolyphonyAdapters::install(PolyphonyAdapters* adapters)
@@ -65,7 +72,10 @@ void UserQuestions::install(UserQuestions* q)
 
 UserQuestions* UserQuestions::installed()
 {
-    return questions.load(std::memory_order_acquire);
+    UserQuestions* asked = questions.load(std::memory_order_acquire);
+    if (!asked)
+        EmptySeams::note("UserQuestions", "nothing is asked, every answer is no");
+    return asked;
 }
 
 bool UserQuestions::ask(const std::string& message, const std::string& caption)

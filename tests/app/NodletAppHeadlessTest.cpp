@@ -1,5 +1,7 @@
 #include "app/NodletApp.h"
 
+#include "app/NotYetFilledSeams.h"
+#include "app/ProgramSeams.h"
 #include "app/SystemInfo.h"
 #include "devices/manager/DeviceManager.h"
 #include "devices/midi/MIDIDriver.h"
@@ -145,6 +147,14 @@ TEST_F(NodletAppHeadless, MasterStartWiresEveryServiceAndExitsOnce)
         EXPECT_EQ(DeviceControl::installed(), DeviceManager::existing());
         EXPECT_EQ(UserMessenger::installed(), &app.messages);
         EXPECT_NE(ReWireManager::existing(), nullptr);
+        // Every seam of the core holds the program's own (the windows'
+        // seams are the GUI start-up's).
+        for (const ProgramSeams::Seam& seam : ProgramSeams::list(app)) {
+            if (test::notYetFilledSeams().count(seam.name))
+                EXPECT_EQ(seam.holds, nullptr) << seam.name << " is filled now: take it off notYetFilledSeams";
+            else
+                EXPECT_TRUE(seam.holdsOwn()) << seam.name;
+        }
         // The instance with the real document and its default patch.
         ASSERT_NE(NodletApp::instance(), nullptr);
         auto* document = dynamic_cast<NodletDocument*>(NodletApp::instance()->getDocument());

@@ -27,6 +27,7 @@
 #include "widgets/buttons/PButton.h"
 #include "widgets/buttons/PToggleButton.h"
 #include "widgets/buttons/PToolBar.h"
+#include "widgets/controls/text/TextBox.h"
 #include "widgets/windows/ModuleWindow.h"
 
 #include <wx/display.h>
@@ -113,6 +114,13 @@ NodletMainWindow::NodletMainWindow(NodletInstance* instance, const std::string& 
 NodletMainWindow::~NodletMainWindow()
 {
     Log::info("NodletMainWindow::~NodletMainWindow()");
+    // Text boxes stop handing the shortcut of our Paste item back and forth.
+    if (wxMenuItem* paste = TextBox::pasteMenuItem();
+        paste && paste->GetMenu() && paste->GetMenu()->GetMenuBar() == GetMenuBar())
+        TextBox::setPasteMenuItem(nullptr);
+    if (NodletApp* app = NodletApp::current(); app && app->pasteMenuItem && GetMenuBar() &&
+                                               app->pasteMenuItem->GetMenu()->GetMenuBar() == GetMenuBar())
+        app->pasteMenuItem = nullptr;
     tearDown();
     int32_t keep = 0;
     readConfigIntValue("Application.keepAutosaveSetting", keep);
@@ -208,6 +216,9 @@ void NodletMainWindow::buildMenuBar()
     SetMenuBar(MenuBar::build(options, paste));
     if (NodletApp* app = NodletApp::current())
         app->pasteMenuItem = paste;
+    // While a text box has the focus, Ctrl+V pastes text into it rather than
+    // running the patch's Paste.
+    TextBox::setPasteMenuItem(paste);
     if (GetMenuBar()->FindItem(1017))
         GetMenuBar()->Enable(1017, dialogRunners().count(1017) != 0);
 }

@@ -491,6 +491,11 @@ void AudioDevice::setRateAnnouncer(RateAnnouncer announcer)
     rateAnnouncer.store(announcer, std::memory_order_release);
 }
 
+AudioDevice::RateAnnouncer AudioDevice::installedRateAnnouncer()
+{
+    return rateAnnouncer.load(std::memory_order_acquire);
+}
+
 void AudioDevice::onDeviceSampleRateChanged(int32_t rate, void* module)
 {
     auto* self = static_cast<AudioDevice*>(module);

@@ -101,6 +101,7 @@ public:
     // Set once at start-up; called on the notification thread.
     using RateAnnouncer = void (*)(const std::string& uid, int32_t rate);
     static void setRateAnnouncer(RateAnnouncer announcer);
+    static RateAnnouncer installedRateAnnouncer();
 
     bool isPlaying() const { return playing_.load(std::memory_order_acquire); }
     bool hasCrashed() const { return crashed_.load(std::memory_order_acquire); }

@@ -22,6 +22,11 @@ void ReWireDeviceFactory::setMixerSide(Lister lister, Maker maker)
     mixerSide() = MixerSide{std::move(lister), std::move(maker)};
 }
 
+bool ReWireDeviceFactory::hasMixerSide()
+{
+    return mixerSide().lister && mixerSide().maker;
+}
+
 FactoryDeviceSource ReWireDeviceFactory::source()
 {
     FactoryDeviceSource s;

@@ -25,6 +25,7 @@ public:
     // device unavailable.
     using Maker = std::function<Nodlet*(const std::string& typeId, int32_t index)>;
     static void setMixerSide(Lister lister, Maker maker);
+    static bool hasMixerSide();
 
     explicit ReWireDeviceFactory(DeviceEntryTable entries) : entries_(std::move(entries)) {}
 

@@ -72,6 +72,12 @@ void SlaveDevice::setWaiter(Waiter w)
     waiter() = std::move(w);
 }
 
+bool SlaveDevice::hasWaiter()
+{
+    std::lock_guard<std::mutex> guard(staticsLock());
+    return bool(waiter());
+}
+
 void SlaveDevice::setParamsFileTime(int64_t seconds)
 {
     lastParamsTime.store(seconds, std::memory_order_relaxed);

@@ -67,6 +67,7 @@ public:
     using Waiter = std::function<bool(const std::string& title, const std::string& message,
                                       const std::atomic<bool>& started)>;
     static void setWaiter(Waiter waiter);
+    static bool hasWaiter();
 
     // The params file's modification time (whole seconds) that the idle
     // pass compares with; the start-up sets it when it finds the file.

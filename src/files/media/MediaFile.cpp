@@ -17,6 +17,11 @@ void MediaFile::installNameLookup(NameLookup lookup)
     nameLookup.store(lookup, std::memory_order_release);
 }
 
+MediaFile::NameLookup MediaFile::installedNameLookup()
+{
+    return nameLookup.load(std::memory_order_acquire);
+}
+
 std::string MediaFile::poolName(const std::string& path)
 {
     if (NameLookup lookup = nameLookup.load(std::memory_order_acquire))

@@ -28,6 +28,7 @@ public:
     // component. Any thread may ask.
     using NameLookup = std::string (*)(const std::string& path);
     static void installNameLookup(NameLookup lookup);
+    static NameLookup installedNameLookup();
     static std::string poolName(const std::string& path);
 };
 

@@ -121,6 +121,7 @@ public:
     ParameterUpdateCallback* getLearnCallback() const { return learnCallback_; }
     // Registered once by the widgets layer at start-up. GUI thread.
     static void setWindowMaker(AUWindowMaker maker);
+    static AUWindowMaker windowMaker() { return windowMaker_; }
 
     // The value text from the unit for parameters that carry strings; false
     // when the module's own text applies. Any thread (tries the tables).

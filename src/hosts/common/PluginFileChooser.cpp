@@ -1,5 +1,7 @@
 #include "hosts/common/PluginFileChooser.h"
 
+#include "util/EmptySeams.h"
+
 #include <atomic>
 
 namespace tarvik {
@@ -26,7 +28,10 @@ void PluginFileChooser::install(PluginFileChooser* c)
 
 PluginFileChooser* PluginFileChooser::installed()
 {
-    return chooser.load(std::memory_order_acquire);
+    PluginFileChooser* c = chooser.load(std::memory_order_acquire);
+    if (!c)
+        EmptySeams::note("PluginFileChooser", "a plug-in's file and folder requests are refused");
+    return c;
 }
 
 } // namespace tarvik

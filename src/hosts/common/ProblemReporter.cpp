@@ -1,5 +1,6 @@
 #include "hosts/common/ProblemReporter.h"
 
+#include "util/EmptySeams.h"
 #include "util/Log.h"
 
 #include <cstring>
@@ -33,6 +34,8 @@ bool ProblemReporter::report(bool show, const std::string& text)
                 sink(line);
     }
     Log::write(Log::Level::Info, line);
+    if (show && !statusSink())
+        EmptySeams::note("ProblemReporter status sink", "shown problems are only logged");
     return true;
 }
 
@@ -92,6 +95,11 @@ bool ProblemReporter::wasReported(const std::string& text) const
 void ProblemReporter::setStatusSink(StatusSink sink)
 {
     statusSink_.store(sink, std::memory_order_release);
+}
+
+ProblemReporter::StatusSink ProblemReporter::statusSink()
+{
+    return statusSink_.load(std::memory_order_acquire);
 }
 
 } // namespace tarvik

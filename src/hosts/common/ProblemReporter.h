@@ -40,6 +40,7 @@ public:
 
     // Process-wide; null (the default) logs only. Any thread.
     static void setStatusSink(StatusSink sink);
+    static StatusSink statusSink();
 
     static constexpr size_t kTextBytes = 240;
     static constexpr size_t kRingSlots = 32;

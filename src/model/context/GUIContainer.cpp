@@ -36,6 +36,11 @@ void NodletGUI::setDisplayLocator(DisplayLocator locator)
     displayLocator() = std::move(locator);
 }
 
+bool NodletGUI::hasDisplayLocator()
+{
+    return bool(displayLocator());
+}
+
 bool NodletGUI::onDisplay(int x, int y)
 {
     return displayLocator() && displayLocator()(x, y);
@@ -126,6 +131,16 @@ void GUIContainer::setWindowFactory(WindowFactory factory)
 void GUIContainer::setGenericPanelFactory(PanelFactory factory)
 {
     panelFactory() = std::move(factory);
+}
+
+bool GUIContainer::hasWindowFactory()
+{
+    return bool(windowFactory());
+}
+
+bool GUIContainer::hasGenericPanelFactory()
+{
+    return bool(panelFactory());
 }
 
 GUIContainer* GUIContainer::create(Nodlet* module, const NodletRect& rect, WindowHandle* parent)

@@ -55,6 +55,7 @@ public:
     // The refusal rule of setGeometry, without storing anything.
     static bool acceptsGeometry(const NodletRect& rect);
     static void setDisplayLocator(DisplayLocator locator);
+    static bool hasDisplayLocator();
     static bool onDisplay(int x, int y);
 
 protected:
@@ -131,6 +132,8 @@ public:
     using PanelFactory = std::function<ContainedGUI*(Nodlet*, WindowHandle*)>;
     static void setWindowFactory(WindowFactory factory);
     static void setGenericPanelFactory(PanelFactory factory);
+    static bool hasWindowFactory();
+    static bool hasGenericPanelFactory();
     // A panel of its own for every module of one type id (the mixer, the
     // envelope editor, ...); an empty factory removes it. Modules of other
     // types get the generic panel.

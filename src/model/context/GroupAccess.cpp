@@ -13,6 +13,11 @@ void GroupAccess::setParentLookup(ParentLookup lookup)
     parentLookup.store(lookup, std::memory_order_release);
 }
 
+GroupAccess::ParentLookup GroupAccess::parentLookupInstalled()
+{
+    return parentLookup.load(std::memory_order_acquire);
+}
+
 GroupAccess* GroupAccess::parentOf(Nodlet* module)
 {
     ParentLookup lookup = parentLookup.load(std::memory_order_acquire);

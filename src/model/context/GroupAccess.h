@@ -36,6 +36,7 @@ public:
     // it every module counts as having no group.
     using ParentLookup = GroupAccess* (*)(Nodlet* module);
     static void setParentLookup(ParentLookup lookup);
+    static ParentLookup parentLookupInstalled();
     static GroupAccess* parentOf(Nodlet* module);
 };
 

@@ -17,6 +17,11 @@ void MonitorWindow::setOpener(Opener o)
     opener() = std::move(o);
 }
 
+bool MonitorWindow::hasOpener()
+{
+    return bool(opener());
+}
+
 bool MonitorWindow::open(Nodlet* module, uint32_t sampleIn, uint32_t sampleOut, uint32_t midiIn, uint32_t midiOut)
 {
     if (!opener())

@@ -14,6 +14,7 @@ public:
     using Opener = std::function<void(Nodlet* module, uint32_t sampleIn, uint32_t sampleOut, uint32_t midiIn,
                                       uint32_t midiOut)>;
     static void setOpener(Opener opener);
+    static bool hasOpener();
     // Opens and shows a monitor window without parent at an unset position;
     // false without an opener.
     static bool open(Nodlet* module, uint32_t sampleIn, uint32_t sampleOut, uint32_t midiIn, uint32_t midiOut);

@@ -4,6 +4,7 @@
 #include "model/groups/NodletGroup.h"
 #include "model/parameters/Parameter.h"
 #include "model/presets/PresetFiles.h"
+#include "util/EmptySeams.h"
 #include "util/Log.h"
 #include "util/StringTools.h"
 
@@ -91,8 +92,10 @@ bool Nodlet::executeCommand(const std::string& command, const std::string& argum
             return false;
         }
         PresetFiles* files = PresetFiles::installed();
-        if (!files)
+        if (!files) {
+            EmptySeams::note("PresetFiles", "presets files are neither saved nor loaded");
             return false;
+        }
         if (name == "presets_save") {
             preparePresetsForSave();
             files->savePresetsToFile(*this, path);

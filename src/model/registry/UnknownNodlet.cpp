@@ -28,6 +28,11 @@ void UnknownNodlet::setMissingMIDIDevices(MissingMIDIDevices* tables)
     missingDevices.store(tables, std::memory_order_release);
 }
 
+MissingMIDIDevices* UnknownNodlet::missingMIDIDevices()
+{
+    return missingDevices.load(std::memory_order_acquire);
+}
+
 UnknownNodlet::UnknownNodlet(const std::string& savedTypeId_) : savedTypeId(savedTypeId_)
 {
     declare(kTypeId, savedTypeId).window(GUINone).flags(DefaultFlags & ~FlagDefault4);

@@ -53,6 +53,7 @@ public:
     // Process-wide: where missing MIDI devices are reported (not owned; null
     // reports nowhere). Set by the device manager at start-up.
     static void setMissingMIDIDevices(MissingMIDIDevices* tables);
+    static MissingMIDIDevices* missingMIDIDevices();
 
 private:
     Parameter* createTextParameter(int id, const std::string& text);

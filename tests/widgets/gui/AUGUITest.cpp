@@ -17,7 +17,9 @@
 #include "widgets/plugins/au/AUGUI.h"
 #include "widgets/plugins/common/PluginEditorPanel.h"
 
+#include <wx/filedlg.h>
 #include <wx/menu.h>
+#include <wx/modalhook.h>
 
 #include <filesystem>
 #include <memory>
@@ -322,6 +324,46 @@ TEST_F(AUGUITest, PresetSavedFromTheWindowJoinsTheMenuAndLoadsBack)
     EXPECT_EQ(offered, "Warm");
     EXPECT_EQ(window->presetLabel(), "Mine");
     EXPECT_EQ(module.getParameter(Nodlet::ParamPresetNumber)->getChoices().back(), "Mine");
+    window->Close();
+    pump(20);
+}
+
+// The toolkit's own save panel (no test panel installed) is titled with the
+// unit's name; a component name that gives no unit name leaves it untitled.
+TEST_F(AUGUITest, SavePanelIsTitledWithTheUnitsName)
+{
+    NodletAU& module = bench->load(makeUnitModule(au::kTypeMusicDevice, "tsyn", 0, 2, "Synth"));
+    AUGUI* window = open(module);
+    ASSERT_NE(window, nullptr);
+    std::string unit;
+    ASSERT_EQ(PgetAUNames(module.getComponent(), &unit, nullptr), 0);
+    ASSERT_FALSE(unit.empty());
+
+    struct Catch : wxModalDialogHook {
+        int Enter(wxDialog* dialog) override
+        {
+            if (auto* files = dynamic_cast<wxFileDialog*>(dialog)) {
+                titles.push_back(files->GetMessage().utf8_string());
+                style = files->GetWindowStyle();
+            }
+            return wxID_CANCEL;
+        }
+        void Exit(wxDialog*) override {}
+        std::vector<std::string> titles;
+        long style = 0;
+    } hook;
+    hook.Register();
+    press(*window, AUGUI::SaveId);
+    hook.Unregister();
+    ASSERT_EQ(hook.titles.size(), 1u);
+    EXPECT_EQ(hook.titles[0], "Save preset file for " + unit);
+    EXPECT_TRUE(hook.style & wxFD_SAVE);
+
+    PAUComponent noColon;
+    noColon.name = "Maker Unit";
+    EXPECT_EQ(AUGUI::savePanelTitle(&noColon), wxEmptyString);
+    noColon.name = "Maker:  Unit Two";
+    EXPECT_EQ(AUGUI::savePanelTitle(&noColon), "Save preset file for Unit Two");
     window->Close();
     pump(20);
 }

@@ -20,6 +20,7 @@ TextBox::TextBox(wxWindow* parent, wxWindowID id, const wxString& value, const w
     SetFont(tarvik::GuiFonts::smallSystemFont());
     Bind(wxEVT_SET_FOCUS, &TextBox::onSetFocus, this);
     Bind(wxEVT_KILL_FOCUS, &TextBox::onKillFocus, this);
+    Bind(wxEVT_CHAR_HOOK, &TextBox::onCharHook, this);
 }
 
 void TextBox::setPasteMenuItem(wxMenuItem* item)
@@ -36,6 +37,17 @@ void TextBox::onSetFocus(wxFocusEvent& event)
 {
     if (pasteItem)
         pasteItem->SetAccel(nullptr);
+    event.Skip();
+}
+
+void TextBox::onCharHook(wxKeyEvent& event)
+{
+    // A window's own shortcut table (the main window's holds the patch's
+    // Paste) would take Ctrl+V before the field sees it.
+    if (event.GetModifiers() == wxMOD_CONTROL && event.GetKeyCode() == 'V' && IsEditable()) {
+        Paste();
+        return;
+    }
     event.Skip();
 }
 

@@ -12,7 +12,8 @@ wxDECLARE_EVENT(EVT_TEXTBOX_FOCUS_LOST, wxCommandEvent);
 // The program's text field, in the small system font. While it has the
 // keyboard focus the application's Paste menu item gives up its Ctrl+V
 // shortcut, so that Ctrl+V pastes into the field; the shortcut comes back when
-// the field loses the focus (the last focus event decides). Styles used:
+// the field loses the focus (the last focus event decides). Ctrl+V in the
+// field pastes into it whatever shortcut tables the windows around it hold. Styles used:
 // process-Enter, multi-line, rich text, URL detection. GUI thread only.
 class TextBox : public wxTextCtrl {
 public:
@@ -27,6 +28,7 @@ public:
 private:
     void onSetFocus(wxFocusEvent& event);
     void onKillFocus(wxFocusEvent& event);
+    void onCharHook(wxKeyEvent& event);
 
     wxDECLARE_DYNAMIC_CLASS(TextBox);
 };

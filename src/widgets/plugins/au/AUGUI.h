@@ -42,6 +42,9 @@ public:
     // test replaces them). The save panel gets the proposed file name in
     // chosen.
     static void setPresetPanels(AUPresetPanel load, AUPresetPanel save);
+    // The save panel's title: "Save preset file for" and the unit's name, or
+    // none when the component name gives no unit name.
+    static wxString savePanelTitle(const PAUComponent* component);
     // Installs the module's window maker. GUI start-up.
     static void registerMaker();
     // Makes, fills, places and shows the window of a module (the maker).

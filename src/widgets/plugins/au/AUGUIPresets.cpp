@@ -19,9 +19,10 @@ namespace tarvik {
 
 namespace {
 
-bool runPresetFileDialog(wxWindow* parent, bool save, const std::string& folder, std::string& chosen)
+bool runPresetFileDialog(wxWindow* parent, bool save, const wxString& title, const std::string& folder,
+                         std::string& chosen)
 {
-    wxFileDialog dialog(parent, save ? _("Save preset file for") : _("Select a file"), wxString::FromUTF8(folder),
+    wxFileDialog dialog(parent, title, wxString::FromUTF8(folder),
                         wxString::FromUTF8(chosen), "Preset files (*.aupreset)|*.aupreset",
                         save ? wxFD_SAVE | wxFD_OVERWRITE_PROMPT : wxFD_OPEN | wxFD_FILE_MUST_EXIST);
     if (dialog.ShowModal() != wxID_OK)
@@ -55,6 +56,14 @@ void AUGUI::setPresetPanels(AUPresetPanel load, AUPresetPanel save)
 {
     loadPanel_ = std::move(load);
     savePanel_ = std::move(save);
+}
+
+wxString AUGUI::savePanelTitle(const PAUComponent* component)
+{
+    std::string unit;
+    if (PgetAUNames(component, &unit, nullptr) != 0)
+        return wxEmptyString;
+    return _("Save preset file for") + " " + wxString::FromUTF8(unit);
 }
 
 void AUGUI::presetsChanged(const std::map<int32_t, std::string>& menuPaths)
@@ -145,7 +154,7 @@ void AUGUI::loadPreset()
     if (!unit)
         return;
     const AUPresetPanel panel = loadPanel_ ? loadPanel_ : [this](const std::string& folder, std::string& chosen) {
-        return runPresetFileDialog(this, false, folder, chosen);
+        return runPresetFileDialog(this, false, _("Select a file"), folder, chosen);
     };
     const int32_t rc = CustomRestoreAUPresetFile(unit, module_->getComponent(), panel);
     if (rc != 0) {
@@ -161,7 +170,9 @@ void AUGUI::savePreset()
     if (PfindAUPresetFolder(module_->getComponent(), aupreset::kDomainUser, true, folder) != 0)
         folder.clear();
     std::string chosen = presetFileNameOf(presetLabel_.empty() ? std::string("Untitled") : presetLabel_);
-    const bool confirmed = savePanel_ ? savePanel_(folder, chosen) : runPresetFileDialog(this, true, folder, chosen);
+    const bool confirmed = savePanel_ ? savePanel_(folder, chosen)
+                                      : runPresetFileDialog(this, true, savePanelTitle(module_->getComponent()),
+                                                            folder, chosen);
     if (!confirmed || chosen.empty())
         return;
     // The file keeps the extension whatever name was typed.

@@ -1,0 +1,187 @@
+#include "app/ProgramSeams.h"
+
+#include "app/NodletApp.h"
+#include "devices/audio/AudioDevice.h"
+#include "devices/manager/DeviceManager.h"
+#include "devices/rewire/ReWireDeviceFactory.h"
+#include "devices/rewire/ReWireManager.h"
+#include "devices/slave/SlaveDevice.h"
+#include "document/MIDIFeedbackRouting.h"
+#include "document/MediaPoolAccess.h"
+#include "document/OSCRouting.h"
+#include "document/PolyphonyAdapters.h"
+#include "document/PresetFileStore.h"
+#include "document/ProgressListener.h"
+#include "document/UserQuestions.h"
+#include "document/media/MediaPool.h"
+#include "editor/commands/history/Clipboard.h"
+#include "editor/commands/history/WxClipboard.h"
+#include "engine/services/DeviceControl.h"
+#include "engine/services/MediaFiles.h"
+#include "files/media/MediaFile.h"
+#include "hosts/au/NodletAU.h"
+#include "hosts/common/PluginFileChooser.h"
+#include "hosts/common/ProblemReporter.h"
+#include "hosts/vst2/VSTGUIBase.h"
+#include "hosts/vst3/VST3EditorWindow.h"
+#include "model/context/GUIContainer.h"
+#include "model/context/GroupAccess.h"
+#include "model/context/MonitorWindow.h"
+#include "model/context/UserMessenger.h"
+#include "model/groups/NodletGroup.h"
+#include "model/groups/NodletGroupAccess.h"
+#include "model/parameters/ParameterPool.h"
+#include "model/parameters/ParameterSource.h"
+#include "model/presets/PresetFiles.h"
+#include "model/registry/Factory.h"
+#include "model/registry/UnknownNodlet.h"
+#include "modules/adapters/PolyphonicAdapters.h"
+#include "osc/OSCDeviceSettings.h"
+#include "osc/client/OSCClient.h"
+#include "osc/server/OSCServer.h"
+#include "platform/hid/PEvdevSystem.h"
+#include "platform/keys/KeyPoster.h"
+#include "platform/midi/PMIDIAlsa.h"
+#include "util/EmptySeams.h"
+#include "util/Log.h"
+#include "widgets/GuiSetup.h"
+#include "widgets/controls/parameter/ParameterMenu.h"
+#include "widgets/controls/parameter/ParameterMenuActions.h"
+#include "widgets/controls/text/TextBox.h"
+#include "widgets/progress/DialogProgress.h"
+
+namespace tarvik {
+
+namespace {
+
+bool seamsOfWindows = false;
+// What install() put in the seams it fills without an object of its own to
+// compare with.
+const NodletGroupAccess* installedGroupAccess = nullptr;
+
+using Seam = ProgramSeams::Seam;
+
+// A seam of an object: what it holds and the program's own.
+Seam owned(const char* name, const void* holds, const void* own)
+{
+    return Seam{name, holds, own};
+}
+
+// A seam of a function (or of an object the program keeps out of reach):
+// filled or not, and whether what it holds is the program's own.
+Seam filled(const char* name, bool isFilled, bool isOwn = true)
+{
+    static const char kFilled = 0;
+    return Seam{name, isFilled ? &kFilled : nullptr, isOwn ? &kFilled : nullptr};
+}
+
+bool factorySourcesFilled()
+{
+    if (!Factory::existing())
+        return false;
+    const FactorySetup& setup = Factory::setup();
+    return setup.builtin.make && !setup.pluginHosts.empty() && setup.audioDevices.make && setup.midiDevices.make &&
+           setup.takeQueuedMIDIChanges && setup.rewireDevices.make && setup.slaveDevices.make && setup.groups.make;
+}
+
+// The seams of the core, filled in both start-ups.
+void listCoreSeams(const NodletApp& app, std::vector<Seam>& out)
+{
+    out.push_back(owned("UserMessenger", UserMessenger::installed(), &app.messages));
+    PresetFiles* presets = PresetFiles::installed();
+    out.push_back(owned("PresetFiles", presets, dynamic_cast<PresetFileStore*>(presets)));
+    out.push_back(owned("NodletGroupAccess", NodletGroupAccess::installed(), installedGroupAccess));
+    out.push_back(filled("GroupAccess parent lookup", GroupAccess::parentLookupInstalled() != nullptr));
+    PolyphonyAdapters* adapters = PolyphonyAdapters::installed();
+    out.push_back(owned("PolyphonyAdapters", adapters, dynamic_cast<PolyphonicAdapters*>(adapters)));
+    MediaPool* pool = MediaPool::existing();
+    out.push_back(owned("MediaPoolAccess", MediaPoolAccess::installed(), static_cast<MediaPoolAccess*>(pool)));
+    out.push_back(filled("MediaFiles", MediaFiles::installed() != nullptr, pool != nullptr));
+    out.push_back(filled("MediaFile name lookup", MediaFile::installedNameLookup() != nullptr, pool != nullptr));
+    DeviceManager* devices = DeviceManager::existing();
+    out.push_back(owned("DeviceControl", DeviceControl::installed(), static_cast<DeviceControl*>(devices)));
+    out.push_back(owned("UnknownNodlet missing MIDI devices", UnknownNodlet::missingMIDIDevices(),
+                        static_cast<MissingMIDIDevices*>(devices)));
+    out.push_back(filled("OSCDeviceSettings", OSCDeviceSettings::installed() != nullptr));
+    out.push_back(filled("AudioDevice rate announcer", AudioDevice::installedRateAnnouncer() != nullptr));
+    out.push_back(owned("ParameterPool OSC listener", ParameterPool::getOSCListener(),
+                        static_cast<OSCRegistrationListener*>(OSCServer::existing())));
+    // The OSC client exists from its first use on.
+    if (OSCClient::existing())
+        out.push_back(filled("ParameterSource OSC reporter", ParameterSource::getOSCReporter() != nullptr));
+    out.push_back(filled("Factory sources", factorySourcesFilled()));
+    if (ReWireManager::existing())
+        out.push_back(filled("ReWireDeviceFactory mixer side", ReWireDeviceFactory::hasMixerSide()));
+    PMIDIBackend* midi = PMIDIBackend::installed();
+    out.push_back(owned("PMIDIBackend", midi, dynamic_cast<PMIDIAlsa*>(midi)));
+    PHIDSystem* hid = &PHIDSystem::current();
+    out.push_back(owned("PHIDSystem", hid, dynamic_cast<PEvdevSystem*>(hid)));
+    // Being built on other branches; no implementation of the program yet.
+    out.push_back(owned("OSCRouting", OSCRouting::installed(), nullptr));
+    out.push_back(owned("MIDIFeedbackRouting", MIDIFeedbackRouting::installed(), nullptr));
+    out.push_back(owned("UserQuestions", UserQuestions::installed(), nullptr));
+}
+
+// The seams of the windows: the GUI libraries' set-up and the main window.
+void listWindowSeams(const NodletApp& app, std::vector<Seam>& out)
+{
+    out.push_back(filled("GUIContainer window factory", GUIContainer::hasWindowFactory()));
+    out.push_back(filled("GUIContainer generic panel factory", GUIContainer::hasGenericPanelFactory()));
+    out.push_back(filled("NodletGUI display locator", NodletGUI::hasDisplayLocator()));
+    out.push_back(filled("VSTWindowFactories generic", bool(VSTWindowFactories::generic())));
+    out.push_back(filled("VSTWindowFactories editor", bool(VSTWindowFactories::editor())));
+    out.push_back(filled("VST3EditorWindow factory", bool(VST3EditorWindow::factory())));
+    out.push_back(filled("NodletAU window maker", NodletAU::windowMaker() != nullptr));
+    out.push_back(filled("MonitorWindow opener", MonitorWindow::hasOpener()));
+    out.push_back(owned("ParameterMenu actions", ParameterMenu::installed(), &ParameterMenuActions::instance()));
+    out.push_back(owned("ProgressListener", ProgressListener::installed(), &DialogProgress::instance()));
+    out.push_back(filled("SlaveDevice waiter", SlaveDevice::hasWaiter()));
+    Clipboard* clipboard = Clipboard::current();
+    out.push_back(owned("Clipboard", clipboard, dynamic_cast<WxClipboard*>(clipboard)));
+    KeyPoster* keys = &KeyPoster::system();
+    out.push_back(owned("KeyPoster", keys, dynamic_cast<XTestKeyPoster*>(keys)));
+    out.push_back(owned("TextBox paste item", TextBox::pasteMenuItem(), app.pasteMenuItem));
+    // Being built on another branch; no implementation of the program yet.
+    out.push_back(owned("PluginFileChooser", PluginFileChooser::installed(), nullptr));
+    out.push_back(filled("ProblemReporter status sink", ProblemReporter::statusSink() != nullptr, false));
+}
+
+} // namespace
+
+void ProgramSeams::install(NodletApp&, bool withWindows)
+{
+    seamsOfWindows = withWindows;
+    // Module windows, plug-in windows, the parameter menu, progress
+    // dialogs and the slave device's wait dialog.
+    if (withWindows)
+        GuiSetup::init();
+    PresetFileStore::install();
+    NodletGroup::installAccess();
+    installedGroupAccess = NodletGroupAccess::installed();
+    // From here on the core logs each empty seam it falls back on, once.
+    EmptySeams::expectFilled(true);
+}
+
+void ProgramSeams::uninstall()
+{
+    EmptySeams::expectFilled(false);
+    PresetFileStore::uninstall();
+}
+
+std::vector<ProgramSeams::Seam> ProgramSeams::list(const NodletApp& app)
+{
+    std::vector<Seam> seams;
+    listCoreSeams(app, seams);
+    if (seamsOfWindows)
+        listWindowSeams(app, seams);
+    return seams;
+}
+
+void ProgramSeams::logEmpty(const NodletApp& app)
+{
+    for (const Seam& seam : list(app))
+        if (!seam.holds)
+            Log::error("program seam %s is empty", seam.name.c_str());
+}
+
+} // namespace tarvik

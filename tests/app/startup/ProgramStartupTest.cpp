@@ -1,0 +1,209 @@
+#include "app/ConsoleLogger.h"
+#include "app/NodletApp.h"
+#include "app/NotYetFilledSeams.h"
+#include "app/ProgramSeams.h"
+#include "app/mainwindow/NodletMainWindow.h"
+#include "app/startup/ProgramStartup.h"
+#include "document/NodletDocument.h"
+#include "editor/canvas/Cable.h"
+#include "editor/canvas/patchbay/Patchbay.h"
+#include "editor/palette/NodletsTree.h"
+#include "engine/NodletInstance.h"
+#include "model/groups/NodletGroup.h"
+#include "support/ScratchFolder.h"
+#include "widgets/buttons/TreeSearcher.h"
+#include "widgets/controls/text/StaticText.h"
+#include "widgets/controls/text/TextBox.h"
+#include "widgets/harness/GuiTest.h"
+#include "widgets/players/AudioFileStreamerGUI.h"
+
+#include <wx/app.h>
+#include <wx/clipbrd.h>
+#include <wx/dnd.h>
+#include <wx/menuitem.h>
+
+#include <fstream>
+#include <set>
+#include <sstream>
+
+namespace tarvik::test {
+namespace {
+
+std::string programLog()
+{
+    std::ifstream in(ConsoleLogger::pathFor(NodletApp::current()->appFolders[0]));
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+NodletMainWindow* mainWindow()
+{
+    return dynamic_cast<NodletMainWindow*>(wxTheApp->GetTopWindow());
+}
+
+// Every seam the started program must have filled holds the program's own
+// implementation, and start-up names each empty one in the log.
+TEST_F(ProgramStartup, EverySeamHoldsTheProgramsOwn)
+{
+    const std::vector<ProgramSeams::Seam> seams = ProgramSeams::list(*NodletApp::current());
+    std::set<std::string> names;
+    const std::string log = programLog();
+    for (const ProgramSeams::Seam& seam : seams) {
+        EXPECT_TRUE(names.insert(seam.name).second) << seam.name << " is listed twice";
+        const bool logged = log.find("program seam " + seam.name + " is empty") != std::string::npos;
+        if (notYetFilledSeams().count(seam.name)) {
+            EXPECT_EQ(seam.holds, nullptr) << seam.name << " is filled now: take it off notYetFilledSeams";
+            EXPECT_TRUE(logged) << seam.name;
+            continue;
+        }
+        EXPECT_NE(seam.holds, nullptr) << seam.name << " is empty";
+        EXPECT_TRUE(seam.holdsOwn()) << seam.name << " holds something other than the program's own";
+        EXPECT_FALSE(logged) << seam.name;
+    }
+    for (const std::string& name : notYetFilledSeams())
+        EXPECT_TRUE(names.count(name)) << name << " is not listed";
+    // The windows' seams are there too.
+    for (const char* name : {"GUIContainer window factory", "ProgressListener", "TextBox paste item"})
+        EXPECT_TRUE(names.count(name)) << name;
+}
+
+// "GL.cableSteps" is applied at start-up, not only by the preferences.
+TEST_F(ProgramStartup, CablesFollowTheStepsSetting)
+{
+    EXPECT_EQ(Cable::steps(), 1);
+    EXPECT_FLOAT_EQ(Cable::stepSize(), 1.0f);
+}
+
+// The media pool's filters come from what libsndfile reads: the streamer's
+// Open dialog offers those types and dropped files of them are taken.
+TEST_F(ProgramStartup, MediaFiltersAreWhatLibsndfileReads)
+{
+    EXPECT_NE(programLog().find("Libsndfile supports these file types:"), std::string::npos);
+    const std::string wildcard = playerOpenWildcard();
+    EXPECT_EQ(wildcard.rfind("All Files|*.*|", 0), 0u) << wildcard;
+    ScratchFolder folder;
+    struct Case {
+        const char* file;
+        bool audio;
+    };
+    const Case cases[] = {{"take.voc", true}, {"take.rf64", true}, {"take.sd2", true},
+                          {"take.wav", true}, {"take.aif", true},  {"notes.txt", false}};
+    for (const Case& c : cases) {
+        const std::string path = folder.write(c.file, "");
+        EXPECT_EQ(isAudioFilePath(path), c.audio) << c.file;
+        if (c.audio) {
+            const std::string pattern = "|*" + path.substr(path.rfind('.'));
+            bool offered = false;
+            for (size_t at = wildcard.find(pattern); at != std::string::npos && !offered;
+                 at = wildcard.find(pattern, at + 1)) {
+                const size_t after = at + pattern.size();
+                offered = after == wildcard.size() || wildcard[after] == '|';
+            }
+            EXPECT_TRUE(offered) << c.file << " in " << wildcard;
+        }
+    }
+}
+
+// A small Creative Voice File: 800 unsigned 8-bit samples at 8000 Hz.
+std::string vocFile()
+{
+    std::string bytes = std::string("Creative Voice File\x1a", 20);
+    for (const int word : {0x1a, 0x010a, 0x1129}) {
+        bytes += char(word & 0xff);
+        bytes += char(word >> 8);
+    }
+    const int samples = 800, length = samples + 2;
+    bytes += '\x01';
+    for (int shift : {0, 8, 16})
+        bytes += char((length >> shift) & 0xff);
+    bytes += char(256 - 1000000 / 8000);
+    bytes += '\x00';
+    for (int i = 0; i < samples; ++i)
+        bytes += char(128 + (i % 40) - 20);
+    bytes += '\x00';
+    return bytes;
+}
+
+// A .voc file dropped on an audio file player's window is taken and played
+// (before, only nine fixed extensions were taken).
+TEST_F(ProgramStartup, ADroppedVocFileIsTakenByThePlayer)
+{
+    NodletMainWindow* window = mainWindow();
+    ASSERT_NE(window, nullptr);
+    ScratchFolder folder;
+    const std::string voc = folder.write("take.voc", vocFile());
+    const std::string patch = folder.write(
+        "player.nodlet",
+        "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<BoardLayout>\n"
+        "<NodletGroup id=\"UID_1\" displayName=\"Player test\">\n"
+        "<Nodlet id=\"UID_40\" type=\"com.tarvik.AudioFileInput_2\" displayName=\"Player\">\n"
+        "<Geometry x=\"300\" y=\"300\" w=\"100\" h=\"40\"/>\n"
+        "<Gui state=\"normal\" hidden=\"false\" generic=\"false\"><Geometry x=\"600\" y=\"150\" w=\"0\" h=\"0\"/></Gui>\n"
+        "</Nodlet>\n</NodletGroup>\n</BoardLayout>\n");
+    window->openFile(patch);
+    AudioFileStreamerGUI* player = nullptr;
+    ASSERT_TRUE(GuiTest::waitUntil([&] {
+        for (wxWindow* top : wxTopLevelWindows) {
+            std::vector<wxWindow*> windows{top};
+            while (!windows.empty() && !player) {
+                wxWindow* at = windows.back();
+                windows.pop_back();
+                player = dynamic_cast<AudioFileStreamerGUI*>(at);
+                for (wxWindow* child : at->GetChildren())
+                    windows.push_back(child);
+            }
+        }
+        return player && player->IsShownOnScreen();
+    })) << "the player's window did not open";
+    EXPECT_EQ(GuiTest::dragFiles({voc}, player), wxDragCopy);
+    EXPECT_TRUE(GuiTest::waitUntil([&] { return player->fileLabel()->GetLabel() == "File: take.voc"; }))
+        << player->fileLabel()->GetLabel();
+    if (NodletInstance* instance = NodletApp::instance())
+        instance->setModifiedFlag(0);
+}
+
+// While the palette's search field has the focus, Ctrl+V pastes text into
+// it: the main window's Paste item gives up its shortcut, so the patch's
+// Paste does not run.
+TEST_F(ProgramStartup, CtrlVInThePaletteSearchFieldPastesText)
+{
+    NodletMainWindow* window = mainWindow();
+    ASSERT_NE(window, nullptr);
+    wxMenuItem* paste = NodletApp::current()->pasteMenuItem;
+    ASSERT_NE(paste, nullptr);
+    EXPECT_EQ(TextBox::pasteMenuItem(), paste);
+    NodletsTree* palette = window->palette();
+    ASSERT_NE(palette, nullptr);
+    if (!palette->isOpen()) {
+        wxCommandEvent toggle(wxEVT_MENU, 1011);
+        window->GetEventHandler()->ProcessEvent(toggle);
+        GuiTest::pump(200);
+    }
+    auto* document = dynamic_cast<NodletDocument*>(NodletApp::instance()->getDocument());
+    ASSERT_NE(document, nullptr);
+    NodletGroup* root = document->getRoot();
+    ASSERT_NE(root, nullptr);
+    const size_t modules = root->getChildMap().size();
+
+    ASSERT_TRUE(wxTheClipboard->Open());
+    wxTheClipboard->SetData(new wxTextDataObject("Gain"));
+    wxTheClipboard->Close();
+    TextBox* field = palette->searcher()->searchField();
+    window->Raise();
+    field->SetFocus();
+    // The field gives the shortcut up once the focus has really arrived.
+    EXPECT_TRUE(GuiTest::waitUntil([&] { return paste->GetItemLabel() == "Paste"; })) << paste->GetItemLabel();
+    GuiTest::key(field, 'V', wxMOD_CONTROL);
+    EXPECT_TRUE(GuiTest::waitUntil([&] { return field->GetValue() == "Gain"; }, 1500)) << field->GetValue();
+    EXPECT_EQ(root->getChildMap().size(), modules);
+
+    // Away from the field the item has its shortcut again.
+    window->canvas()->SetFocus();
+    EXPECT_TRUE(GuiTest::waitUntil([&] { return paste->GetItemLabel() == "Paste\tCtrl+V"; }))
+        << paste->GetItemLabel();
+    field->Clear();
+}
+
+} // namespace
+} // namespace tarvik::test
