@@ -33,7 +33,6 @@
 #include "hosts/PluginHosts.h"
 #include "model/registry/Factory.h"
 #include "model/tables/SharedTables.h"
-#include "modules/PatchRouting.h"
 #include "modules/Register.h"
 #include "osc/OSCMonitor.h"
 #include "osc/server/OSCServer.h"
@@ -283,8 +282,6 @@ bool NodletApp::startServices()
 
     ReWireManager::startUp(sampleRate, blockSize, slaveMode);
     loadFactories();
-    // Patches keep their OSC routes and MIDI feedback pairings through these.
-    installPatchRouting();
     return true;
 }
 

@@ -171,6 +171,8 @@ int NodletApp::OnExit()
     std::atomic<uint32_t> streamerDone{0};
     Streamer::instance()->die(&streamerDone);
     closing("OSCClient");
+    // The OSC routing makes the client on first use: it goes first, so
+    // nothing makes the client again once it is gone.
     uninstallPatchRouting();
     OSCClient::destroy();
     closing("OSCServer");

@@ -35,6 +35,7 @@
 #include "model/presets/PresetFiles.h"
 #include "model/registry/Factory.h"
 #include "model/registry/UnknownNodlet.h"
+#include "modules/PatchRouting.h"
 #include "modules/adapters/PolyphonicAdapters.h"
 #include "osc/OSCDeviceSettings.h"
 #include "osc/client/OSCClient.h"
@@ -116,9 +117,9 @@ void listCoreSeams(const NodletApp& app, std::vector<Seam>& out)
     out.push_back(owned("PMIDIBackend", midi, dynamic_cast<PMIDIAlsa*>(midi)));
     PHIDSystem* hid = &PHIDSystem::current();
     out.push_back(owned("PHIDSystem", hid, dynamic_cast<PEvdevSystem*>(hid)));
-    // Being built on other branches; no implementation of the program yet.
-    out.push_back(owned("OSCRouting", OSCRouting::installed(), nullptr));
-    out.push_back(owned("MIDIFeedbackRouting", MIDIFeedbackRouting::installed(), nullptr));
+    out.push_back(owned("OSCRouting", OSCRouting::installed(), &programOSCRouting()));
+    out.push_back(owned("MIDIFeedbackRouting", MIDIFeedbackRouting::installed(), &programMIDIFeedbackRouting()));
+    // Being built on another branch; no implementation of the program yet.
     out.push_back(owned("UserQuestions", UserQuestions::installed(), nullptr));
 }
 
@@ -157,6 +158,8 @@ void ProgramSeams::install(NodletApp&, bool withWindows)
         GuiSetup::init();
     PresetFileStore::install();
     NodletGroup::installAccess();
+    // A patch's OSC routes and MIDI feedback pairings, read and written.
+    installPatchRouting();
     installedGroupAccess = NodletGroupAccess::installed();
     // From here on the core logs each empty seam it falls back on, once.
     EmptySeams::expectFilled(true);
@@ -165,6 +168,7 @@ void ProgramSeams::install(NodletApp&, bool withWindows)
 void ProgramSeams::uninstall()
 {
     EmptySeams::expectFilled(false);
+    uninstallPatchRouting();
     PresetFileStore::uninstall();
 }
 

@@ -12,7 +12,7 @@ namespace tarvik::test {
 inline const std::set<std::string>& notYetFilledSeams()
 {
     static const std::set<std::string> names = {
-        "OSCRouting", "MIDIFeedbackRouting", "UserQuestions", "PluginFileChooser", "ProblemReporter status sink",
+        "UserQuestions", "PluginFileChooser", "ProblemReporter status sink",
     };
     return names;
 }
