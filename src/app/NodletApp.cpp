@@ -451,6 +451,7 @@ bool NodletApp::OnInit()
     if (!startServices())
         return failStart();
     closeSplash();
+    installDialogSeams();
     startInstance();
 
     Log::info("OnInit Opening Main Window");

@@ -10,6 +10,7 @@
 #include "app/parameters/ParameterWindows.h"
 #include "app/mainwindow/FrameGeometry.h"
 #include "app/mainwindow/NodletMainWindow.h"
+#include "app/mainwindow/ProblemStatusLine.h"
 #include "app/preferences/PrefServices.h"
 #include "devices/hid/PHIDManager.h"
 #include "devices/manager/DeviceManager.h"
@@ -162,6 +163,7 @@ int NodletApp::OnExit()
         delete instance;
         clearInstance();
     }
+    uninstallDialogSeams();
     closing("DeviceManager");
     DeviceManager::destroy();
     flushConfig();
@@ -238,6 +240,7 @@ bool NodletApp::openMainWindow()
     window->keepAwake().setBackend(PKeepAwake::sessionBus());
     Log::info("OnInit SetTopWindow");
     SetTopWindow(window);
+    ProblemStatusLine::attach(window);
     installAboutCommands(*window);
     installOSCWindows();
     installToolWindows();

@@ -1,4 +1,5 @@
 #include "app/mainwindow/NodletMainWindow.h"
+#include "app/mainwindow/ProblemStatusLine.h"
 
 #include "app/MessageWindow.h"
 #include "app/NodletApp.h"
@@ -113,6 +114,7 @@ NodletMainWindow::NodletMainWindow(NodletInstance* instance, const std::string& 
 NodletMainWindow::~NodletMainWindow()
 {
     Log::info("NodletMainWindow::~NodletMainWindow()");
+    ProblemStatusLine::detach(this);
     tearDown();
     int32_t keep = 0;
     readConfigIntValue("Application.keepAutosaveSetting", keep);
