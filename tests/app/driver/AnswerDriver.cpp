@@ -12,6 +12,9 @@
 //                         saved as <folder>/<name>-<n>.png and confirmed with
 //                         Return
 //   window:<title prefix> the window is saved as <folder>/<name>-<n>.png
+//   dismiss:<title>       closes the notices titled exactly <title> and the
+//                         tip of the day as a user clicks them away, until
+//                         none has come for 3 s
 //
 // Each step waits up to 60 s for its window and, for the first two, until
 // the window has gone. Exit status 0 when every step happened; otherwise the
@@ -87,6 +90,23 @@ bool waitGone(Display* display, Window window)
     return false;
 }
 
+bool dismiss(Display* display, const std::string& title)
+{
+    for (int shown = 0; shown < 8; ++shown) {
+        const Window notice = waitFor(display, [&](const Found& f) { return f.title == title; }, 3);
+        if (!notice) {
+            if (answerTipOfTheDay(display, 0.5, ""))
+                continue;
+            return true;
+        }
+        sleepMs(300);
+        requestClose(display, notice);
+        if (!waitGone(display, notice))
+            return false;
+    }
+    return true;
+}
+
 bool step(Display* display, const std::string& what, const std::string& shot)
 {
     const size_t colon = what.find(':');
@@ -98,6 +118,8 @@ bool step(Display* display, const std::string& what, const std::string& shot)
         path = title.substr(last + 1);
         title.erase(last);
     }
+    if (kind == "dismiss")
+        return dismiss(display, title);
     const Window window = waitFor(
         display,
         [&](const Found& f) { return kind == "window" ? f.title.rfind(title, 0) == 0 : f.title == title; }, 60);
