@@ -424,13 +424,15 @@ AEffect* makeEffect(HostCallback host)
         throw std::runtime_error("entry");
     control.host = host;
     // A run of the program by hand: an editor that asks for a file at once,
-    // and a program change that throws.
+    // a program change and a tail size that throw.
     if (const char* request = std::getenv("NODLET_TEST_PLUGIN_FILE_REQUEST")) {
         control.flags |= effFlagsHasEditor;
         control.fileRequest = std::atoi(request);
     }
     if (std::getenv("NODLET_TEST_PLUGIN_THROW_ON_SET_PROGRAM"))
         control.throwOnSetProgram = true;
+    if (std::getenv("NODLET_TEST_PLUGIN_THROW_ON_TAIL"))
+        control.throwOnTail = true;
     auto* t = new TestEffect;
     AEffect& e = t->effect;
     e.magic = kEffectMagic;

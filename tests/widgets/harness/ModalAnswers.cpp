@@ -8,6 +8,7 @@
 #include <wx/filedlg.h>
 #include <wx/msgdlg.h>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace tarvik::test {
@@ -91,37 +92,44 @@ void ModalAnswers::choose(wxDialog* dialog, const Answer& answer)
         gtk_file_chooser_set_current_folder(chooser, first.parent_path().c_str());
         if (saving)
             gtk_file_chooser_set_current_name(chooser, first.filename().c_str());
+        auto names = [&] {
+            std::vector<std::string> out;
+            GSList* list = gtk_file_chooser_get_filenames(chooser);
+            for (GSList* n = list; n; n = n->next) {
+                out.emplace_back(static_cast<const char*>(n->data));
+                g_free(n->data);
+            }
+            g_slist_free(list);
+            return out;
+        };
         auto selected = [&] {
             if (saving)
                 return true;
-            // Several files are chosen as a user does with Ctrl+A: all the
-            // files the dialog shows in their folder, which must be those.
-            if (answer.paths.size() > 1)
+            gtk_file_chooser_select_filename(chooser, first.c_str());
+            std::vector<std::string> shown = names();
+            // Several files are chosen as a user does with Ctrl+A, once the
+            // folder is listed (the first one shows selected): all the files
+            // the dialog shows there, which must be those.
+            if (answer.paths.size() > 1 && std::find(shown.begin(), shown.end(), first.string()) != shown.end()) {
                 gtk_file_chooser_select_all(chooser);
-            else
-                gtk_file_chooser_select_filename(chooser, first.c_str());
-            GSList* names = gtk_file_chooser_get_filenames(chooser);
-            size_t found = 0;
-            for (GSList* n = names; n; n = n->next) {
-                for (const std::string& path : answer.paths)
-                    if (path == static_cast<const char*>(n->data))
-                        ++found;
-                g_free(n->data);
+                shown = names();
             }
-            const size_t count = g_slist_length(names);
-            g_slist_free(names);
-            return found == answer.paths.size() && count == found;
+            std::sort(shown.begin(), shown.end());
+            std::vector<std::string> wanted = answer.paths;
+            std::sort(wanted.begin(), wanted.end());
+            return shown == wanted;
         };
         const bool ready = GuiTest::waitUntil(selected, 5000);
         std::string shown;
-        GSList* names = gtk_file_chooser_get_filenames(chooser);
-        for (GSList* n = names; n; n = n->next) {
-            shown += std::string(" ") + static_cast<const char*>(n->data);
-            g_free(n->data);
-        }
-        g_slist_free(names);
+        for (const std::string& name : names())
+            shown += " " + name;
         EXPECT_TRUE(ready) << "the dialog never showed the chosen paths selected; it shows" << shown;
         gtk_dialog_response(GTK_DIALOG(dialog->GetHandle()), ready ? GTK_RESPONSE_ACCEPT : GTK_RESPONSE_CANCEL);
+        // A dialog that refuses the answer fails the test rather than hang it.
+        if (!GuiTest::waitUntil([&] { return !dialog->IsModal(); }, 5000)) {
+            ADD_FAILURE() << "the dialog stayed open after its answer: " << dialog->GetTitle().utf8_string();
+            dialog->EndModal(wxID_CANCEL);
+        }
     });
     watcher_->Start(20);
 }
