@@ -73,6 +73,15 @@ public:
     // any other file to the media pool; a patch that comes during start-up
     // waits in pendingDocument (DocumentOpener).
     void openDocument(const std::string& path);
+    // The answers the lower layers get from the program's own windows:
+    // UserQuestions (the patch loader's yes/no and locate-file dialogs, on
+    // the main window), PluginFileChooser (plug-ins' file and folder
+    // dialogs, on the top window) and ProblemReporter's status sink (shown
+    // plug-in problems on the main window's status line). Installed before
+    // the first patch opens; uninstalled by exit.
+    static void installDialogSeams();
+    static void uninstallDialogSeams();
+
     // Power messages (PPowerEvents): sleep is allowed, the HID devices are
     // built anew after the wake-up.
     void onSystemPower(uint32_t message);

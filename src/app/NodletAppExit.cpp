@@ -11,6 +11,7 @@
 #include "app/parameters/ParameterWindows.h"
 #include "app/mainwindow/FrameGeometry.h"
 #include "app/mainwindow/NodletMainWindow.h"
+#include "app/mainwindow/ProblemStatusLine.h"
 #include "app/preferences/PrefServices.h"
 #include "devices/hid/PHIDManager.h"
 #include "devices/manager/DeviceManager.h"
@@ -242,6 +243,7 @@ bool NodletApp::openMainWindow()
     window->keepAwake().setBackend(PKeepAwake::sessionBus());
     Log::info("OnInit SetTopWindow");
     SetTopWindow(window);
+    ProblemStatusLine::attach(window);
     installAboutCommands(*window);
     installOSCWindows();
     installToolWindows();

@@ -1,6 +1,7 @@
 #include "app/ProgramSeams.h"
 
 #include "app/NodletApp.h"
+#include "app/mainwindow/ProblemStatusLine.h"
 #include "devices/audio/AudioDevice.h"
 #include "devices/manager/DeviceManager.h"
 #include "devices/rewire/ReWireDeviceFactory.h"
@@ -50,6 +51,8 @@
 #include "widgets/controls/parameter/ParameterMenuActions.h"
 #include "widgets/controls/text/TextBox.h"
 #include "widgets/progress/DialogProgress.h"
+#include "widgets/questions/ToolkitFileChooser.h"
+#include "widgets/questions/ToolkitQuestions.h"
 
 namespace tarvik {
 
@@ -119,8 +122,6 @@ void listCoreSeams(const NodletApp& app, std::vector<Seam>& out)
     out.push_back(owned("PHIDSystem", hid, dynamic_cast<PEvdevSystem*>(hid)));
     out.push_back(owned("OSCRouting", OSCRouting::installed(), &programOSCRouting()));
     out.push_back(owned("MIDIFeedbackRouting", MIDIFeedbackRouting::installed(), &programMIDIFeedbackRouting()));
-    // Being built on another branch; no implementation of the program yet.
-    out.push_back(owned("UserQuestions", UserQuestions::installed(), nullptr));
 }
 
 // The seams of the windows: the GUI libraries' set-up and the main window.
@@ -142,9 +143,13 @@ void listWindowSeams(const NodletApp& app, std::vector<Seam>& out)
     KeyPoster* keys = &KeyPoster::system();
     out.push_back(owned("KeyPoster", keys, dynamic_cast<XTestKeyPoster*>(keys)));
     out.push_back(owned("TextBox paste item", TextBox::pasteMenuItem(), app.pasteMenuItem));
-    // Being built on another branch; no implementation of the program yet.
-    out.push_back(owned("PluginFileChooser", PluginFileChooser::installed(), nullptr));
-    out.push_back(filled("ProblemReporter status sink", ProblemReporter::statusSink() != nullptr, false));
+    // The dialogs the lower layers ask through, and the status line.
+    UserQuestions* questions = UserQuestions::installed();
+    out.push_back(owned("UserQuestions", questions, dynamic_cast<ToolkitQuestions*>(questions)));
+    PluginFileChooser* chooser = PluginFileChooser::installed();
+    out.push_back(owned("PluginFileChooser", chooser, dynamic_cast<ToolkitFileChooser*>(chooser)));
+    const ProblemReporter::StatusSink sink = ProblemReporter::statusSink();
+    out.push_back(filled("ProblemReporter status sink", sink != nullptr, sink == &ProblemStatusLine::show));
 }
 
 } // namespace
@@ -154,8 +159,12 @@ void ProgramSeams::install(NodletApp&, bool withWindows)
     seamsOfWindows = withWindows;
     // Module windows, plug-in windows, the parameter menu, progress
     // dialogs and the slave device's wait dialog.
-    if (withWindows)
+    // The dialogs the patch loader and the plug-ins ask through, and the
+    // status line shown plug-in problems go to.
+    if (withWindows) {
         GuiSetup::init();
+        NodletApp::installDialogSeams();
+    }
     PresetFileStore::install();
     NodletGroup::installAccess();
     // A patch's OSC routes and MIDI feedback pairings, read and written.
@@ -168,6 +177,7 @@ void ProgramSeams::install(NodletApp&, bool withWindows)
 void ProgramSeams::uninstall()
 {
     EmptySeams::expectFilled(false);
+    NodletApp::uninstallDialogSeams();
     uninstallPatchRouting();
     PresetFileStore::uninstall();
 }

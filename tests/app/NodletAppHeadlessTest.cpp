@@ -1,6 +1,5 @@
 #include "app/NodletApp.h"
 
-#include "app/NotYetFilledSeams.h"
 #include "app/ProgramSeams.h"
 #include "app/SystemInfo.h"
 #include "devices/manager/DeviceManager.h"
@@ -149,12 +148,8 @@ TEST_F(NodletAppHeadless, MasterStartWiresEveryServiceAndExitsOnce)
         EXPECT_NE(ReWireManager::existing(), nullptr);
         // Every seam of the core holds the program's own (the windows'
         // seams are the GUI start-up's).
-        for (const ProgramSeams::Seam& seam : ProgramSeams::list(app)) {
-            if (test::notYetFilledSeams().count(seam.name))
-                EXPECT_EQ(seam.holds, nullptr) << seam.name << " is filled now: take it off notYetFilledSeams";
-            else
-                EXPECT_TRUE(seam.holdsOwn()) << seam.name;
-        }
+        for (const ProgramSeams::Seam& seam : ProgramSeams::list(app))
+            EXPECT_TRUE(seam.holdsOwn()) << seam.name;
         // The instance with the real document and its default patch.
         ASSERT_NE(NodletApp::instance(), nullptr);
         auto* document = dynamic_cast<NodletDocument*>(NodletApp::instance()->getDocument());

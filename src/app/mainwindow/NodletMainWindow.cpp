@@ -1,4 +1,5 @@
 #include "app/mainwindow/NodletMainWindow.h"
+#include "app/mainwindow/ProblemStatusLine.h"
 
 #include "app/MessageWindow.h"
 #include "app/NodletApp.h"
@@ -121,6 +122,7 @@ NodletMainWindow::~NodletMainWindow()
     if (NodletApp* app = NodletApp::current(); app && app->pasteMenuItem && GetMenuBar() &&
                                                app->pasteMenuItem->GetMenu()->GetMenuBar() == GetMenuBar())
         app->pasteMenuItem = nullptr;
+    ProblemStatusLine::detach(this);
     tearDown();
     int32_t keep = 0;
     readConfigIntValue("Application.keepAutosaveSetting", keep);

@@ -1,6 +1,5 @@
 #include "app/ConsoleLogger.h"
 #include "app/NodletApp.h"
-#include "app/NotYetFilledSeams.h"
 #include "app/ProgramSeams.h"
 #include "app/mainwindow/NodletMainWindow.h"
 #include "app/startup/ProgramStartup.h"
@@ -52,19 +51,13 @@ TEST_F(ProgramStartup, EverySeamHoldsTheProgramsOwn)
     for (const ProgramSeams::Seam& seam : seams) {
         EXPECT_TRUE(names.insert(seam.name).second) << seam.name << " is listed twice";
         const bool logged = log.find("program seam " + seam.name + " is empty") != std::string::npos;
-        if (notYetFilledSeams().count(seam.name)) {
-            EXPECT_EQ(seam.holds, nullptr) << seam.name << " is filled now: take it off notYetFilledSeams";
-            EXPECT_TRUE(logged) << seam.name;
-            continue;
-        }
         EXPECT_NE(seam.holds, nullptr) << seam.name << " is empty";
         EXPECT_TRUE(seam.holdsOwn()) << seam.name << " holds something other than the program's own";
         EXPECT_FALSE(logged) << seam.name;
     }
-    for (const std::string& name : notYetFilledSeams())
-        EXPECT_TRUE(names.count(name)) << name << " is not listed";
     // The windows' seams are there too.
-    for (const char* name : {"GUIContainer window factory", "ProgressListener", "TextBox paste item"})
+    for (const char* name : {"GUIContainer window factory", "ProgressListener", "TextBox paste item", "UserQuestions",
+                             "PluginFileChooser", "ProblemReporter status sink"})
         EXPECT_TRUE(names.count(name)) << name;
 }
 

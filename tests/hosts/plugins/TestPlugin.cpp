@@ -11,6 +11,7 @@
 #include <X11/Xlib.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 #include <unistd.h>
@@ -94,6 +95,39 @@ void closeEditor(TestEffect* t)
     t->view = 0;
 }
 
+// The file request of TestPluginControl::fileRequest, as a plug-in's own
+// "load" button makes it. With NODLET_TEST_PLUGIN_FILE_REQUEST set (a run of
+// the program by hand), the paths chosen also go to standard error.
+void askForFile(AEffect* e)
+{
+    VstFileType types[2] = {};
+    std::strcpy(types[0].name, "Wave");
+    std::strcpy(types[0].dosType, "wav");
+    std::strcpy(types[1].name, "AIFF");
+    std::strcpy(types[1].dosType, "aif");
+    VstFileSelect select{};
+    select.command = control.fileRequest;
+    control.fileRequest = -1;
+    std::strncpy(select.title, control.fileRequestTitle, sizeof select.title - 1);
+    select.fileTypes = types;
+    select.nbFileTypes = 2;
+    select.initialPath = control.fileRequestFolder[0] ? control.fileRequestFolder : nullptr;
+    control.fileAnswer = control.host(e, audioMasterOpenFileSelector, 0, 0, &select, 0.0f);
+    control.chosenCount = 0;
+    if (control.fileAnswer == 1) {
+        const bool several = select.command == kVstMultipleFilesLoad;
+        const int32_t count = several ? select.nbReturnPath : 1;
+        for (int32_t i = 0; i < count && i < 4; ++i) {
+            const char* path = several ? select.returnMultiplePaths[i] : select.returnPath;
+            std::strncpy(control.chosenPaths[i], path ? path : "", sizeof control.chosenPaths[i] - 1);
+            ++control.chosenCount;
+            if (std::getenv("NODLET_TEST_PLUGIN_FILE_REQUEST"))
+                std::fprintf(stderr, "TestGain chose %s\n", control.chosenPaths[i]);
+        }
+    }
+    control.host(e, audioMasterCloseFileSelector, 0, 0, &select, 0.0f);
+}
+
 void idleEditor(AEffect* e, TestEffect* t)
 {
     ++control.editorIdleCalls;
@@ -101,6 +135,8 @@ void idleEditor(AEffect* e, TestEffect* t)
         XEvent event;
         XNextEvent(t->display, &event);
     }
+    if (control.fileRequest >= 0)
+        askForFile(e);
     if (!t->resizeAsked && control.resizeWidth > 0 && control.resizeHeight > 0) {
         t->resizeAsked = true;
         if (t->display) {
@@ -387,6 +423,16 @@ AEffect* makeEffect(HostCallback host)
     if (control.throwInEntry)
         throw std::runtime_error("entry");
     control.host = host;
+    // A run of the program by hand: an editor that asks for a file at once,
+    // a program change and a tail size that throw.
+    if (const char* request = std::getenv("NODLET_TEST_PLUGIN_FILE_REQUEST")) {
+        control.flags |= effFlagsHasEditor;
+        control.fileRequest = std::atoi(request);
+    }
+    if (std::getenv("NODLET_TEST_PLUGIN_THROW_ON_SET_PROGRAM"))
+        control.throwOnSetProgram = true;
+    if (std::getenv("NODLET_TEST_PLUGIN_THROW_ON_TAIL"))
+        control.throwOnTail = true;
     auto* t = new TestEffect;
     AEffect& e = t->effect;
     e.magic = kEffectMagic;

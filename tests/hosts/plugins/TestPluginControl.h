@@ -87,6 +87,18 @@ struct TestPluginControl {
     int32_t resizeHeight = 0;
     bool badXRequest = false;
 
+    // When 0 to 3: the next effEditIdle asks the host for a file (0 load, 1
+    // save, 2 several files) or a folder (3) with audioMasterOpenFileSelector,
+    // titled fileRequestTitle, offering "Wave" (wav) and "AIFF" (aif), starting
+    // in fileRequestFolder; the answer and the paths chosen are kept below,
+    // the selector is closed again and fileRequest goes back to -1.
+    int32_t fileRequest = -1;
+    char fileRequestTitle[64] = "Load a sample";
+    char fileRequestFolder[256] = {};
+    intptr_t fileAnswer = -1;
+    int32_t chosenCount = 0;
+    char chosenPaths[4][256] = {};
+
     // What was asked.
     int32_t editorOpenCalls = 0;
     int32_t editorCloseCalls = 0;
