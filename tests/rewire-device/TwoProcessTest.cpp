@@ -201,8 +201,11 @@ TEST_F(DeviceTwoProcess, RateChangesFromTheMixerLeaveNoGapOnceTheSineIsBack)
     } changes[] = {{48000, 512}, {44100, 441}, {48000, 512}, {44100, 441}, {48000, 512}};
     for (const auto& change : changes) {
         SCOPED_TRACE(testing::Message() << change.rate << "/" << change.frames);
-        host->changeAudio(change.rate, change.frames);
         const size_t changedAt = received();
+        host->changeAudio(change.rate, change.frames);
+        // The device starts over at the new rate, and the mixer starts
+        // the engine's panel again.
+        ASSERT_EQ(host->entry().launchPanelApp(), 1);
         auto audibleFrom = [&](size_t& at) {
             const std::vector<float> s = since(changedAt);
             const auto it = std::find_if(s.begin(), s.end(), [](float v) { return v != 0.0f && v != 9.0f; });

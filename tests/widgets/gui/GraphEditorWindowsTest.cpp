@@ -269,6 +269,9 @@ TEST_F(GraphEditorWindowsTest, FirTableLengthSliderFollowsTheLengthAFileSets)
         chosen.SetInt(files->GetSelection());
         chosen.SetString(name);
         files->GetEventHandler()->ProcessEvent(chosen);
+        pump(50);
+        // The program's GUI tick hands the window's changes to the panel.
+        window->OnIdle(16);
     };
     // Chosen from the list once "Select file(s)" brought it there, and
     // again after another file and another length.
@@ -278,11 +281,9 @@ TEST_F(GraphEditorWindowsTest, FirTableLengthSliderFollowsTheLengthAFileSets)
         SCOPED_TRACE(pass);
         if (pass == 1) {
             choose("long.wav");
-            pump(100);
             ASSERT_EQ(slider->GetValue(), 255);
         }
         choose("short.wav");
-        pump(100);
         int points = 0;
         length->getValue(points);
         ASSERT_EQ(points, 64);
