@@ -87,6 +87,22 @@ void TestMixerHost::close()
         entry_.closeDevice();
 }
 
+void TestMixerHost::changeAudio(uint32_t rate, uint32_t frames)
+{
+    if (audio_.joinable()) {
+        stop_ = true;
+        audio_.join();
+    }
+    ReWireAudioInfo info;
+    info.sampleRate = rate;
+    info.maxBlockFrames = frames;
+    entry_.setAudioInfo(&info);
+    rate_ = rate;
+    frames_ = frames;
+    stop_ = false;
+    audio_ = std::thread([this] { run(); });
+}
+
 void TestMixerHost::sendNote(uint8_t note)
 {
     pendingNote_.store(note);

@@ -53,6 +53,9 @@ public:
     // Stops the audio thread (the device's requested channels then drop
     // at the next idle pass) and closes the device.
     void close();
+    // The mixer's new rate and block size: stops the audio thread, tells
+    // the device (RWDEFSetAudioInfo) and runs the blocks at the new pace.
+    void changeAudio(uint32_t rate, uint32_t frames);
     // One main-thread pass: RWDEFIdle.
     void idle() { entry_.idle(); }
     // Idle passes every 10 ms until pred() holds or ms pass.

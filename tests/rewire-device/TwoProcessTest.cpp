@@ -187,6 +187,50 @@ TEST_F(DeviceTwoProcess, TheEnginePlaysItsSineAndEchoesMidiThroughTheLibrary)
     EXPECT_NE(log().find("NodletDevice::~NodletDevice() out"), std::string::npos);
 }
 
+// The mixer changes its rate and block size while the engine plays: each
+// time the sine comes back once the engine has started again, and then
+// plays on without falling silent.
+TEST_F(DeviceTwoProcess, RateChangesFromTheMixerLeaveNoGapOnceTheSineIsBack)
+{
+    openDevice();
+    ASSERT_EQ(host->entry().launchPanelApp(), 1);
+    size_t start = 0;
+    ASSERT_TRUE(waitForSine(start)) << log();
+    const struct {
+        uint32_t rate, frames;
+    } changes[] = {{48000, 512}, {44100, 441}, {48000, 512}, {44100, 441}, {48000, 512}};
+    for (const auto& change : changes) {
+        SCOPED_TRACE(testing::Message() << change.rate << "/" << change.frames);
+        // The device starts over at the new rate (the blocks from here on
+        // are the new device's), and the mixer starts the engine's panel
+        // again.
+        host->changeAudio(change.rate, change.frames);
+        const size_t changedAt = received();
+        ASSERT_EQ(host->entry().launchPanelApp(), 1);
+        auto audibleFrom = [&](size_t& at) {
+            const std::vector<float> s = since(changedAt);
+            const auto it = std::find_if(s.begin(), s.end(), [](float v) { return v != 0.0f && v != 9.0f; });
+            at = changedAt + size_t(it - s.begin());
+            return it != s.end();
+        };
+        size_t back = 0;
+        ASSERT_TRUE(host->idleUntil([&] { return audibleFrom(back); }, 15000)) << log();
+        // A second and a half from the first audible sample on.
+        const size_t span = change.rate * 3 / 2;
+        ASSERT_TRUE(host->idleUntil([&] { return received() > back + span; }, 5000));
+        const std::vector<float> s = since(back);
+        size_t run = 0, longest = 0;
+        for (size_t i = 0; i < span; ++i) {
+            run = s[i] == 0.0f || s[i] == 9.0f ? run + 1 : 0;
+            longest = std::max(longest, run);
+        }
+        // No stall of the link's time-out (a second) once the engine plays;
+        // a busy machine may delay a block or two.
+        EXPECT_LT(longest, change.rate / 2) << log();
+    }
+    host->close();
+}
+
 TEST_F(DeviceTwoProcess, AKilledEngineLeavesSilenceAndTheMixerRunning)
 {
     openDevice();

@@ -3,8 +3,13 @@
 #include "platform/preferences/Settings.h"
 
 #include <algorithm>
+#include <chrono>
+#include <map>
+#include <memory>
 
+#include <gtk/gtk.h>
 #include <wx/display.h>
+#include <wx/timer.h>
 #include <wx/toplevel.h>
 
 namespace tarvik {
@@ -19,6 +24,114 @@ FrameGeometry::OnDisplay orDefault(const FrameGeometry::OnDisplay& onDisplay)
 std::string key(const wxTopLevelWindow* frame, const char* suffix)
 {
     return std::string(frame->GetName().utf8_str().data()) + suffix;
+}
+
+// A window manager may put a window elsewhere than the program asked (it
+// places it as it likes when the request reaches it too late): once
+// mapped, a window away from the place and size asked for is put back
+// there, a few times at most and only just after it came up, so that a
+// user's own move later is never undone. A window shown but not yet
+// placed by the window manager has no place of its own to store.
+struct Placement {
+    bool wanted = false;
+    wxRect rect;
+    bool shown = false;
+    bool mapped = false;
+    int moves = 0;
+    std::chrono::steady_clock::time_point mappedAt;
+    std::unique_ptr<wxTimer> timer;
+};
+
+constexpr int kPlacementMoves = 3;
+constexpr auto kPlacementTime = std::chrono::seconds(3);
+// The toolkit's own requests of a window coming up settle first.
+constexpr int kPlacementDelayMs = 200;
+
+std::map<const wxTopLevelWindow*, Placement>& placements()
+{
+    static std::map<const wxTopLevelWindow*, Placement> all;
+    return all;
+}
+
+Placement* placementOf(const wxTopLevelWindow* frame)
+{
+    auto found = placements().find(frame);
+    return found == placements().end() ? nullptr : &found->second;
+}
+
+bool misplaced(wxTopLevelWindow* frame, Placement& place)
+{
+    if (!place.wanted || !place.mapped || place.moves >= kPlacementMoves || frame->IsMaximized() ||
+        frame->IsFullScreen() || std::chrono::steady_clock::now() - place.mappedAt > kPlacementTime)
+        return false;
+    // The window manager's own placement may still come.
+    return frame->GetPosition() != place.rect.GetPosition();
+}
+
+void checkPlace(wxTopLevelWindow* frame)
+{
+    Placement* place = placementOf(frame);
+    if (!place || !misplaced(frame, *place) || place->timer->IsRunning())
+        return;
+    place->timer->StartOnce(kPlacementDelayMs);
+}
+
+void putBack(wxTopLevelWindow* frame)
+{
+    Placement* place = placementOf(frame);
+    if (!place || !misplaced(frame, *place))
+        return;
+    ++place->moves;
+    frame->SetSize(place->rect);
+}
+
+void onMapped(GtkWidget*, GdkEvent*, gpointer data)
+{
+    auto* frame = static_cast<wxTopLevelWindow*>(data);
+    Placement* place = placementOf(frame);
+    if (!place || place->mapped)
+        return;
+    place->mapped = true;
+    place->mappedAt = std::chrono::steady_clock::now();
+    // The window manager's placement arrives with or after the map.
+    frame->CallAfter([frame] { checkPlace(frame); });
+}
+
+void followPlacement(wxTopLevelWindow* frame)
+{
+    auto [found, added] = placements().try_emplace(frame);
+    // What the program asks for now; the window manager may already have
+    // had its say on a window shown before.
+    found->second.wanted = !frame->IsMaximized();
+    found->second.rect = frame->GetRect();
+    found->second.moves = 0;
+    if (!added)
+        return;
+    found->second.timer = std::make_unique<wxTimer>();
+    found->second.timer->Bind(wxEVT_TIMER, [frame](wxTimerEvent&) { putBack(frame); });
+    frame->Bind(wxEVT_SHOW, [frame](wxShowEvent& event) {
+        if (Placement* place = placementOf(frame); place && event.IsShown())
+            place->shown = true;
+        event.Skip();
+    });
+    frame->Bind(wxEVT_MOVE, [frame](wxMoveEvent& event) {
+        frame->CallAfter([frame] { checkPlace(frame); });
+        event.Skip();
+    });
+    frame->Bind(wxEVT_DESTROY, [frame](wxWindowDestroyEvent& event) {
+        if (event.GetEventObject() == frame)
+            placements().erase(frame);
+        event.Skip();
+    });
+    if (GtkWidget* widget = frame->GetHandle())
+        g_signal_connect(widget, "map-event", G_CALLBACK(onMapped), frame);
+}
+
+// Shown, but not yet placed by the window manager.
+bool awaitsPlacement(const wxTopLevelWindow* frame)
+{
+    const Placement* place = placementOf(frame);
+    return place && place->shown && !place->mapped;
 }
 
 } // namespace
@@ -90,6 +203,22 @@ void FrameGeometry::restore(wxTopLevelWindow* frame, const OnDisplay& onDisplay)
         if (at.y < kMinCentredTop)
             frame->Move(at.x, kMinCentredTop);
     }
+    if (frame->GetName() == "TopFrame")
+        FrameGeometry::keepPlace(frame);
+}
+
+void FrameGeometry::keepPlace(wxTopLevelWindow* frame)
+{
+    if (frame)
+        followPlacement(frame);
+}
+
+wxRect FrameGeometry::placeOf(const wxTopLevelWindow* frame)
+{
+    if (const Placement* place = placementOf(frame); place && place->wanted && !frame->IsMaximized() &&
+                                                     (!place->mapped || place->moves < kPlacementMoves))
+        return place->rect;
+    return frame->GetRect();
 }
 
 void FrameGeometry::save(wxTopLevelWindow* frame, const OnDisplay& onDisplay)
@@ -100,8 +229,10 @@ void FrameGeometry::save(wxTopLevelWindow* frame, const OnDisplay& onDisplay)
     wxPoint at = frame->GetPosition();
     if (!orDefault(onDisplay)(at.x, at.y))
         at = wxPoint(-1, -1);
-    writeConfigIntValue(key(frame, ".x"), at.x);
-    writeConfigIntValue(key(frame, ".y"), at.y);
+    if (!awaitsPlacement(frame)) {
+        writeConfigIntValue(key(frame, ".x"), at.x);
+        writeConfigIntValue(key(frame, ".y"), at.y);
+    }
     writeConfigIntValue(key(frame, ".w"), size.x);
     writeConfigIntValue(key(frame, ".h"), size.y);
 }

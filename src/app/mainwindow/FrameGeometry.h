@@ -2,6 +2,8 @@
 #include <functional>
 #include <string>
 
+#include <wx/gdicmn.h>
+
 class wxTopLevelWindow;
 
 namespace tarvik {
@@ -32,10 +34,20 @@ struct FrameGeometry {
 
     // Reads the window's keys and places it; centres it when no position is
     // stored. The main window ("TopFrame") without a size gets most of its
-    // display's work area (at least 800 x 600).
+    // display's work area (at least 800 x 600); the main window then keeps
+    // that place as keepPlace does.
     static void restore(wxTopLevelWindow* frame, const OnDisplay& onDisplay = {});
+    // The window goes back to the place and size it has now when the window
+    // manager maps it elsewhere (a few tries in the first seconds after the
+    // map; a later move by the user stays).
+    static void keepPlace(wxTopLevelWindow* frame);
+    // Where the window stands, or is being put back to while the window
+    // manager has it elsewhere.
+    static wxRect placeOf(const wxTopLevelWindow* frame);
     // Writes the window's keys; a maximized window writes nothing, and a
-    // position off every display is stored as -1, -1.
+    // position off every display is stored as -1, -1; a restored window
+    // shown but not yet placed by the window manager keeps its stored
+    // position.
     static void save(wxTopLevelWindow* frame, const OnDisplay& onDisplay = {});
 
     // Whether one of the attached displays holds the point.

@@ -1,11 +1,15 @@
 #include "app/mainwindow/StackedMessages.h"
 
 #include "app/NodletApp.h"
+#include "app/mainwindow/FrameGeometry.h"
 #include "platform/folders/Folders.h"
 #include "platform/preferences/Settings.h"
 #include "util/Log.h"
 
+#include <wx/dialog.h>
+#include <wx/modalhook.h>
 #include <wx/tipdlg.h>
+#include <wx/toplevel.h>
 #include <wx/window.h>
 
 #include <memory>
@@ -71,7 +75,27 @@ bool StackedMessages::showTip(wxWindow* parent, const std::string& tipsPath)
     }
     std::unique_ptr<wxTipProvider> tips(
         wxCreateFileTipProvider(wxString::FromUTF8(tipsPath), size_t(lastTip < 0 ? 0 : lastTip)));
-    if (!wxShowTip(parent, tips.get(), true))
+    // The tip comes up centred on the main window, where that is being put
+    // back to if the window manager has it elsewhere just now; a window
+    // manager placing the tip as it likes (early in a quick start) would
+    // put it in a corner instead.
+    struct KeepCentred : wxModalDialogHook {
+        int Enter(wxDialog* dialog) override
+        {
+            if (auto* over = dynamic_cast<wxTopLevelWindow*>(dialog->GetParent())) {
+                const wxRect area = FrameGeometry::placeOf(over);
+                const wxSize size = dialog->GetSize();
+                dialog->Move(area.x + (area.width - size.x) / 2, area.y + (area.height - size.y) / 2);
+            }
+            FrameGeometry::keepPlace(dialog);
+            return wxID_NONE;
+        }
+        void Exit(wxDialog*) override {}
+    } keepCentred;
+    keepCentred.Register();
+    const bool again = wxShowTip(parent, tips.get(), true);
+    keepCentred.Unregister();
+    if (!again)
         writeConfigIntValue("Application.showTips", 0);
     writeConfigIntValue("Application.lastTip", int32_t(tips->GetCurrentTip()));
     return true;

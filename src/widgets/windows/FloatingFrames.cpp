@@ -2,6 +2,7 @@
 
 #include "platform/preferences/Settings.h"
 
+#include <gtk/gtk.h>
 #include <wx/app.h>
 #include <wx/eventfilter.h>
 #include <wx/frame.h>
@@ -13,6 +14,18 @@ namespace {
 std::set<wxFrame*> ownFrames;
 std::set<wxFrame*>* current = &ownFrames;
 
+// Above the other windows of its level, leaving the activation where it
+// is: the toolkit's own raise presents the window, which asks the window
+// manager to activate it and would take the focus back from the program
+// the user has just switched to.
+void raiseWithoutActivating(wxFrame* frame)
+{
+    GtkWidget* widget = frame->GetHandle();
+    GdkWindow* window = widget ? gtk_widget_get_window(widget) : nullptr;
+    if (window)
+        gdk_window_raise(window);
+}
+
 void toolkitLevel(wxFrame* frame, bool floating, bool raise)
 {
     const long style = frame->GetWindowStyleFlag();
@@ -20,7 +33,7 @@ void toolkitLevel(wxFrame* frame, bool floating, bool raise)
     if (wanted != style)
         frame->SetWindowStyleFlag(wanted);
     if (raise)
-        frame->Raise();
+        raiseWithoutActivating(frame);
 }
 
 FloatingFrames::LevelSetter levelSetter = toolkitLevel;

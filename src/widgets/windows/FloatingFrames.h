@@ -10,7 +10,8 @@ namespace tarvik {
 // The tool frames that follow the application's activation: with
 // "Application.floatOnparent" at 1 they stay above other windows while the
 // application is active and drop back to the normal level (raised above
-// the application's other windows when visible) when it is not. Each tool
+// the application's other windows when visible, without taking the
+// activation from the program the user switched to) when it is not. Each tool
 // window adds itself when built and leaves when destroyed. The set
 // lives in the application object; until one is attached a set of this
 // class's own is used.

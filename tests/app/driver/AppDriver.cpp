@@ -32,6 +32,14 @@
 //
 // Waits up to 20 s until a window manager has taken over the display.
 //
+//   nodlet_app_driver --place <title prefix> [tip]
+//
+// Waits for the window whose title starts with the prefix (and with "tip"
+// for the tip of the day), lets it settle for three seconds, prints the
+// place of its frame on the screen ("x y", the window manager's
+// decorations included, as the program stores it; then the tip's on a
+// line of its own), closes the tip and sends the window a close request.
+//
 //   nodlet_app_driver --in-front <title prefix> <alert title> <screenshot folder> <name> <title>...
 //
 // Waits for the window whose title starts with the prefix and the windows
@@ -41,11 +49,14 @@
 // Exit status 0 when that happened within 20 s; else prints the order.
 #include "XDisplay.h"
 
+#include <X11/Xatom.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 using namespace xdisplay;
@@ -121,6 +132,61 @@ int closeWindow(const std::string& prefix)
     requestClose(display, window);
     XCloseDisplay(display);
     return 0;
+}
+
+// Where the window's frame stands on the screen: the window manager's
+// decorations included, as the program stores a place.
+std::pair<long, long> framePlace(Display* display, Window window)
+{
+    int x = 0, y = 0;
+    Window child;
+    XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child);
+    // Left, right, top, bottom.
+    long extents[4] = {};
+    Atom type;
+    int format;
+    unsigned long count = 0, after;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_FRAME_EXTENTS", False), 0, 4, False,
+                           XA_CARDINAL, &type, &format, &count, &after, &data) == Success && data) {
+        for (unsigned long i = 0; i < count && i < 4; ++i)
+            extents[i] = reinterpret_cast<long*>(data)[i];
+        XFree(data);
+    }
+    return {x - extents[0], y - extents[2]};
+}
+
+int printPlace(const std::string& prefix, bool tip)
+{
+    Display* display = openDisplay();
+    if (!display) {
+        std::fprintf(stderr, "no display\n");
+        return 1;
+    }
+    Window window = waitFor(display, [&](const Found& f) { return f.title.rfind(prefix, 0) == 0; }, 90);
+    if (!window) {
+        std::fprintf(stderr, "no window titled %s...\n", prefix.c_str());
+        return 1;
+    }
+    Window tipWindow = 0;
+    if (tip) {
+        tipWindow = waitFor(display, [](const Found& f) { return f.title == kTipOfTheDayTitle; }, 20);
+        if (!tipWindow)
+            std::fprintf(stderr, "no tip of the day\n");
+    }
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    const auto [x, y] = framePlace(display, window);
+    std::printf("%ld %ld\n", x, y);
+    if (tipWindow) {
+        const auto [tx, ty] = framePlace(display, tipWindow);
+        std::printf("%ld %ld\n", tx, ty);
+        requestClose(display, tipWindow);
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
+    std::fflush(stdout);
+    requestClose(display, window);
+    XCloseDisplay(display);
+    return !tip || tipWindow ? 0 : 1;
 }
 
 int waitWindowManager()
@@ -211,6 +277,8 @@ int main(int argc, char** argv)
         return answerAlert(argv[2], argv[3], argv[4]);
     if (argc == 5 && std::strcmp(argv[1], "--watch-alert") == 0)
         return watchAlert(argv[2], argv[3], argv[4]);
+    if ((argc == 3 || (argc == 4 && std::strcmp(argv[3], "tip") == 0)) && std::strcmp(argv[1], "--place") == 0)
+        return printPlace(argv[2], argc == 4);
     if (argc == 3 && std::strcmp(argv[1], "--close") == 0)
         return closeWindow(argv[2]);
     if (argc != 5) {

@@ -246,5 +246,52 @@ TEST_F(GraphEditorWindowsTest, FirTableEditorBuildsItsControlsAsTheProgramsOwn)
     EXPECT_FALSE(screenshot(window, "fir-table-editor-window").empty());
 }
 
+// A file chosen in the editor sets the length to its frames: the slider's
+// thumb and the box follow at once, as they follow a length set by hand.
+TEST_F(GraphEditorWindowsTest, FirTableLengthSliderFollowsTheLengthAFileSets)
+{
+    test::ModuleBench bench(48000, 64);
+    auto& fir = bench.load(new FIRTable());
+    auto* panel = open<GraphGUI2>(fir);
+    ASSERT_NE(panel, nullptr);
+    const int c = panel->lengthBox()->GetId() - 4;
+    auto* files = dynamic_cast<Choice*>(panel->FindWindow(c + 1));
+    auto* select = dynamic_cast<PButton*>(panel->FindWindow(c + 2));
+    Slider* slider = panel->lengthSlider();
+    ASSERT_TRUE(files && select);
+    Parameter* length = fir.getParameter(FIRTable::kLengthId);
+    ASSERT_EQ(slider->GetValue(), 255);
+
+    auto choose = [&](const wxString& name) {
+        ASSERT_TRUE(files->SetStringSelection(name));
+        wxCommandEvent chosen(wxEVT_CHOICE, files->GetId());
+        chosen.SetEventObject(files);
+        chosen.SetInt(files->GetSelection());
+        chosen.SetString(name);
+        files->GetEventHandler()->ProcessEvent(chosen);
+        pump(50);
+        // The program's GUI tick hands the window's changes to the panel.
+        window->OnIdle(16);
+    };
+    // Chosen from the list once "Select file(s)" brought it there, and
+    // again after another file and another length.
+    ASSERT_TRUE(selectFile(select, wav("short.wav")));
+    ASSERT_TRUE(selectFile(select, folder.write("long.wav", test::makeWav(1, 44100, test::ramp(1, 8000)))));
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        if (pass == 1) {
+            choose("long.wav");
+            ASSERT_EQ(slider->GetValue(), 255);
+        }
+        choose("short.wav");
+        int points = 0;
+        length->getValue(points);
+        ASSERT_EQ(points, 64);
+        EXPECT_EQ(slider->GetValue(), slider->positionOf(length->getNormalizedValue()));
+        EXPECT_LT(slider->GetValue(), 255);
+        EXPECT_EQ(panel->lengthBox()->GetValue(), "64");
+    }
+}
+
 } // namespace
 } // namespace tarvik
