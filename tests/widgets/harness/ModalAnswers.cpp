@@ -119,14 +119,22 @@ void ModalAnswers::choose(wxDialog* dialog, const Answer& answer)
             std::sort(wanted.begin(), wanted.end());
             return shown == wanted;
         };
-        const bool ready = GuiTest::waitUntil(selected, 5000);
-        std::string shown;
-        for (const std::string& name : names())
-            shown += " " + name;
-        EXPECT_TRUE(ready) << "the dialog never showed the chosen paths selected; it shows" << shown;
-        gtk_dialog_response(GTK_DIALOG(dialog->GetHandle()), ready ? GTK_RESPONSE_ACCEPT : GTK_RESPONSE_CANCEL);
+        // The chooser reports a selection before its file list holds it
+        // while the folder is still being read; OK pressed then is refused
+        // (the dialog stays open), and pressed again once the list has it,
+        // as a user presses it again.
+        for (int press = 0; press < 5 && dialog->IsModal(); ++press) {
+            const bool ready = GuiTest::waitUntil(selected, 5000);
+            std::string shown;
+            for (const std::string& name : names())
+                shown += " " + name;
+            EXPECT_TRUE(ready) << "the dialog never showed the chosen paths selected; it shows" << shown;
+            gtk_dialog_response(GTK_DIALOG(dialog->GetHandle()), ready ? GTK_RESPONSE_ACCEPT : GTK_RESPONSE_CANCEL);
+            if (!ready || GuiTest::waitUntil([&] { return !dialog->IsModal(); }, 1000))
+                break;
+        }
         // A dialog that refuses the answer fails the test rather than hang it.
-        if (!GuiTest::waitUntil([&] { return !dialog->IsModal(); }, 5000)) {
+        if (!GuiTest::waitUntil([&] { return !dialog->IsModal(); }, 3000)) {
             ADD_FAILURE() << "the dialog stayed open after its answer: " << dialog->GetTitle().utf8_string();
             dialog->EndModal(wxID_CANCEL);
         }
