@@ -442,7 +442,7 @@ Nodlet* XMLSerializer::createModule(const XMLElement& element, const std::string
         module = factory->makeUnknown(context, type, uid);
     }
     if (dynamic_cast<UnknownNodlet*>(module) && !isDeviceType(type))
-        missingTypes.insert(type);
+        missingTypes[type].push_back(savedName);
     return module;
 }
 
