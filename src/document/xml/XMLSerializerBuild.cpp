@@ -496,6 +496,8 @@ Nodlet* XMLSerializer::buildNodlet(const XMLElement& element, NodletGroup* paren
                 standIn->keepSavedAttributes(*p, savedAttributes(*e));
         }
     }
+    if (standIn)
+        standIn->holdValues(*module);
     module->acquire();
     if (isPlaying(context))
         module->start();
