@@ -92,7 +92,7 @@ TEST_F(NodletDocumentTest, SavesSafelyAndOpensAgain)
     // The test's modules are no type of the registry: they come back as
     // placeholders, and the user hears of their type once.
     EXPECT_EQ(messages.messages, std::vector<std::string>{std::string(XMLSerializer::kMissingTypes) +
-                                                          "\ncom.tarvik.test.Preset"});
+                                                          "\nKept, Later (com.tarvik.test.Preset)"});
 }
 
 TEST_F(NodletDocumentTest, AFileThatCannotBeReadIsNeverTheDocumentsFile)

@@ -334,7 +334,7 @@ TEST_F(LoadTest, DSPAdaptersReadTheirModeAndSettings)
 // A type nobody knows and a catalogue type this build cannot make (while
 // the catalogue lists one) alike: the module keeps its pins, parameters and
 // data and writes them back, and the user hears once which types were
-// missing.
+// missing, each by the names of its modules.
 TEST_F(LoadTest, UnknownTypeBecomesAPlaceholderThatSavesItsDataBack)
 {
     Factory::setSetup(FactorySetup::standard());
@@ -378,9 +378,33 @@ TEST_F(LoadTest, UnknownTypeBecomesAPlaceholderThatSavesItsDataBack)
         EXPECT_NE(text.find("numSampleIn=\"2\" numSampleOut=\"1\" numMidiIn=\"1\""), std::string::npos);
         ASSERT_EQ(messages.shown.size(), 1u);
         EXPECT_EQ(messages.kinds[0], UserMessenger::Warning);
-        EXPECT_EQ(messages.shown[0].find(type), messages.shown[0].rfind(type)) << "named once";
-        EXPECT_NE(messages.shown[0].find("\n" + type), std::string::npos);
+        EXPECT_EQ(messages.shown[0], std::string(XMLSerializer::kMissingTypes) + "\nLost, Lost too (" + type + ")");
     }
+}
+
+// The alert names a missing type's modules as the patch names them, a few
+// of them when there are many, and the type alone when none has a name.
+TEST_F(LoadTest, TheMissingTypesAlertNamesTheModulesOfEachType)
+{
+    std::string modules;
+    for (int i = 1; i <= 7; ++i)
+        modules += "<Nodlet id=\"UID_90007" + std::to_string(i) + "\" type=\"com.tarvik.Gone\" displayName=\"Synth " +
+                   std::to_string(i) + "\"/>\n";
+    modules += "<Nodlet id=\"UID_900078\" type=\"com.tarvik.Gone\"/>\n"
+               "<Nodlet id=\"UID_900079\" type=\"{12345678-9ABC-DEF0-1234-56789ABCDEF0}\"/>\n"
+               "<Nodlet id=\"UID_900080\" type=\"1144210769\" displayName=\"Delay\"/>\n";
+    ShownTexts messages;
+    UserMessenger::install(&messages);
+    XMLSerializer serializer;
+    auto root = load(patch(modules), &serializer);
+    serializer.tellMissingTypes();
+    UserMessenger::install(nullptr);
+    ASSERT_TRUE(root);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0], std::string(XMLSerializer::kMissingTypes) +
+                                     "\nDelay (1144210769)"
+                                     "\nSynth 1, Synth 2, Synth 3, Synth 4, Synth 5 and 2 more (com.tarvik.Gone)"
+                                     "\n{12345678-9ABC-DEF0-1234-56789ABCDEF0}");
 }
 
 // Text of spaces only, in a text parameter and in custom data, reads back

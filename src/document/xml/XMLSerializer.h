@@ -90,14 +90,19 @@ public:
     std::map<std::string, std::string> uidReplacements;
     // UIDs of every object built by this load or selection.
     std::set<std::string> builtUIDs;
-    // Saved type ids of the modules this load or selection kept as
-    // placeholders because this build cannot make them.
-    std::set<std::string> missingTypes;
-    // Tells the user once which types the last load kept as placeholders
-    // (kMissingTypes and one type id a line); nothing when there were none.
+    // Saved type id -> the names the patch gives its modules (in the order
+    // read; "" for a module saved without one), for the modules this load
+    // or selection kept as placeholders because this build cannot make them.
+    std::map<std::string, std::vector<std::string>> missingTypes;
+    // Tells the user once which types the last load kept as placeholders:
+    // kMissingTypes, then a line a type, by type id: the names of its
+    // modules (the first kMaxNamedModules, then how many more) and the type
+    // id in brackets, or the type id alone when no module has a name.
+    // Nothing when there were none.
     void tellMissingTypes() const;
     static constexpr const char* kMissingTypes =
         "These module types are not available, their modules are kept as they were saved:";
+    static constexpr size_t kMaxNamedModules = 5;
     // Canvas scale the patch was saved at, and the canvas scale now (-1: none).
     double fileScaleFactor = -1.0;
     double displayScaleFactor = -1.0;

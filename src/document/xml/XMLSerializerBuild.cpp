@@ -442,7 +442,7 @@ Nodlet* XMLSerializer::createModule(const XMLElement& element, const std::string
         module = factory->makeUnknown(context, type, uid);
     }
     if (dynamic_cast<UnknownNodlet*>(module) && !isDeviceType(type))
-        missingTypes.insert(type);
+        missingTypes[type].push_back(savedName);
     return module;
 }
 
@@ -496,6 +496,8 @@ Nodlet* XMLSerializer::buildNodlet(const XMLElement& element, NodletGroup* paren
                 standIn->keepSavedAttributes(*p, savedAttributes(*e));
         }
     }
+    if (standIn)
+        standIn->holdValues(*module);
     module->acquire();
     if (isPlaying(context))
         module->start();

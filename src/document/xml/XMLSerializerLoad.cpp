@@ -205,10 +205,22 @@ void XMLSerializer::tellMissingTypes() const
 {
     if (missingTypes.empty())
         return;
-    std::string list;
-    for (const std::string& type : missingTypes)
-        list += "\n" + type;
-    UserMessenger::message(kMissingTypes + list, UserMessenger::Warning);
+    std::string text = kMissingTypes;
+    for (const auto& [type, modules] : missingTypes) {
+        std::string names;
+        size_t named = 0;
+        for (const std::string& name : modules) {
+            if (name.empty())
+                continue;
+            if (named < kMaxNamedModules)
+                names += (named == 0 ? "" : ", ") + name;
+            ++named;
+        }
+        if (named > kMaxNamedModules)
+            names += " and " + std::to_string(named - kMaxNamedModules) + " more";
+        text += "\n" + (names.empty() ? type : names + " (" + type + ")");
+    }
+    UserMessenger::message(text, UserMessenger::Warning);
 }
 
 void XMLSerializer::moduleBuilt()

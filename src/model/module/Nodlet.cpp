@@ -343,6 +343,11 @@ void Nodlet::postLoad()
 
 void Nodlet::setProcessingMode(int32_t mode, bool notify)
 {
+    // A held mode stays as it is (its hold tells why).
+    if (Parameter* held = getParameter(ParamMode); held && held->isValueHeld()) {
+        setParameterInt(held, mode);
+        return;
+    }
     const bool changed = mode != requestedMode.exchange(mode, std::memory_order_relaxed);
     if (changed)
         run_->modeRequested();

@@ -304,6 +304,8 @@ bool Parameter::getValueString(std::string& out) const
 
 void Parameter::setValue(int value)
 {
+    if (refusesValue())
+        return;
     switch (type_) {
     case RealType:
         realValue_.store(value, std::memory_order_relaxed);
@@ -330,6 +332,8 @@ void Parameter::setValue(int value)
 
 void Parameter::setValue(const std::string& value)
 {
+    if (refusesValue())
+        return;
     switch (type_) {
     case RealType: {
         double parsed = 0.0;
@@ -366,6 +370,8 @@ void Parameter::setValue(const std::string& value)
 
 void Parameter::setValue(bool value)
 {
+    if (refusesValue())
+        return;
     switch (type_) {
     case RealType:
         realValue_.store(value ? 1.0 : 0.0, std::memory_order_relaxed);
@@ -397,6 +403,8 @@ void Parameter::setValue(float value)
 
 void Parameter::setValue(double value)
 {
+    if (refusesValue())
+        return;
     switch (type_) {
     case RealType:
         realValue_.store(value, std::memory_order_relaxed);
@@ -615,6 +623,8 @@ void Parameter::copyAttachedObjectsTo(AttachedObjects& out) const
 
 bool Parameter::increment(int steps)
 {
+    if (refusesValue())
+        return false;
     switch (type_) {
     case RealType: {
         const double value = rawReal();
@@ -657,6 +667,8 @@ bool Parameter::increment(int steps)
 
 bool Parameter::decrement(int steps)
 {
+    if (refusesValue())
+        return false;
     switch (type_) {
     case RealType: {
         const double value = rawReal();

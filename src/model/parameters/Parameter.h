@@ -13,7 +13,19 @@
 namespace tarvik {
 
 class Nodlet;
+class Parameter;
 class ParameterSource;
+
+// What keeps a held parameter's value (Parameter::holdValue): told of every
+// change refused. Any thread that sets values (GUI, OSC receive,
+// processing): it must neither block nor allocate.
+class ValueHold {
+public:
+    virtual void valueRefused(Parameter& parameter) noexcept = 0;
+
+protected:
+    ~ValueHold() = default;
+};
 
 // One named, typed value of a module (real, string, bool or int) with its hard
 // range, the user's narrower range, a scaling curve for the normalized 0..1
@@ -199,6 +211,14 @@ public:
     virtual bool increment(int steps);
     virtual bool decrement(int steps);
 
+    // While a hold is set the value stays as it is: every value setter
+    // (setValue, the steps, increment, decrement, copyFrom and the value of
+    // applyPresetValue and copyAttributesFrom) changes nothing and tells the
+    // hold instead. Null lets values change again. GUI thread; the hold
+    // outlives the parameter or is cleared first.
+    void holdValue(ValueHold* hold) { hold_.store(hold, std::memory_order_release); }
+    bool isValueHeld() const { return hold_.load(std::memory_order_acquire) != nullptr; }
+
     // printf format of a real parameter ("%.3f" for 3 decimals; empty otherwise).
     const char* getFormat() const { return format_; }
 
@@ -218,6 +238,16 @@ protected:
     double rawReal() const { return realValue_.load(std::memory_order_relaxed); }
 
     void setTypeField(int type) { type_ = type; }
+
+    // True (and the hold told) when the value is held. Any thread.
+    bool refusesValue()
+    {
+        ValueHold* hold = hold_.load(std::memory_order_acquire);
+        if (!hold)
+            return false;
+        hold->valueRefused(*this);
+        return true;
+    }
 
 private:
     void initCommon(ParameterSource* owner, int id, const std::string& name, int type, int guiKind);
@@ -260,6 +290,7 @@ private:
     Properties properties_;
     AttachedObjects attachedObjects_;
     Nodlet* ownerModule_ = nullptr;
+    std::atomic<ValueHold*> hold_{nullptr};
 };
 
 // The unique id of the parameter's owner; empty without a parameter or owner.

@@ -44,7 +44,7 @@ bool Parameter::equals(Parameter* other) const
 
 Parameter* Parameter::copyFrom(Parameter* source)
 {
-    if (!source || source == this)
+    if (!source || source == this || refusesValue())
         return this;
     const double position = source->getNormalizedValue();
     switch (type_) {
@@ -102,7 +102,7 @@ void Parameter::copyAttributesFrom(Parameter* source, bool withValue)
     AttachedObjects objects;
     source->copyAttachedObjectsTo(objects);
     attachedObjects_ = std::move(objects);
-    if (!withValue)
+    if (!withValue || refusesValue())
         return;
     switch (type_) {
     case RealType: {

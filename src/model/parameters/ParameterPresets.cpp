@@ -62,7 +62,7 @@ void Parameter::applyPresetValue(const PresetValue& record, bool withValue)
     userMax_.store(record.userMaxSet ? record.userMax : defaultUserMax_, std::memory_order_relaxed);
     lockedForRandom_ = record.lockedForRandom;
     mutationFactor_ = record.mutationFactor;
-    if (!withValue)
+    if (!withValue || refusesValue())
         return;
     switch (type_) {
     case RealType:

@@ -76,6 +76,7 @@ Parameter* UnknownNodlet::createTextParameter(int id, const std::string& text)
         delete p;
         return getParameter(id);
     }
+    holdNewParameter(*p);
     return p;
 }
 

@@ -348,7 +348,7 @@ void SyncTransportGUI::refreshTexts()
     }
 }
 
-void SyncTransportGUI::OnIdle(double elapsedMs)
+void SyncTransportGUI::guiIdle(double elapsedMs)
 {
     idleMs += elapsedMs;
     if (idleMs <= 50)

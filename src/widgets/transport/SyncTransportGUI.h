@@ -1,5 +1,4 @@
 #pragma once
-#include "model/context/GuiIdleListener.h"
 #include "widgets/ContainedPanel.h"
 #include "widgets/controls/ControlListener.h"
 
@@ -22,16 +21,16 @@ class SyncTransport;
 // and on a slider, In and Out as bar.beat.tick and quarter notes, loop mode,
 // tempo and meter. It changes the module through its parameters and
 // setIn/setOut/locate and follows it by parameter notifications and by
-// polling on the GUI tick (OnIdle). window (the module window, or null)
-// receives the status texts. GUI thread only.
-class SyncTransportGUI : public ContainedPanel, public GuiIdleListener, public ControlListener {
+// polling on the module window's tick (guiIdle). window (the module
+// window, or null) receives the status texts. GUI thread only.
+class SyncTransportGUI : public ContainedPanel, public ControlListener {
 public:
     enum Button { Play, Pause, Stop, Home, Rewind, FastForward, End, ButtonCount };
 
     SyncTransportGUI(SyncTransport& module, wxWindow* parent, GUIContainer* window = nullptr);
 
     void parametersChanged(const std::set<int>& ids) override;
-    void OnIdle(double elapsedMs) override;
+    void guiIdle(double elapsedMs) override;
     Parameter* getControlParameter(int controlId) override;
     void refreshTexts();
 

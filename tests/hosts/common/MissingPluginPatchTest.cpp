@@ -12,6 +12,9 @@
 #include "model/parameters/Parameter.h"
 #include "model/registry/Factory.h"
 #include "model/registry/UnknownNodlet.h"
+#include "osc/packet/OSCPacket.h"
+#include "osc/packet/OSCPacketWriter.h"
+#include "osc/server/OSCServer.h"
 #include "platform/preferences/Settings.h"
 #include "support/LogCapture.h"
 #include "support/PatchHost.h"
@@ -21,9 +24,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <sstream>
 
@@ -226,30 +231,19 @@ void writeJunk(const std::string& path)
 // effect's bundle's.
 constexpr const char* kMovedClass = "{4E6F644C-5465-7374-4D6F-766564303031}";
 
-TEST(MissingPluginPatch, AModuleStandingInForItsPluginWritesBackEveryLineItWasReadFrom)
-{
-    LogCapture log;
-    testPluginControl().reset();
-    testVst3Control().reset();
-    SavedPatch saved = makePatch();
-    ASSERT_FALSE(saved.text.empty());
-    // As saved while both plug-ins' windows were open.
-    saved.text = replaced(saved.text, "hidden=\"true\"", "hidden=\"false\"");
-    for (const std::string& uid : {saved.vst2Uid, saved.vst3Uid})
-        for (const char* line : {"<Gui ", "<Presets ", "<CustomData "})
-            ASSERT_NE(moduleLines(saved.text, uid).find(line), std::string::npos) << line << saved.text;
-    ASSERT_FALSE(cables(saved.text).empty());
+// Every way a plug-in of the patch can be missing: what the case does to
+// the home after the scan of a start (restarting where the case is met at
+// the next start), and the patch as it was saved for the case.
+struct Case {
+    const char* what;
+    bool vst3;
+    std::function<void(PluginHome&)> lose;
+    std::function<std::string(const std::string&)> patchFor = [](const std::string& text) { return text; };
+};
 
-    struct Case {
-        const char* what;
-        bool vst3;
-        // After the scan of a start; restarts where the case is met at the
-        // next start.
-        std::function<void(PluginHome&)> lose;
-        // The patch as it was saved for this case.
-        std::function<std::string(const std::string&)> patchFor = [](const std::string& text) { return text; };
-    };
-    const Case cases[] = {
+const std::vector<Case>& cases()
+{
+    static const std::vector<Case> all = {
         {"VST 2 removed before start", false,
          [](PluginHome& h) {
              fs::remove(h.vst2Plugin());
@@ -288,7 +282,30 @@ TEST(MissingPluginPatch, AModuleStandingInForItsPluginWritesBackEveryLineItWasRe
          },
          [](const std::string& text) { return replaced(text, kEffectClass, kMovedClass); }},
     };
-    for (const Case& c : cases) {
+    return all;
+}
+
+// The patch of both plug-ins as saved while their windows were open.
+SavedPatch savedWithWindows()
+{
+    testPluginControl().reset();
+    testVst3Control().reset();
+    SavedPatch saved = makePatch();
+    saved.text = replaced(saved.text, "hidden=\"true\"", "hidden=\"false\"");
+    return saved;
+}
+
+TEST(MissingPluginPatch, AModuleStandingInForItsPluginWritesBackEveryLineItWasReadFrom)
+{
+    LogCapture log;
+    const SavedPatch saved = savedWithWindows();
+    ASSERT_FALSE(saved.text.empty());
+    for (const std::string& uid : {saved.vst2Uid, saved.vst3Uid})
+        for (const char* line : {"<Gui ", "<Presets ", "<CustomData "})
+            ASSERT_NE(moduleLines(saved.text, uid).find(line), std::string::npos) << line << saved.text;
+    ASSERT_FALSE(cables(saved.text).empty());
+
+    for (const Case& c : cases()) {
         SCOPED_TRACE(c.what);
         const std::string patch = c.patchFor(saved.text);
         PluginHome here;
@@ -309,6 +326,136 @@ TEST(MissingPluginPatch, AModuleStandingInForItsPluginWritesBackEveryLineItWasRe
         EXPECT_EQ(moduleLines(again, uid), moduleLines(patch, uid));
         EXPECT_EQ(cables(again), cables(patch));
     }
+}
+
+// A number sent to the parameter's OSC address, as the receive thread
+// hands it on.
+void sendNumber(Parameter& p, float value)
+{
+    std::vector<uint8_t> packet(256);
+    OSCPacketWriter writer(packet.data(), packet.size());
+    const OSCSendArgument argument = OSCSendArgument::ofFloat(value);
+    ASSERT_TRUE(writeOSCMessage(writer, "/p", &argument, 1));
+    const char* address = nullptr;
+    const uint8_t* arguments = nullptr;
+    size_t length = 0;
+    ASSERT_TRUE(OSCPacket::splitMessage(packet.data(), writer.size(), address, arguments, length));
+    OSCServer::onParameterMessage(address, &p, length, arguments, OSCTimeTag::immediately(), nullptr);
+}
+
+std::string savedText(const Parameter& p)
+{
+    std::string text;
+    p.getValueString(text);
+    return text;
+}
+
+// The first of the module's own parameters of the plug-in (id 0 and up).
+Parameter* firstPluginParameter(Nodlet& module)
+{
+    std::vector<Parameter*> parameters;
+    module.getParameters(parameters);
+    for (Parameter* p : parameters)
+        if (p->getId() >= 0)
+            return p;
+    return nullptr;
+}
+
+// A value set on a module standing in for its plug-in would be saved and
+// then put back by the plug-in's state and the module's preset once the
+// plug-in is there again: the stand-in refuses a change from a control,
+// over OSC and by a link, and says so once; its lines are saved as read.
+TEST(MissingPluginPatch, AModuleStandingInForItsPluginRefusesValueChangesAndSaysSoOnce)
+{
+    LogCapture log;
+    const SavedPatch saved = savedWithWindows();
+    ASSERT_FALSE(saved.text.empty());
+    for (const Case& c : cases()) {
+        SCOPED_TRACE(c.what);
+        const std::string patch = c.patchFor(saved.text);
+        const std::string& uid = c.vst3 ? saved.vst3Uid : saved.vst2Uid;
+        ASSERT_NE(moduleLines(patch, uid).find("<Presets "), std::string::npos);
+        PluginHome here;
+        here.start();
+        c.lose(here);
+        PatchHost host(44100, 64);
+        XMLSerializer reader;
+        std::unique_ptr<NodletGroup> root = reader.loadText(patch, &host.instance(), nullptr);
+        ASSERT_TRUE(root);
+        root->finishLoad();
+        Nodlet* lost = root->getNodlet(uid);
+        Nodlet* kept = root->getNodlet(c.vst3 ? saved.vst2Uid : saved.vst3Uid);
+        ASSERT_TRUE(lost && kept && kept->isEnabled());
+        Parameter* target = firstPluginParameter(*lost);
+        Parameter* source = firstPluginParameter(*kept);
+        Parameter* mode = lost->getParameter(Nodlet::ParamMode);
+        ASSERT_TRUE(target && source && mode);
+        const std::string value = savedText(*target);
+        const std::string modeValue = savedText(*mode);
+        here.shown.shown.clear();
+
+        // From its window, as a control sets a value; the mode, which the
+        // module's preset puts back too, as a control and the canvas menu
+        // set it.
+        PatchHost::setAndTell(*lost, target->getId(), 0.9);
+        PatchHost::setAndTell(*lost, Nodlet::ParamMode, 2);
+        lost->setProcessingMode(1, true);
+        // Over OSC, and by a link from the plug-in that loaded.
+        sendNumber(*target, 0.7f);
+        kept->addLink(source->getId(), target);
+        PatchHost::setAndTell(*kept, source->getId(), 0.3);
+        kept->removeLink(source->getId(), target);
+
+        EXPECT_EQ(savedText(*target), value);
+        EXPECT_EQ(savedText(*mode), modeValue);
+        const std::string told = StandInModule::valueKeptText(lost->getName(), target->getName());
+        EXPECT_EQ(std::count(here.shown.shown.begin(), here.shown.shown.end(), told), 1) << told;
+        EXPECT_EQ(here.shown.shown.size(), 1u);
+        EXPECT_EQ(moduleLines(save(*root, &host.instance()), uid), moduleLines(patch, uid));
+    }
+}
+
+// The attribute of the module of that UID in a patch text.
+std::string attributeOf(const std::string& patch, const std::string& uid, const std::string& name)
+{
+    const size_t tag = patch.find("<Nodlet id=\"" + uid + "\"");
+    const size_t at = patch.find(" " + name + "=\"", tag);
+    if (tag == std::string::npos || at == std::string::npos)
+        return {};
+    const size_t begin = at + name.size() + 3;
+    return patch.substr(begin, patch.find('"', begin) - begin);
+}
+
+// Plug-ins missing from the start's scan: the alert names each as the
+// patch names its module, its type id after the name.
+TEST(MissingPluginPatch, TheAlertNamesMissingPluginsAsThePatchNamesTheirModules)
+{
+    LogCapture log;
+    const SavedPatch saved = savedWithWindows();
+    ASSERT_FALSE(saved.text.empty());
+    PluginHome here;
+    fs::remove(here.vst2Plugin());
+    fs::remove_all(here.vst3Bundle());
+    here.start();
+    PatchHost host(44100, 64);
+    XMLSerializer reader;
+    std::unique_ptr<NodletGroup> root = reader.loadText(saved.text, &host.instance(), nullptr);
+    ASSERT_TRUE(root);
+    root->finishLoad();
+    here.shown.shown.clear();
+    reader.tellMissingTypes();
+    // One line a type, in the order of the type ids.
+    std::map<std::string, std::string> lines;
+    for (const std::string& uid : {saved.vst2Uid, saved.vst3Uid}) {
+        const std::string type = attributeOf(saved.text, uid, "type");
+        const std::string name = attributeOf(saved.text, uid, "displayName");
+        ASSERT_FALSE(type.empty() || name.empty());
+        lines[type] = "\n" + name + " (" + type + ")";
+    }
+    std::string expected = XMLSerializer::kMissingTypes;
+    for (const auto& [type, line] : lines)
+        expected += line;
+    EXPECT_EQ(here.shown.shown, std::vector<std::string>{expected});
 }
 
 } // namespace

@@ -10,7 +10,10 @@
 #include <functional>
 #include <cmath>
 #include <memory>
+#include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 using namespace tarvik;
 using namespace tarvik::test;
@@ -481,3 +484,49 @@ TEST(Parameter, TextReadersNeverSeeATornValue)
 }
 
 } // namespace
+
+// A held value stays through every setter, each refusal told to the hold;
+// with the hold gone the setters work again.
+TEST(Parameter, AHeldValueStaysThroughEverySetterAndTellsTheHold)
+{
+    struct Counting : ValueHold {
+        void valueRefused(Parameter& p) noexcept override { refused.push_back(p.getId()); }
+        std::vector<int> refused;
+    };
+    auto source = real(0.25, 0, 1);
+    PresetValue record;
+    source->storePresetValue(record, true);
+    const std::pair<const char*, std::function<void(Parameter&)>> setters[] = {
+        {"int", [](Parameter& p) { p.setValue(1); }},
+        {"text", [](Parameter& p) { p.setValue(std::string("0.75")); }},
+        {"bool", [](Parameter& p) { p.setValue(true); }},
+        {"float", [](Parameter& p) { p.setValue(0.75f); }},
+        {"double", [](Parameter& p) { p.setValue(0.75); }},
+        {"step up", [](Parameter& p) { p.setValueStepUp(0.75, 1); }},
+        {"step down", [](Parameter& p) { p.setValueStepDown(0.0, 1); }},
+        {"increment", [](Parameter& p) { p.increment(1); }},
+        {"decrement", [](Parameter& p) { p.decrement(1); }},
+        {"copy", [&](Parameter& p) { p.copyFrom(source.get()); }},
+        {"preset", [&](Parameter& p) { p.applyPresetValue(record, true); }},
+        {"attributes", [&](Parameter& p) { p.copyAttributesFrom(source.get(), true); }},
+    };
+    for (const auto& [what, set] : setters) {
+        SCOPED_TRACE(what);
+        auto held = real(0.5, 0, 1);
+        Parameter text(nullptr, 7, "Text", "0.5", 0, true);
+        Counting hold;
+        for (Parameter* p : {held.get(), &text}) {
+            p->holdValue(&hold);
+            set(*p);
+        }
+        double value = 0;
+        held->getValue(value);
+        EXPECT_EQ(value, 0.5);
+        EXPECT_EQ(text.getStringValue(), "0.5");
+        EXPECT_EQ(hold.refused, (std::vector<int>{0, 7}));
+        held->holdValue(nullptr);
+        set(*held);
+        held->getValue(value);
+        EXPECT_NE(value, 0.5);
+    }
+}

@@ -1,4 +1,6 @@
+#include "devices/block/BlockFrame.h"
 #include "support/ModuleBench.h"
+#include "support/PatchHost.h"
 #include "widgets/GuiFonts.h"
 #include "widgets/controls/CheckBox.h"
 #include "widgets/controls/Choice.h"
@@ -16,6 +18,7 @@
 #include "widgets/harness/GuiTest.h"
 #include "widgets/harness/WheelNotch.h"
 #include "widgets/transport/SyncTransportGUI.h"
+#include "widgets/windows/ModuleWindow.h"
 
 #include "model/parameters/Parameter.h"
 #include "modules/audio/envelopes/Envelope.h"
@@ -210,11 +213,11 @@ TEST_F(ViewsTest, TransportWindowOpensAndResponds)
     wxCommandEvent moved(wxEVT_SLIDER, slider->GetId());
     moved.SetEventObject(slider);
     slider->GetEventHandler()->ProcessEvent(moved);
-    panel->OnIdle(60);
+    panel->guiIdle(60);
     EXPECT_EQ(slider->GetValue(), 500);
     transport.update();
     EXPECT_DOUBLE_EQ(transport.getCurrent().getPPQ(), 256.0);
-    panel->OnIdle(60);
+    panel->guiIdle(60);
     EXPECT_EQ(slider->GetValue(), 500);
     click(panel->button(SyncTransportGUI::Stop));
     ASSERT_TRUE(waitUntil([&] { return panel->lastStatus() == "Stopped"; }));
@@ -244,6 +247,50 @@ TEST_F(ViewsTest, TransportWindowOpensAndResponds)
     EXPECT_FALSE(screenshot(frame, "transport-window").empty());
     frame->SetSizer(nullptr);
     panel->Destroy();
+    pump(50);
+}
+
+// The module window ticks its panel: a transport that nothing follows,
+// played from its window, shows the position the device's blocks move it
+// to, and a slider move while it plays is where the next block starts.
+TEST_F(ViewsTest, TransportWindowFollowsTheBlocksOfAnUnconnectedTransport)
+{
+    tarvik::test::PatchHost host(48000, 256);
+    auto& transport = host.add(new SyncTransport());
+    transport.showGUI(ModuleWindow::handleOf(frame));
+    auto* window = dynamic_cast<ModuleWindow*>(transport.getWindow());
+    ASSERT_NE(window, nullptr);
+    auto* panel = dynamic_cast<SyncTransportGUI*>(window->getPanel());
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return panel->IsShownOnScreen(); }));
+    auto blocks = [&](int n) {
+        for (int i = 0; i < n; ++i)
+            ASSERT_EQ(BlockFrame::run(host.instance(), nullptr), BlockFrame::Ran);
+    };
+    click(panel->button(SyncTransportGUI::Play));
+    ASSERT_TRUE(waitUntil([&] { return panel->lastStatus() == "Playing"; }));
+
+    // Two seconds of blocks at 120 BPM: just short of the second bar.
+    blocks(375);
+    window->OnIdle(60);
+    const MusicalPosition played = transport.getCurrent();
+    EXPECT_GT(played.getPPQ(), 3.9);
+    EXPECT_EQ(panel->position()->GetLabel(), played.text);
+    EXPECT_EQ(panel->slider()->GetValue(), static_cast<int>(played.getPPQ() / 512 * 1000));
+
+    wxSlider* slider = panel->slider();
+    slider->SetValue(500);
+    wxCommandEvent moved(wxEVT_SLIDER, slider->GetId());
+    moved.SetEventObject(slider);
+    slider->GetEventHandler()->ProcessEvent(moved);
+    blocks(1);
+    window->OnIdle(60);
+    EXPECT_EQ(panel->position()->GetLabel(), "65.01.000");
+    EXPECT_EQ(slider->GetValue(), 500);
+    blocks(1);
+    window->OnIdle(60);
+    EXPECT_NE(panel->position()->GetLabel(), "65.01.000");
+    transport.closeGUI();
     pump(50);
 }
 
