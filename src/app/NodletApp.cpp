@@ -78,6 +78,14 @@ std::string localTime(const char* format)
     return buffer;
 }
 
+// The backing scale of the main display, which the main window's canvas
+// takes.
+double displayScale()
+{
+    const double scale = wxDisplay(0u).GetScaleFactor();
+    return scale > 0.0 ? scale : 1.0;
+}
+
 void logDashes()
 {
     Log::info("%s", StartupTexts::dashes(79).c_str());
@@ -432,8 +440,12 @@ void NodletApp::startInstance()
     MainDispatchQueue::instance()->setTarget(theInstance);
     theInstance->init(int(options.sampleRate), int(options.blockSize), "", options.file.empty());
     if (!options.file.empty()) {
-        if (PatchDocument* document = theInstance->getDocument())
+        // Opened before the main window: its positions follow the scale of
+        // the display its canvas will show them on.
+        if (auto* document = dynamic_cast<NodletDocument*>(theInstance->getDocument())) {
+            document->canvasScale = showsWindows_ ? displayScale() : -1.0;
             document->openDocument(options.file, nullptr);
+        }
     }
     // Modules of the opened patch answer at once when the server is on.
     if (OSCServer* server = OSCServer::instance(); server->isStarted())

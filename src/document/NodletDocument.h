@@ -51,8 +51,10 @@ public:
     // by an open without a main window; the GUI document opens them).
     std::vector<Nodlet*>& getPendingWindows() { return pendingWindows; }
 
-    // The canvas's backing scale: written with saves, scales positions of
-    // patches saved at another scale. -1 without a canvas.
+    // The backing scale of the canvas that shows the patch (set by the main
+    // window; before its canvas exists, the scale of the display it will
+    // show on): written with saves, scales positions of patches saved at
+    // another scale. -1 without a canvas.
     double canvasScale = -1.0;
     std::string documentPath;
     std::vector<Nodlet*> pendingWindows;

@@ -43,6 +43,8 @@ namespace tarvik {
 
 namespace {
 
+constexpr int kCanvasMinSize = 100;
+
 std::map<int, NodletMainWindow::ToolWindowMaker>& toolWindowMakers()
 {
     static std::map<int, NodletMainWindow::ToolWindowMaker> makers;
@@ -296,6 +298,12 @@ void NodletMainWindow::buildCanvas()
     Log::info("NodletMainWindow::buildGUI() new Patchbay in");
     auto* view = new Patchbay(instance_, root, this, wxID_ANY, at, size, -1);
     instance_->setCanvas(view);
+    // The frame takes its own size: a canvas as wide as the patch's saved
+    // frame would widen the frame by its borders at every start.
+    view->SetMinSize(wxSize(kCanvasMinSize, kCanvasMinSize));
+    // Patches are opened and saved at the canvas's scale from now on.
+    if (doc)
+        doc->canvasScale = view->getBackingScale();
     parts_.canvas = view;
     Log::info("NodletMainWindow::buildGUI() new Patchbay out");
     view->SetName("Patchbay");

@@ -425,10 +425,15 @@ void NodletVST::listPrograms()
             ++index;
         }
     }
+    // The module's own presets follow the programs, as adding one appends
+    // it: a patch read back offers the choices (and the range) it was saved
+    // with.
+    std::vector<std::string> choices = names;
+    getPresetNames(choices);
     Parameter* preset = getParameter(ParamPresetNumber);
     if (preset) {
         preset->clearChoices();
-        preset->addChoices(names);
+        preset->addChoices(choices);
         refreshParameterRange(preset);
     }
     if (hasCurrent)
@@ -438,7 +443,7 @@ void NodletVST::listPrograms()
         preset->setVisible(index > 0);
         preset->setRemote(index > 0);
         if (index > 0) {
-            preset->setMax(index - 1);
+            preset->setMax(static_cast<double>(choices.size()) - 1.0);
             hasPrograms = true;
         }
     }

@@ -456,10 +456,16 @@ void Nodlet::storeCustomBodyColour()
 void Nodlet::takeCustomBodyColour()
 {
     auto it = internal_->properties.find(kBodyColourKey);
-    if (it != internal_->properties.end()) {
-        internal_->bodyColour.fromText(it->second);
-        internal_->properties.erase(it);
+    if (it == internal_->properties.end())
+        return;
+    // A text that is no colour stays as read, so that the next save writes
+    // it back; the body keeps its usual colour meanwhile.
+    if (!it->second.empty() && !internal_->bodyColour.fromText(it->second)) {
+        Log::error("%s: CustomBodyColour \"%s\" is not a colour, kept as read", getName().c_str(),
+                   it->second.c_str());
+        return;
     }
+    internal_->properties.erase(it);
 }
 
 void Nodlet::prepareSave()

@@ -443,7 +443,7 @@ public:
     void clearCustomBodyColour();
     // The colour's halves of the save and load steps: store it as
     // "CustomBodyColour" in the own map; take it back from there (the entry
-    // is removed, a malformed text dropped).
+    // is removed; a text that is no colour is kept as read and logged).
     void storeCustomBodyColour();
     void takeCustomBodyColour();
     bool hasCustomBodyColour() const { return internal_->bodyColour.isSet(); }

@@ -261,13 +261,17 @@ void GUIGeneric::commitSliderText(int textBoxId, Slider* slider)
     if (!parameter)
         return;
     auto* box = static_cast<TextBox*>(FindWindow(textBoxId));
+    const std::string shown = ValueEntry::shownText(*parameter);
+    const std::string text = box ? box->GetValue().utf8_string() : shown;
+    // A text the user left as shown sets nothing: the shown figure is
+    // rounded, and reading it back would move the value.
     double value = 0.0;
-    if (box && ValueEntry::sliderEntry(*parameter, box->GetValue().utf8_string(), value)) {
+    if (text != shown && ValueEntry::sliderEntry(*parameter, text, value)) {
         parameter->setValue(value);
         slider->SetValue(sliderPosition(parameter->getNormalizedValue()));
         commitParameter(module_, parameter);
-    } else if (box) {
-        box->ChangeValue(fromUtf8(ValueEntry::shownText(*parameter)));
+    } else if (text != shown) {
+        box->ChangeValue(fromUtf8(shown));
     }
     showStatus(parameter);
 }
@@ -276,6 +280,8 @@ void GUIGeneric::commitTextBox(Parameter* parameter, wxWindow* control)
 {
     auto* box = static_cast<wxTextCtrl*>(control);
     const std::string text = box->GetValue().utf8_string();
+    if (text == valueText(*parameter))
+        return;
     if (parameter->getType() != Parameter::RealType) {
         parameter->setValue(text);
         module_->fireParameterUpdate(parameter, true);

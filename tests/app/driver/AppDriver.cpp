@@ -28,6 +28,13 @@
 // Sends a close request to the window whose title starts with the prefix, as
 // the window manager's close button does, whatever else is up.
 //
+//   nodlet_app_driver --titles <title prefix> [<screenshot path>]
+//
+// Waits up to 20 s for the window whose title starts with the prefix,
+// closing the tip of the day as a user would, and prints the titles of the
+// viewable top-level windows, bottom to top, one a line; saves the screen
+// as a PNG file when a path is given.
+//
 //   nodlet_app_driver --wait-window-manager
 //
 // Waits up to 20 s until a window manager has taken over the display.
@@ -189,6 +196,26 @@ int printPlace(const std::string& prefix, bool tip)
     return !tip || tipWindow ? 0 : 1;
 }
 
+int printTitles(const std::string& prefix, const std::string& png)
+{
+    Display* display = openDisplay();
+    if (!display) {
+        std::fprintf(stderr, "no display\n");
+        return 1;
+    }
+    Window window = waitFor(display, [&](const Found& f) { return f.title.rfind(prefix, 0) == 0; }, 20);
+    if (!window) {
+        std::fprintf(stderr, "no window titled %s...\n", prefix.c_str());
+        return 1;
+    }
+    answerTipOfTheDay(display, 1, "");
+    for (const Found& f : viewableWindows(display))
+        std::printf("%s\n", f.title.c_str());
+    const bool saved = png.empty() || savePng(display, DefaultRootWindow(display), png);
+    XCloseDisplay(display);
+    return saved ? 0 : 1;
+}
+
 int waitWindowManager()
 {
     Display* display = openDisplay();
@@ -279,6 +306,8 @@ int main(int argc, char** argv)
         return watchAlert(argv[2], argv[3], argv[4]);
     if ((argc == 3 || (argc == 4 && std::strcmp(argv[3], "tip") == 0)) && std::strcmp(argv[1], "--place") == 0)
         return printPlace(argv[2], argc == 4);
+    if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "--titles") == 0)
+        return printTitles(argv[2], argc == 4 ? argv[3] : "");
     if (argc == 3 && std::strcmp(argv[1], "--close") == 0)
         return closeWindow(argv[2]);
     if (argc != 5) {

@@ -458,5 +458,53 @@ TEST(MissingPluginPatch, TheAlertNamesMissingPluginsAsThePatchNamesTheirModules)
     EXPECT_EQ(here.shown.shown, std::vector<std::string>{expected});
 }
 
+// The lines without the presets block: a module's first preset becomes
+// its current one when the patch is read, and takes the module's state at
+// the next save.
+std::string withoutPresets(const std::string& lines)
+{
+    std::istringstream in(lines);
+    std::string out;
+    for (std::string line; std::getline(in, line);)
+        if (line.find("<Presets ") == std::string::npos)
+            out += line + "\n";
+    return out;
+}
+
+// With the plug-in there, a VST 2.x module that the user gave a preset of
+// its own is saved, once opened again, with the lines it was read from:
+// "Preset Number" offers the plug-in's programs and then the module's
+// presets, as when the preset was added, so its range comes back as saved.
+TEST(MissingPluginPatch, AVST2ModuleWithAPresetOfItsOwnIsSavedAsItWasRead)
+{
+    LogCapture log;
+    testPluginControl().reset();
+    testVst3Control().reset();
+    const SavedPatch saved = makePatch();
+    ASSERT_FALSE(saved.text.empty());
+    ASSERT_NE(moduleLines(saved.text, saved.vst2Uid).find("<Parameter id=\"-5\" userMin=\"0\" userMax=\"2\""),
+              std::string::npos)
+        << "two programs and one preset";
+    PluginHome here;
+    here.start();
+    std::string patch = saved.text;
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        PatchHost host(44100, 64);
+        XMLSerializer reader;
+        std::unique_ptr<NodletGroup> root = reader.loadText(patch, &host.instance(), nullptr);
+        ASSERT_TRUE(root);
+        root->finishLoad();
+        Nodlet* module = root->getNodlet(saved.vst2Uid);
+        ASSERT_TRUE(module && module->isEnabled());
+        const std::string again = save(*root, &host.instance());
+        EXPECT_EQ(withoutPresets(moduleLines(again, saved.vst2Uid)), withoutPresets(moduleLines(patch, saved.vst2Uid)));
+        if (round == 2) {
+            EXPECT_EQ(moduleLines(again, saved.vst2Uid), moduleLines(patch, saved.vst2Uid));
+        }
+        patch = again;
+    }
+}
+
 } // namespace
 } // namespace tarvik::test

@@ -321,13 +321,26 @@ TEST_F(NodletFixture, CustomColourRoundTrip)
     loaded.prepareSave();
     EXPECT_EQ(loaded.getProperty("CustomBodyColour"), "1;0.5;0.25;1");
 
-    for (const char* bad : {"1;0.5;0.25", "1;x;0;1", ""}) {
+    // A text that is no colour is kept as read for the next save, and said
+    // once; an empty one is dropped.
+    for (const char* bad : {"1;0.5;0.25", "1;x;0;1", "red"}) {
+        LogCapture log;
         TestNodlet m;
         m.setProperty("CustomBodyColour", bad);
         m.finishLoad();
         EXPECT_FALSE(m.hasCustomBodyColour()) << bad;
-        EXPECT_FALSE(m.hasProperty("CustomBodyColour")) << bad;
+        m.prepareSave();
+        EXPECT_EQ(m.getProperty("CustomBodyColour"), bad);
+        size_t said = 0;
+        for (const std::string& line : log.errors())
+            said += line.find(std::string("CustomBodyColour \"") + bad + "\"") != std::string::npos;
+        EXPECT_EQ(said, 1u) << bad;
     }
+    TestNodlet empty;
+    empty.setProperty("CustomBodyColour", "");
+    empty.finishLoad();
+    EXPECT_FALSE(empty.hasCustomBodyColour());
+    EXPECT_FALSE(empty.hasProperty("CustomBodyColour"));
     n.clearCustomBodyColour();
     EXPECT_FALSE(n.hasCustomBodyColour());
     EXPECT_FALSE(n.hasProperty("CustomBodyColour"));

@@ -314,6 +314,36 @@ public:
     Parameter* level = nullptr;
 };
 
+// A value box the user left as it showed sets nothing, on Return or when
+// it loses the focus: its figure is rounded ("-12.041200" dB for 0.25).
+TEST_F(ModuleWindowTest, AValueBoxLeftAsShownKeepsTheValue)
+{
+    ModuleBench bench;
+    auto& module = bench.load(new EveryKindModule);
+    Parameter* volume = module.getParameter(1);
+    volume->setValue(0.25);
+    ModuleWindow* window = openModuleWindow(module, frame);
+    GUIGeneric* panel = genericPanel(window);
+    ASSERT_NE(panel, nullptr);
+    TextBox* box = panel->textBoxOfSlider(panel->parameterTable().at(1).controlId);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->GetValue(), "-12.041200");
+    for (wxEventType type : {EVT_TEXTBOX_FOCUS_LOST, wxEVT_TEXT_ENTER}) {
+        send(box, type);
+        double value = 0.0;
+        volume->getValue(value);
+        EXPECT_EQ(value, 0.25);
+        EXPECT_EQ(box->GetValue(), "-12.041200");
+    }
+    // A changed text is still taken.
+    box->ChangeValue("-6");
+    send(box, EVT_TEXTBOX_FOCUS_LOST);
+    double value = 0.0;
+    volume->getValue(value);
+    EXPECT_NEAR(value, 0.501187, 1e-6);
+    module.closeGUI();
+}
+
 TEST_F(ModuleWindowTest, GenericPanelLayoutEntriesAndLights)
 {
     ModuleBench bench;
