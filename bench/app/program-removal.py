@@ -310,8 +310,10 @@ def run_step(app, out, label, n, step, patch, small):
     # A first start tells what its scans found, one alert at a time.
     quiet = 0
     while quiet < 10:
+        # An alert's title is the program's name alone; the main window's
+        # goes on (and may not yet be the window found above).
         alerts = [w for w in xdo("search", "--pid", str(pid), "--onlyvisible", "--name", "^Tarvik Nodlet$")
-                  if int(w) != window]
+                  if int(w) != window and " ".join(xdo("getwindowname", w)) == "Tarvik Nodlet"]
         if alerts:
             quiet = 0
             xdo("windowactivate", "--sync", alerts[-1])
