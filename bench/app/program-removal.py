@@ -153,16 +153,27 @@ def xdo(*args):
     return subprocess.run(["xdotool", *args], capture_output=True, text=True).stdout.split()
 
 
-def watch_freeze(x, proc, window, t0, cpu0, limit=300.0):
+def watch_freeze(x, proc, window, t0, cpu0, limit=300.0, idle=False):
     """Seconds of wall and main-thread CPU time until the window answers
-    promptly again, or None if the program ended."""
+    promptly again (with idle, or until the main thread idles), or None if
+    the program ended."""
     pid = proc.pid
     sent = {}
     end, cpu_end = None, None
     last_answer = None
     next_ping = t0
+    samples = []  # (time, main-thread CPU) every turn
     while True:
         now = time.monotonic()
+        cpu_now = main_cpu(pid)
+        if cpu_now is not None:
+            samples.append((now, cpu_now))
+            # The main thread idle for a second (under a tenth of it on the
+            # CPU) ends the freeze where the idle second began, also when the
+            # display answers pings late on its own (a busy X server).
+            past = [sample for sample in samples if sample[0] <= now - 1.0]
+            if idle and now - t0 > 1.0 and past and cpu_now - past[-1][1] < 0.1:
+                return past[-1][0] - t0, past[-1][1] - cpu0
         if now >= next_ping:
             sent[x.send_ping(window)] = now
             next_ping = now + 0.02
@@ -210,6 +221,10 @@ def settle(x, pid, window, seconds=2.0, limit=240.0):
     return False
 
 
+# Seconds a timed key of a sequence is watched at most (LIMIT in the
+# environment).
+LIMIT = float(os.environ.get("LIMIT", "300"))
+
 # The steps timed key by key: (label, keys) in turn; "dialog" first waits
 # for a dialog of the program and sends the keys to it.
 SEQUENCES = {
@@ -246,12 +261,12 @@ def run_sequence(x, proc, window, label, n, step, load, out, folder):
         cpu0 = main_cpu(pid)
         t0 = time.monotonic()
         xdo("key", *keys)
-        result = watch_freeze(x, proc, window, t0, cpu0)
+        result = watch_freeze(x, proc, window, t0, cpu0, LIMIT, idle=True)
         if result is None:
             lines.append("%s %s N=%d: died, load %s" % (label, name, n, load))
             break
         wall, cpu = result
-        lines.append("%s %s N=%d: main thread %.2f s CPU, window answers after %.2f s, load %s" % (
+        lines.append("%s %s N=%d: main thread %.2f s CPU, idle after %.2f s, load %s" % (
             label, name, n, cpu, wall, load))
         subprocess.run(["import", "-window", "root", "%s/after-%s.png" % (folder, name.replace(" ", "-"))],
                        capture_output=True)
