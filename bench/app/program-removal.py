@@ -258,10 +258,19 @@ def run_sequence(x, proc, window, label, n, step, load, out, folder):
             time.sleep(0.5)
             xdo("windowactivate", "--sync", str(dialog))
             keys = keys[1:]
+        perf = None
+        if os.environ.get("PERF"):
+            perf = subprocess.Popen(["perf", "record", "-F", "499", "-g", "-t", str(pid), "-o",
+                                     "%s/perf-%s.data" % (folder, name.replace(" ", "-"))],
+                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            time.sleep(1)
         cpu0 = main_cpu(pid)
         t0 = time.monotonic()
         xdo("key", *keys)
         result = watch_freeze(x, proc, window, t0, cpu0, LIMIT, idle=True)
+        if perf:
+            perf.send_signal(signal.SIGINT)
+            perf.wait()
         if result is None:
             lines.append("%s %s N=%d: died, load %s" % (label, name, n, load))
             break
