@@ -15,6 +15,11 @@ the day off, waits until it has opened the patch and idles, then:
           the file dialog's location field, Return
   delete  a click on the canvas, Ctrl+A, Delete, while playing
   delete-stopped  the same once the toolbar's play switch has stopped it
+  copy    a click on the canvas, Ctrl+A, then Ctrl+C timed
+  paste   the same and Ctrl+C, then Ctrl+V, Ctrl+Z and Shift+Ctrl+Z, each
+          timed (paste, its undo, its redo)
+  group   a click on the canvas, Ctrl+A, Ctrl+G, then Return in the group
+          dialog, Ctrl+Z and Shift+Ctrl+Z, each timed (group, undo, redo)
 
 and prints one line per step: the main thread's CPU time (utime + stime of
 /proc/<pid>/task/<pid>/stat) from the key to the end of the freeze, and the
@@ -148,16 +153,27 @@ def xdo(*args):
     return subprocess.run(["xdotool", *args], capture_output=True, text=True).stdout.split()
 
 
-def watch_freeze(x, proc, window, t0, cpu0, limit=300.0):
+def watch_freeze(x, proc, window, t0, cpu0, limit=300.0, idle=False):
     """Seconds of wall and main-thread CPU time until the window answers
-    promptly again, or None if the program ended."""
+    promptly again (with idle, or until the main thread idles), or None if
+    the program ended."""
     pid = proc.pid
     sent = {}
     end, cpu_end = None, None
     last_answer = None
     next_ping = t0
+    samples = []  # (time, main-thread CPU) every turn
     while True:
         now = time.monotonic()
+        cpu_now = main_cpu(pid)
+        if cpu_now is not None:
+            samples.append((now, cpu_now))
+            # The main thread idle for a second (under a tenth of it on the
+            # CPU) ends the freeze where the idle second began, also when the
+            # display answers pings late on its own (a busy X server).
+            past = [sample for sample in samples if sample[0] <= now - 1.0]
+            if idle and now - t0 > 1.0 and past and cpu_now - past[-1][1] < 0.1:
+                return past[-1][0] - t0, past[-1][1] - cpu0
         if now >= next_ping:
             sent[x.send_ping(window)] = now
             next_ping = now + 0.02
@@ -205,6 +221,79 @@ def settle(x, pid, window, seconds=2.0, limit=240.0):
     return False
 
 
+# Seconds a timed key of a sequence is watched at most (LIMIT in the
+# environment).
+LIMIT = float(os.environ.get("LIMIT", "300"))
+
+# The steps timed key by key: (label, keys) in turn; "dialog" first waits
+# for a dialog of the program and sends the keys to it.
+SEQUENCES = {
+    "copy": [("copy", ["ctrl+c"])],
+    "paste": [("paste", ["ctrl+v"]), ("undo paste", ["ctrl+z"]), ("redo paste", ["shift+ctrl+z"])],
+    "group": [("group", ["dialog", "Return"]), ("undo group", ["ctrl+z"]), ("redo group", ["shift+ctrl+z"])],
+}
+
+
+def find_dialog(pid, window, tries=100):
+    for _ in range(tries):
+        found = [int(w) for w in xdo("search", "--pid", str(pid), "--onlyvisible", "--name", ".") if int(w) != window]
+        names = {w: " ".join(xdo("getwindowname", str(w))) for w in found}
+        dialog = next((w for w, t in names.items() if not t.startswith("Tarvik Nodlet ")), None)
+        if dialog:
+            return dialog
+        time.sleep(0.1)
+    return None
+
+
+def run_sequence(x, proc, window, label, n, step, load, out, folder):
+    """Times each key of the step's sequence; one line each."""
+    pid = proc.pid
+    lines = []
+    for name, keys in SEQUENCES[step]:
+        if keys[0] == "dialog":
+            dialog = find_dialog(pid, window)
+            if not dialog:
+                lines.append("%s %s N=%d: no dialog came" % (label, name, n))
+                break
+            time.sleep(0.5)
+            xdo("windowactivate", "--sync", str(dialog))
+            keys = keys[1:]
+        perf = None
+        if os.environ.get("PERF"):
+            perf = subprocess.Popen(["perf", "record", "-F", "499", "-g", "-t", str(pid), "-o",
+                                     "%s/perf-%s.data" % (folder, name.replace(" ", "-"))],
+                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            time.sleep(1)
+        cpu0 = main_cpu(pid)
+        t0 = time.monotonic()
+        xdo("key", *keys)
+        result = watch_freeze(x, proc, window, t0, cpu0, LIMIT, idle=True)
+        if perf:
+            perf.send_signal(signal.SIGINT)
+            perf.wait()
+        if result is None:
+            lines.append("%s %s N=%d: died, load %s" % (label, name, n, load))
+            break
+        wall, cpu = result
+        lines.append("%s %s N=%d: main thread %.2f s CPU, idle after %.2f s, load %s" % (
+            label, name, n, cpu, wall, load))
+        subprocess.run(["import", "-window", "root", "%s/after-%s.png" % (folder, name.replace(" ", "-"))],
+                       capture_output=True)
+        settle(x, pid, window, 1.0)
+    alive = proc.poll() is None
+    proc.send_signal(signal.SIGTERM)
+    try:
+        proc.wait(60)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        proc.wait()
+    lines.append("%s %s N=%d: %s, exit %s" % (label, step, n, "alive" if alive else "ended", proc.returncode))
+    for line in lines:
+        print(line, flush=True)
+    with open(os.path.join(out, "results.txt"), "a") as f:
+        f.write("".join(line + "\n" for line in lines))
+
+
 def run_step(app, out, label, n, step, patch, small):
     folder = os.path.join(out, "%s-%d-%s" % (label, n, step))
     shutil.rmtree(folder, ignore_errors=True)
@@ -245,8 +334,10 @@ def run_step(app, out, label, n, step, patch, small):
     # A first start tells what its scans found, one alert at a time.
     quiet = 0
     while quiet < 10:
+        # An alert's title is the program's name alone; the main window's
+        # goes on (and may not yet be the window found above).
         alerts = [w for w in xdo("search", "--pid", str(pid), "--onlyvisible", "--name", "^Tarvik Nodlet$")
-                  if int(w) != window]
+                  if int(w) != window and " ".join(xdo("getwindowname", w)) == "Tarvik Nodlet"]
         if alerts:
             quiet = 0
             xdo("windowactivate", "--sync", alerts[-1])
@@ -268,6 +359,18 @@ def run_step(app, out, label, n, step, patch, small):
             time.sleep(0.1)
         playing = not logged("has Stopped")
         settle(x, pid, window, 1.0)
+    if step in SEQUENCES:
+        xdo("mousemove", "--window", str(window), "700", "450", "click", "1")
+        time.sleep(0.5)
+        xdo("key", "ctrl+a")
+        settle(x, pid, window, 1.0)
+        if step == "paste":
+            xdo("key", "ctrl+c")
+            settle(x, pid, window, 1.0)
+        if step == "group":
+            xdo("key", "ctrl+g")
+        run_sequence(x, proc, window, label, n, step, load, out, folder)
+        return
     if step.startswith("delete"):
         xdo("mousemove", "--window", str(window), "700", "450", "click", "1")
         time.sleep(0.5)

@@ -88,6 +88,9 @@ public:
     std::vector<Nodlet*>* windowsToShow = nullptr;
     // Saved UID -> UID given, for every object that could not keep its UID.
     std::map<std::string, std::string> uidReplacements;
+    // Saved UID -> UID to give in its place while that one is free (a
+    // selection built again under the UIDs it was given the first time).
+    std::map<std::string, std::string> preferredUIDs;
     // UIDs of every object built by this load or selection.
     std::set<std::string> builtUIDs;
     // Saved type id -> the names the patch gives its modules (in the order
@@ -182,7 +185,11 @@ private:
     std::unique_ptr<NodletGroup> build(tinyxml2::XMLDocument& document, NodletContext* context,
                                        std::vector<Nodlet*>* windows);
     DSPInfo* settingsFor(NodletGroup* parent) const;
-    // The saved UID kept when free, else a fresh one (recorded).
+    // The UID preferred for the saved one when there is one and it is free,
+    // else the saved UID.
+    std::string preferredUID(const std::string& saved) const;
+    // The preferred UID, or the saved one kept when free, else a fresh one
+    // (recorded).
     std::string claimUID(const std::string& saved);
     void buildChildren(const tinyxml2::XMLElement& element, NodletGroup* group);
     void buildGroupPins(const tinyxml2::XMLElement& element, NodletGroup* group);

@@ -154,8 +154,18 @@ DSPInfo* XMLSerializer::settingsFor(NodletGroup* parent) const
     return context ? context->getDSPInfo() : nullptr;
 }
 
+std::string XMLSerializer::preferredUID(const std::string& saved) const
+{
+    auto it = preferredUIDs.find(saved);
+    return it == preferredUIDs.end() || findNodletByUID(it->second) ? saved : it->second;
+}
+
 std::string XMLSerializer::claimUID(const std::string& saved)
 {
+    if (const std::string preferred = preferredUID(saved); preferred != saved) {
+        uidReplacements[saved] = preferred;
+        return preferred;
+    }
     if (saved.empty() || !findNodletByUID(saved))
         return saved;
     std::string fresh;
@@ -453,7 +463,7 @@ Nodlet* XMLSerializer::buildNodlet(const XMLElement& element, NodletGroup* paren
     const std::string displayName = XMLInput::text(element, "displayName");
     Log::info("XMLSerializer::buildNodlet of type: %s with ID: %s", type.c_str(), saved.c_str());
 
-    Nodlet* module = createModule(element, type, saved, displayName);
+    Nodlet* module = createModule(element, type, preferredUID(saved), displayName);
     if (!module)
         return nullptr;
     if (!saved.empty() && module->uidRef() != saved)

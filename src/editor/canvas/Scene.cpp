@@ -566,6 +566,7 @@ Connector* Scene::findConnector(Children first, Children last, const std::string
 
 Cable* Scene::findCable(const Link& link) const
 {
+    ++searchPasses_;
     for (GLObject* child : children)
         if (auto* cable = dynamic_cast<Cable*>(child); cable && cable->link == link)
             return cable;
@@ -574,8 +575,18 @@ Cable* Scene::findCable(const Link& link) const
 
 void Scene::findBodies(Children first, Children last, Nodlet* module, std::vector<Body*>& out) const
 {
+    ++searchPasses_;
     for (auto it = first; it != last; ++it)
         if (auto* body = dynamic_cast<Body*>(*it); body && body->module == module)
+            out.push_back(body);
+}
+
+void Scene::bodiesOf(const Nodlet* module, std::vector<Body*>& out) const
+{
+    if (!module)
+        return;
+    for (GLObject* candidate : pinIndex_.candidates(children, module->uidRef()))
+        if (auto* body = dynamic_cast<Body*>(candidate); body && body->module == module)
             out.push_back(body);
 }
 

@@ -96,6 +96,13 @@ public:
                              int32_t index) const;
     Cable* findCable(const Link& link) const;
     void findBodies(Children first, Children last, Nodlet* module, std::vector<Body*>& out) const;
+    // The scene's bodies of the module, in the scene's order, found through
+    // the index of bodies and pins by UID (no walk over every child).
+    void bodiesOf(const Nodlet* module, std::vector<Body*>& out) const;
+    // How many walks over all the scene's children its look-ups have made:
+    // findCable, findBodies and the index reading every child again after
+    // a removal.
+    uint64_t searchPasses() const { return searchPasses_ + pinIndex_.fullReads(); }
     void deselectAll();
     int selectionCount();
     int selectedBodyCount();
@@ -228,6 +235,7 @@ private:
     // Filled as cables look their pins up (findConnector).
     mutable ScenePinIndex pinIndex_;
     uint64_t removalPasses_ = 0;
+    mutable uint64_t searchPasses_ = 0;
     size_t drawnLastFrame_ = 0;
     NodletGroup* group_;
     NodletInstance* instance_;

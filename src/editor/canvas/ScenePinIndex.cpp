@@ -16,6 +16,8 @@ void ScenePinIndex::takeNew(const std::vector<GLObject*>& children)
 {
     if (taken_ > children.size())
         forget();
+    if (taken_ == 0 && !children.empty())
+        ++fullReads_;
     for (; taken_ < children.size(); ++taken_) {
         GLObject* child = children[taken_];
         const Nodlet* shown = nullptr;

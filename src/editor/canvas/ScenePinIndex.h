@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -22,11 +23,15 @@ public:
     // The bodies and pins among `children` shown for `uid`, in the
     // children's order; what they are is checked again by the caller.
     const std::vector<GLObject*>& candidates(const std::vector<GLObject*>& children, const std::string& uid);
+    // How often the index has read every child from the first (after a
+    // removal or a reset).
+    uint64_t fullReads() const { return fullReads_; }
 
 private:
     void takeNew(const std::vector<GLObject*>& children);
 
     size_t taken_ = 0;
+    uint64_t fullReads_ = 0;
     std::unordered_map<std::string, std::vector<GLObject*>> byUID_;
     const std::vector<GLObject*> none_;
 };

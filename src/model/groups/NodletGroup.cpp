@@ -113,7 +113,7 @@ NodletGroup::~NodletGroup()
         if (result == UnlinkResult::LockFailed)
             break;  // removeNodlet below tries again and reports it
         if (result == UnlinkResult::Missing && !links.empty() && links.back() == last) {
-            linkSet.erase(last);
+            forgetLink(last);
             links.pop_back();  // an end is gone: nothing to disconnect
         }
     }
@@ -208,8 +208,11 @@ void NodletGroup::addNodlet(Nodlet* module)
 
 Nodlet* NodletGroup::removeNodlet(const std::string& childUID, bool lock, bool prune)
 {
+    // Only a child with links left reads the list: a removal of many modules
+    // has undone theirs before.
     std::vector<Link> named;
-    getLinksOf(links, childUID, named);
+    if (linksNaming(childUID) != 0)
+        getLinksOf(links, childUID, named);
     for (const Link& link : named)
         if (unlink(link, lock) == UnlinkResult::LockFailed) {
             // Connections pointing at the child would be left behind.
@@ -363,9 +366,20 @@ NodletGroupListener::~NodletGroupListener()
 
 // Links
 
+namespace {
+// Link records read by the searches of groups' link lists (GUI thread).
+uint64_t groupLinkRecordsRead = 0;
+} // namespace
+
+uint64_t NodletGroup::linkRecordsSearched()
+{
+    return groupLinkRecordsRead;
+}
+
 void NodletGroup::getLinksOf(const std::vector<Link>& range, const std::string& uid,
                              std::vector<Link>& out)
 {
+    groupLinkRecordsRead += range.size();
     for (const Link& link : range)
         if (link.producerUID == uid || link.listenerUID == uid)
             out.push_back(link);
@@ -457,7 +471,28 @@ bool NodletGroup::linkNodlets(const Link& link, bool lock)
 
     links.push_back(link);
     linkSet.insert(link);
+    ++linkEnds[link.producerUID];
+    if (link.listenerUID != link.producerUID)
+        ++linkEnds[link.listenerUID];
     return true;
+}
+
+void NodletGroup::forgetLink(const Link& link)
+{
+    linkSet.erase(link);
+    for (const std::string* end : {&link.producerUID, &link.listenerUID}) {
+        if (end == &link.listenerUID && link.listenerUID == link.producerUID)
+            break;
+        auto it = linkEnds.find(*end);
+        if (it != linkEnds.end() && --it->second == 0)
+            linkEnds.erase(it);
+    }
+}
+
+size_t NodletGroup::linksNaming(const std::string& uid) const
+{
+    auto it = linkEnds.find(uid);
+    return it == linkEnds.end() ? 0 : it->second;
 }
 
 size_t NodletGroup::LinkHash::operator()(const Link& link) const noexcept
@@ -500,7 +535,7 @@ void NodletGroup::unlinkNodlets(const std::vector<Link>& doomed, bool lock)
         return;
     std::erase_if(links, [&undone](const Link& link) { return undone.count(link) != 0; });
     for (const Link& link : undone)
-        linkSet.erase(link);
+        forgetLink(link);
 }
 
 NodletGroup::UnlinkResult NodletGroup::unlink(const Link& link, bool lock)
@@ -511,9 +546,10 @@ NodletGroup::UnlinkResult NodletGroup::unlink(const Link& link, bool lock)
     // From the end: links are unique, and the newest go first when a group
     // is closed.
     auto it = std::find(links.rbegin(), links.rend(), link);
+    groupLinkRecordsRead += uint64_t(std::distance(links.rbegin(), it));
     if (it != links.rend()) {
         links.erase(std::next(it).base());
-        linkSet.erase(link);
+        forgetLink(link);
     }
     return UnlinkResult::Done;
 }

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -86,6 +87,10 @@ public:
     // not undo stay, as there.
     void unlinkNodlets(const std::vector<Link>& doomed, bool lock);
     const std::vector<Link>& getLinks() const { return links; }
+    // Whether the group holds the link record, without reading the list.
+    bool hasLink(const Link& link) const { return linkSet.count(link) != 0; }
+    // How many of the group's links name the UID at either end.
+    size_t linksNaming(const std::string& uid) const;
     // The parameter links of one parameter stay reachable beside the cables.
     using Nodlet::getLinks;
     // Puts the link records in the order they have in `order`; records it
@@ -95,6 +100,9 @@ public:
     // Appends every link of the range naming the UID at either end.
     static void getLinksOf(const std::vector<Link>& range, const std::string& uid,
                            std::vector<Link>& out);
+    // How many link records the searches of link lists (getLinksOf, and
+    // unlinkNodlets of one link looking for its record) have read so far.
+    static uint64_t linkRecordsSearched();
     // Appends the listener unless listed; a listener leaves by itself when
     // it is deleted, and every listener is let go when the group is.
     void addListener(NodletGroupListener* listener);
@@ -253,6 +261,12 @@ private:
         size_t operator()(const Link& link) const noexcept;
     };
     std::unordered_set<Link, LinkHash> linkSet;
+    // How many links name each UID at either end (a link from a module to
+    // itself counts once).
+    std::unordered_map<std::string, size_t> linkEnds;
+    // Erases the link from linkSet and linkEnds (its record from links is
+    // the caller's).
+    void forgetLink(const Link& link);
     std::vector<NodletGroupListener*> listeners;
     std::map<int32_t, int32_t> syncableCounts;
     bool channelsSet = false;

@@ -370,7 +370,10 @@ void ParameterPool::getLinksOf(ParameterSource* source, std::vector<ParameterLin
     MutexLocker locker(mutex_);
     if (!locked(locker, "getLinksOf"))
         return;
-    getLinksOfLocked(source->getUID(), out);
+    // A source without links is answered without reading every link.
+    const std::string uid = source->getUID();
+    if (mayHaveLinks(source, uid))
+        getLinksOfLocked(uid, out);
 }
 
 void ParameterPool::findLink(Parameter* parameter, std::vector<ParameterLink>& out)

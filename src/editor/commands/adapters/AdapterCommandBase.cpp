@@ -20,11 +20,12 @@ AdapterCommandBase::BodyPlace AdapterCommandBase::takeBodies(Nodlet* module) con
     if (!s || !module)
         return place;
     std::vector<Body*> bodies;
-    s->findBodies(s->getChildren().begin(), s->getChildren().end(), module, bodies);
-    for (Body* body : bodies) {
-        place = {body->position, body->width, body->height};
-        delete s->removeChild(body);
-    }
+    s->bodiesOf(module, bodies);
+    if (bodies.empty())
+        return place;
+    place = {bodies.back()->position, bodies.back()->width, bodies.back()->height};
+    for (GLObject* body : s->removeChildren(std::vector<GLObject*>(bodies.begin(), bodies.end())))
+        delete body;
     return place;
 }
 
@@ -33,12 +34,6 @@ void AdapterCommandBase::placeBody(Nodlet* module, const BodyPlace& place) const
     Scene* s = module ? sceneShowing(module->getParentGroup()) : nullptr;
     if (s)
         Body::create(s, module, place.position, std::trunc(place.width), std::trunc(place.height));
-}
-
-void AdapterCommandBase::removeCables(const std::vector<Link>& links) const
-{
-    for (const Link& link : links)
-        removeCable(link);
 }
 
 void AdapterCommandBase::relink(NodletGroup* group, const std::vector<Link>& links) const

@@ -38,7 +38,6 @@ protected:
     BodyPlace takeBodies(Nodlet* module) const;
     // A body of the module at the place (sizes truncated to whole numbers).
     void placeBody(Nodlet* module, const BodyPlace& place) const;
-    void removeCables(const std::vector<Link>& links) const;
     // Links each record in the group (lock taken) and gives it a cable;
     // records the group refuses are dropped.
     void relink(NodletGroup* group, const std::vector<Link>& links) const;

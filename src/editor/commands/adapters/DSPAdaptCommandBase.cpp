@@ -3,6 +3,7 @@
 #include "engine/DSPAdapter.h"
 #include "engine/NodletInstance.h"
 #include "model/context/DSPInfo.h"
+#include "model/context/GraphChangeHold.h"
 #include "model/context/UserMessenger.h"
 #include "model/groups/NodletGroup.h"
 #include "model/parameters/ParameterPool.h"
@@ -55,6 +56,8 @@ bool DSPAdaptCommandBase::wrap()
         UserMessenger::message(message, UserMessenger::Error);
         return false;
     }
+    // The engine compiles the patch once for the whole change.
+    GraphChangeHold hold(getInstance());
     const std::vector<Link> before = parent->getLinks();
     savedLinks_.clear();
     NodletGroup::getLinksOf(parent->getLinks(), groupUID_, savedLinks_);
@@ -124,6 +127,8 @@ bool DSPAdaptCommandBase::unwrap()
     NodletGroup* parent = findGroup(parentUID_);
     if (!adapter || !parent || adapter->getParentGroup() != parent || !adapter->getGroup())
         return false;
+    // The engine compiles the patch once for the whole change.
+    GraphChangeHold hold(getInstance());
     const std::vector<Link> before = parent->getLinks();
     ParameterPool::instance()->unregisterSource(adapter);
     std::vector<Link> links;

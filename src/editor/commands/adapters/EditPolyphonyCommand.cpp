@@ -1,5 +1,7 @@
 #include "editor/commands/adapters/EditPolyphonyCommand.h"
 
+#include "engine/NodletInstance.h"
+#include "model/context/GraphChangeHold.h"
 #include "modules/adapters/PolyphonicNodlet.h"
 
 namespace tarvik {
@@ -20,6 +22,8 @@ bool EditPolyphonyCommand::apply(const Settings& to, const Settings& from)
     auto* poly = dynamic_cast<PolyphonicNodlet*>(findNodletByUID(polyphonicUID_));
     if (!poly)
         return false;
+    // The engine compiles the patch once for all the voices made or freed.
+    GraphChangeHold hold(getInstance());
     if (to.voices != from.voices && !poly->setVoiceCount(to.voices))
         return false;
     poly->setNoteProtection(to.protection);

@@ -1,6 +1,7 @@
 #include "editor/commands/adapters/PolyphonizeCommand.h"
 
 #include "engine/NodletInstance.h"
+#include "model/context/GraphChangeHold.h"
 #include "model/groups/NodletGroup.h"
 #include "model/parameters/ParameterPool.h"
 #include "modules/adapters/PolyphonicNodlet.h"
@@ -30,6 +31,8 @@ bool PolyphonizeCommand::Do()
         Log::error("Group to polyphonise is wrong! %s", why.c_str());
         return false;
     }
+    // The engine compiles the patch once for the whole change.
+    GraphChangeHold hold(getInstance());
     linkOrder_ = parent->getLinks();
     savedLinks_.clear();
     NodletGroup::getLinksOf(parent->getLinks(), groupUID_, savedLinks_);
@@ -73,6 +76,8 @@ bool PolyphonizeCommand::Undo()
     NodletGroup* parent = findGroup(parentUID_);
     if (!poly || !parent || poly->getParentGroup() != parent)
         return undone(false);
+    // The engine compiles the patch once for the whole change.
+    GraphChangeHold hold(getInstance());
     const std::vector<ParameterLinkIds> parameterLinks = parameterLinksOf(poly);
     ParameterPool::instance()->unregisterSource(poly);
     std::vector<Link> links;

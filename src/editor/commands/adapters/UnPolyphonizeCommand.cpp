@@ -1,6 +1,7 @@
 #include "editor/commands/adapters/UnPolyphonizeCommand.h"
 
 #include "engine/NodletInstance.h"
+#include "model/context/GraphChangeHold.h"
 #include "model/groups/NodletGroup.h"
 #include "model/parameters/ParameterPool.h"
 #include "modules/adapters/PolyphonicNodlet.h"
@@ -30,6 +31,8 @@ bool UnPolyphonizeCommand::Do()
     NodletGroup* parent = findGroup(parentUID_);
     if (!poly || !parent || poly->getParentGroup() != parent)
         return false;
+    // The engine compiles the patch once for the whole change.
+    GraphChangeHold hold(getInstance());
     linkOrder_ = parent->getLinks();
     savedLinks_.clear();
     NodletGroup::getLinksOf(parent->getLinks(), polyphonicUID_, savedLinks_);
@@ -65,6 +68,8 @@ bool UnPolyphonizeCommand::Undo()
     NodletGroup* parent = findGroup(parentUID_);
     if (groupUID_.empty() || !group || !parent || group->getParentGroup() != parent)
         return undone(false);
+    // The engine compiles the patch once for the whole change.
+    GraphChangeHold hold(getInstance());
     std::vector<Link> links;
     NodletGroup::getLinksOf(parent->getLinks(), groupUID_, links);
     if (!parent->removeNodlet(groupUID_, true, true))

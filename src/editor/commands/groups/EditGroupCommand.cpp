@@ -1,6 +1,8 @@
 #include "editor/commands/groups/EditGroupCommand.h"
 
 #include "editor/commands/history/CommandCanvas.h"
+#include "engine/NodletInstance.h"
+#include "model/context/GraphChangeHold.h"
 #include "model/groups/NodletGroup.h"
 
 namespace tarvik {
@@ -109,6 +111,8 @@ bool EditGroupCommand::Do()
     }
     NodletGroup* owner = group->getParentGroup();
     if (!root_ && owner) {
+        // The engine compiles the patch once for the pins and links changed.
+        GraphChangeHold hold(getInstance());
         ownerOrder_ = owner->getLinks();
         groupOrder_ = group->getLinks();
         setEnabledInside(group, false);
@@ -155,6 +159,7 @@ bool EditGroupCommand::Undo()
     applyTexts(group, old_, new_);
     NodletGroup* owner = group->getParentGroup();
     if (!root_ && owner) {
+        GraphChangeHold hold(getInstance());
         setEnabledInside(group, false);
         for (const Link& link : remappedInner_)
             group->unlinkNodlets(link, true);

@@ -98,10 +98,12 @@ bool GroupSelectionCommand::Undo()
     NodletGroup* parent = findGroup(parentUID_);
     if (!group || !parent || group->getParentGroup() != parent)
         return undone(false);
+    // The engine compiles the patch once for the group going and its
+    // members coming back.
+    GraphChangeHold hold(getInstance());
     std::vector<Link> outer;
     NodletGroup::getLinksOf(parent->getLinks(), group->uidRef(), outer);
-    for (const Link& link : outer)
-        removeCable(link);
+    removeCables(outer);
     removeModule(group);
     restoreSnapshot(snapshot_, parent, moduleUIDs_, links_, linkOrder_);
     restoreExports(pruned_);

@@ -67,6 +67,9 @@ bool MergeGroupCommand::Do()
     const MergedRoutes routes = routesOfMerged(moduleUIDs_);
     // The engine compiles the patch once for the whole layout.
     GraphChangeHold hold(getInstance());
+    // The layout's links are undone in one pass over its list, so that no
+    // module's removal searches them.
+    layout_->unlinkNodlets(links_, true);
     for (const std::string& uid : moduleUIDs_) {
         Nodlet* module = layout_->removeNodlet(uid, true, true);
         if (!module)

@@ -216,16 +216,23 @@ void CommandBase::removeBodies(Nodlet* module) const
     if (!s || !module)
         return;
     std::vector<Body*> bodies;
-    s->findBodies(s->getChildren().begin(), s->getChildren().end(), module, bodies);
-    for (Body* body : bodies)
-        delete s->removeChild(body);
+    s->bodiesOf(module, bodies);
+    if (bodies.empty())
+        return;
+    for (GLObject* body : s->removeChildren(std::vector<GLObject*>(bodies.begin(), bodies.end())))
+        delete body;
 }
 
-void CommandBase::removeFromScene(const std::vector<Nodlet*>& modules, const std::vector<Link>& links) const
+size_t CommandBase::removeCables(const std::vector<Link>& links) const
+{
+    return removeFromScene({}, links);
+}
+
+size_t CommandBase::removeFromScene(const std::vector<Nodlet*>& modules, const std::vector<Link>& links) const
 {
     Scene* s = scene();
     if (!s || (modules.empty() && links.empty()))
-        return;
+        return 0;
     const std::set<const Nodlet*> going(modules.begin(), modules.end());
     auto before = [](const Link& a, const Link& b) {
         return std::tie(a.producerUID, a.producerOutput, a.listenerUID, a.listenerInput) <
@@ -239,8 +246,12 @@ void CommandBase::removeFromScene(const std::vector<Nodlet*>& modules, const std
         else if (auto* cable = dynamic_cast<Cable*>(child); cable && cut.count(cable->link))
             doomed.push_back(child);
     }
-    for (GLObject* object : s->removeChildren(doomed))
+    if (doomed.empty())
+        return 0;
+    const std::vector<GLObject*> removed = s->removeChildren(doomed);
+    for (GLObject* object : removed)
         delete object;
+    return removed.size();
 }
 
 std::vector<Nodlet*> CommandBase::detachModules(NodletGroup* group, const std::vector<std::string>& uids,

@@ -101,6 +101,9 @@ protected:
 
     // Detaches and deletes the link's cable; false when there was none.
     bool removeCable(const Link& link) const;
+    // Detaches and deletes the cables of the links in one pass over the
+    // scene; answers how many there were.
+    size_t removeCables(const std::vector<Link>& links) const;
     // Detaches and deletes every body of the module.
     void removeBodies(Nodlet* module) const;
     // Bodies, release, out of its group (links too), delete.
@@ -108,7 +111,8 @@ protected:
     // Detaches and deletes the bodies of the modules and the cables of the
     // links in one pass over the scene: a removal of many modules takes
     // them off with this, then deletes each with deleteModule.
-    void removeFromScene(const std::vector<Nodlet*>& modules, const std::vector<Link>& links) const;
+    // Answers how many objects it took off.
+    size_t removeFromScene(const std::vector<Nodlet*>& modules, const std::vector<Link>& links) const;
     // Release, out of its group (links too), delete; its bodies stay.
     void deleteModule(Nodlet* module) const;
     // The group's children among the UIDs, in their order, taken off the

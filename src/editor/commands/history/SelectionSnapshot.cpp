@@ -135,7 +135,8 @@ std::string SelectionSnapshot::writeSingle(Nodlet* module, NodletGroup* group)
 }
 
 SelectionSnapshot::Loaded SelectionSnapshot::load(const std::string& text, NodletGroup* group,
-                                                  NodletContext* context, bool single)
+                                                  NodletContext* context, bool single,
+                                                  const std::map<std::string, std::string>* preferred)
 {
     Loaded loaded;
     if (!group)
@@ -148,6 +149,8 @@ SelectionSnapshot::Loaded SelectionSnapshot::load(const std::string& text, Nodle
     // The engine compiles the patch once for all the modules and links built.
     GraphChangeHold hold(context);
     XMLSerializer serializer;
+    if (preferred)
+        serializer.preferredUIDs = *preferred;
     loaded.ok = serializer.buildSelection(text, group, context, &loaded.windows, false,
                                           single ? &loaded.built : nullptr, single);
     loaded.replaced = serializer.uidReplacements;

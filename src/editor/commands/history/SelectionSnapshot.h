@@ -46,7 +46,10 @@ public:
     // links and its sync links.
     static std::string writeSingle(Nodlet* module, NodletGroup* group);
     // Builds the document into the group (single: the first module only).
-    static Loaded load(const std::string& text, NodletGroup* group, NodletContext* context, bool single);
+    // A saved UID that `preferred` maps to a free UID is given that one
+    // (a paste built again under the UIDs of its first build).
+    static Loaded load(const std::string& text, NodletGroup* group, NodletContext* context, bool single,
+                       const std::map<std::string, std::string>* preferred = nullptr);
     // Text from outside: bounded in size and in modules, well-formed, a
     // selection document. False with a reason the user can read.
     static bool check(const std::string& text, std::string& reason);

@@ -1,6 +1,8 @@
 #include "editor/commands/links/LinkBundleCommand.h"
 
 #include "editor/commands/history/SelectionSnapshot.h"
+#include "engine/NodletInstance.h"
+#include "model/context/GraphChangeHold.h"
 #include "model/groups/NodletGroup.h"
 
 namespace tarvik {
@@ -17,10 +19,12 @@ bool LinkBundleCommand::makeLinks(const std::vector<Link>& records, std::vector<
     NodletGroup* group = findGroup(groupUID_);
     if (!group || records.empty())
         return false;
+    // The engine compiles the patch once for the whole bundle.
+    GraphChangeHold hold(getInstance());
     for (const Link& link : records) {
         // The group refuses a duplicate itself; checked here so that a
         // record met twice in one bundle is remembered once.
-        if (containsLink(group->getLinks(), link) || !group->linkNodlets(link, true))
+        if (group->hasLink(link) || !group->linkNodlets(link, true))
             continue;
         made.push_back(link);
         createCable(link, group);
@@ -37,13 +41,20 @@ bool LinkBundleCommand::removeLinks(const std::vector<Link>& records, std::vecto
     NodletGroup* group = findGroup(groupUID_);
     if (!group)
         return false;
-    bool cableRemoved = false;
-    for (const Link& link : records) {
-        if (containsLink(group->getLinks(), link) && group->unlinkNodlets(link, true))
-            removed.push_back(link);
-        cableRemoved = removeCable(link) || cableRemoved;
+    std::vector<Link> present;
+    for (const Link& link : records)
+        if (group->hasLink(link))
+            present.push_back(link);
+    {
+        // One compilation and one pass over the group's links for the bundle.
+        GraphChangeHold hold(getInstance());
+        group->unlinkNodlets(present, true);
     }
-    if (cableRemoved)
+    LinkGathering gathering(removed);
+    for (const Link& link : present)
+        if (!group->hasLink(link))
+            gathering.add(link);
+    if (removeCables(records) > 0)
         requestRedraw();
     return true;
 }

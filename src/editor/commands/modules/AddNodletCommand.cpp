@@ -5,6 +5,7 @@
 #include "editor/commands/history/SelectionSnapshot.h"
 #include "engine/NodletInstance.h"
 #include "engine/services/DeviceControl.h"
+#include "model/context/GraphChangeHold.h"
 #include "model/groups/NodletGroup.h"
 #include "model/module/Nodlet.h"
 #include "model/parameters/Parameter.h"
@@ -107,6 +108,8 @@ bool AddNodletCommand::rebuild(NodletGroup* group)
     SelectionSnapshot::Loaded loaded = SelectionSnapshot::load(snapshot_, group, instance_, true);
     if (!loaded.built)
         return false;
+    // The engine compiles the patch once for the module and its links.
+    GraphChangeHold hold(getInstance());
     module_ = loaded.built;
     moduleUID_ = module_->uidRef();
     reopenWindows(loaded.windows);
@@ -138,8 +141,8 @@ bool AddNodletCommand::Undo()
 
     links_.clear();
     NodletGroup::getLinksOf(group->getLinks(), moduleUID_, links_);
-    for (const Link& link : links_)
-        removeCable(link);
+    removeCables(links_);
+    GraphChangeHold hold(getInstance());
     if (!group->removeNodlet(moduleUID_, true, true))
         return undone(false);
     module->release();

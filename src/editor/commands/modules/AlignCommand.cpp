@@ -43,7 +43,7 @@ void AlignCommand::moveBody(const Key& key, float x, float y) const
     if (!module || !s)
         return;
     std::vector<Body*> bodies;
-    s->findBodies(s->getChildren().begin(), s->getChildren().end(), module, bodies);
+    s->bodiesOf(module, bodies);
     for (Body* body : bodies) {
         if (body->part != key.second)
             continue;

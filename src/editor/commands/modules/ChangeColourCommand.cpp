@@ -43,7 +43,7 @@ void ChangeColourCommand::applyColour(Nodlet* module, const ColourFloats* colour
     if (!s)
         return;
     std::vector<Body*> bodies;
-    s->findBodies(s->getChildren().begin(), s->getChildren().end(), module, bodies);
+    s->bodiesOf(module, bodies);
     for (Body* body : bodies) {
         if (colour)
             body->setColour({(*colour)[0], (*colour)[1], (*colour)[2], (*colour)[3]});

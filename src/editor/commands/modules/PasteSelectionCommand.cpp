@@ -44,14 +44,15 @@ bool PasteSelectionCommand::Do()
         UserMessenger::message(message, UserMessenger::Error);
         return false;
     }
-    SelectionSnapshot::Loaded loaded = SelectionSnapshot::load(text_, group, instance_, false);
+    // A redo builds the modules under the UIDs of the first paste, so that
+    // later commands naming them still find them.
+    SelectionSnapshot::Loaded loaded =
+        SelectionSnapshot::load(text_, group, instance_, false, done_ ? &firstUIDs_ : nullptr);
     pasted_ = loaded.added;
     pastedLinks_ = loaded.addedLinks;
     if (!loaded.ok)
         return false;
-    if (done_) {
-        takeFirstUIDs(group, loaded.replaced);
-    } else {
+    if (!done_) {
         firstUIDs_ = loaded.replaced;
         // Callers count the paste after the first Do: a redo must not read
         // the count again.
@@ -75,45 +76,6 @@ bool PasteSelectionCommand::Do()
     reopenWindows(loaded.windows);
     requestRedraw();
     return true;
-}
-
-void PasteSelectionCommand::takeFirstUIDs(NodletGroup* group, const std::map<std::string, std::string>& replaced)
-{
-    std::map<std::string, std::string> rename;  // UID now -> UID of the first paste
-    for (const auto& [saved, now] : replaced) {
-        auto first = firstUIDs_.find(saved);
-        const std::string& wanted = first == firstUIDs_.end() ? saved : first->second;
-        if (now != wanted && group->getNodlet(now) && !findNodletByUID(wanted))
-            rename[now] = wanted;
-    }
-    if (rename.empty())
-        return;
-    auto translate = [&](const std::string& uid) {
-        auto it = rename.find(uid);
-        return it == rename.end() ? uid : it->second;
-    };
-    for (const Link& link : pastedLinks_)
-        group->unlinkNodlets(link, true);
-    for (const auto& [now, wanted] : rename) {
-        if (Nodlet* module = group->removeNodlet(now, true, false)) {
-            module->setUID(wanted);
-            group->addNodlet(module);
-        }
-    }
-    for (Link& link : pastedLinks_) {
-        link.producerUID = translate(link.producerUID);
-        link.listenerUID = translate(link.listenerUID);
-        group->linkNodlets(link, true);
-    }
-    std::vector<std::string> renamed;
-    for (const std::string& uid : pasted_)
-        renamed.push_back(translate(uid));
-    std::vector<std::string> order;
-    group->getChildUIDs(order);
-    pasted_.clear();
-    for (const std::string& uid : order)
-        if (std::find(renamed.begin(), renamed.end(), uid) != renamed.end())
-            pasted_.push_back(uid);
 }
 
 void PasteSelectionCommand::place(const std::vector<Nodlet*>& modules) const

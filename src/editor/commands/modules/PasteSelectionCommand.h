@@ -31,9 +31,6 @@ public:
 
 private:
     void place(const std::vector<Nodlet*>& modules) const;
-    // A redo gives the copies the UIDs of the first paste again (they are
-    // free after the undo), so that the patch is the same as after it.
-    void takeFirstUIDs(NodletGroup* group, const std::map<std::string, std::string>& replaced);
 
     std::string groupUID_;
     std::string text_;
@@ -42,7 +39,9 @@ private:
     float y_ = -1.0f;
     std::vector<std::string> pasted_;
     std::vector<Link> pastedLinks_;
-    // Saved UID -> UID the first paste gave.
+    // Saved UID -> UID the first paste gave; a redo gives the copies these
+    // again (they are free after the undo), so that the patch is the same
+    // as after the first paste.
     std::map<std::string, std::string> firstUIDs_;
     bool done_ = false;
     float offset_ = 0.0f;  // shift without a paste position, from the first Do

@@ -6,6 +6,7 @@
 #include "editor/commands/history/SelectionSnapshot.h"
 #include "devices/midi/MIDIDevice.h"
 #include "engine/NodletInstance.h"
+#include "model/context/GraphChangeHold.h"
 #include "model/context/UserMessenger.h"
 #include "model/groups/NodletGroup.h"
 #include "model/parameters/Parameter.h"
@@ -210,14 +211,21 @@ void ReplaceNodletCommand::takeBack(Nodlet* module, const ControllerSettings& se
 void ReplaceNodletCommand::swap(NodletGroup* group, Nodlet* outgoing, Nodlet* incoming, bool fresh,
                                 const ControllerSettings& controllers)
 {
-    const std::vector<Link> order = group->getLinks();
+    // A child of a renewal leaves its links to the renewal, which moves
+    // those of every child at once.
+    const bool ownLinks = sink_ == nullptr;
+    std::vector<Link> order;
     std::vector<Link> saved;
-    NodletGroup::getLinksOf(order, outgoing->uidRef(), saved);
-    for (const Link& link : saved) {
-        group->unlinkNodlets(link, true);
-        removeCable(link);
+    if (ownLinks) {
+        order = group->getLinks();
+        NodletGroup::getLinksOf(order, outgoing->uidRef(), saved);
+        for (const Link& link : saved)
+            group->unlinkNodlets(link, true);
+        // Cables are on the scene only where it shows the group.
+        if (sceneShowing(group))
+            removeCables(saved);
+        links_[outgoing->uidRef()] = HeldLinks{saved, order};
     }
-    links_[outgoing->uidRef()] = HeldLinks{saved, order};
     parameterLinks_[outgoing->uidRef()] = parameterLinksOf(outgoing);
     controllers_[outgoing->uidRef()] = controllers;
     if (auto* inner = dynamic_cast<NodletGroup*>(outgoing))
@@ -260,6 +268,10 @@ void ReplaceNodletCommand::swap(NodletGroup* group, Nodlet* outgoing, Nodlet* in
     }
     if (instance_ && instance_->getPlayState() == 1 && !(fresh && fromClipboard_))
         incoming->start();
+    if (!ownLinks) {
+        requestRedraw();
+        return;
+    }
     // A held module gets all its own cables back where they stood.
     auto held = fresh ? links_.end() : links_.find(incoming->uidRef());
     if (held != links_.end()) {
@@ -283,6 +295,10 @@ bool ReplaceNodletCommand::renewChildren(NodletGroup* group)
 {
     Log::info("Attempt to re-init newly created group");
     renewed_ = true;
+    renewedBefore_ = group->getLinks();
+    group->unlinkNodlets(renewedBefore_, true);
+    if (sceneShowing(group))
+        removeCables(renewedBefore_);
     std::vector<std::unique_ptr<ReplaceNodletCommand>>& list = sink_ ? *sink_ : subCommands_;
     std::vector<std::string> uids;
     group->getChildUIDs(uids);
@@ -295,10 +311,66 @@ bool ReplaceNodletCommand::renewChildren(NodletGroup* group)
         list.push_back(std::move(sub));
     }
     requestRedraw();
-    if (!sink_)
-        for (size_t i = 0; i < subCommands_.size(); ++i)
-            subCommands_[i]->Do();
+    if (sink_)
+        return true;
+    // Inner groups add the commands of their children as they run.
+    for (size_t i = 0; i < subCommands_.size(); ++i)
+        subCommands_[i]->Do();
+    std::unordered_map<std::string, ReplaceNodletCommand*> byOld;
+    for (auto& sub : subCommands_)
+        if (!sub->renewed_ && sub->heldOld_)
+            byOld[sub->oldUID_] = sub.get();
+    for (ReplaceNodletCommand* renewal : renewals()) {
+        NodletGroup* renewed = findGroup(renewal->oldUID_);
+        if (!renewed)
+            continue;
+        renewal->renewedAfter_ = renewal->carriedLinks(renewed, byOld);
+        relink(renewed, renewal->renewedAfter_);
+    }
     return true;
+}
+
+std::vector<ReplaceNodletCommand*> ReplaceNodletCommand::renewals()
+{
+    std::vector<ReplaceNodletCommand*> out{this};
+    for (auto& sub : subCommands_)
+        if (sub->renewed_)
+            out.push_back(sub.get());
+    return out;
+}
+
+std::vector<Link> ReplaceNodletCommand::carriedLinks(
+    NodletGroup* group, const std::unordered_map<std::string, ReplaceNodletCommand*>& byOld) const
+{
+    std::vector<Link> carried;
+    for (const Link& link : renewedBefore_) {
+        std::vector<Link> one{link};
+        for (const std::string* end : {&link.producerUID, &link.listenerUID}) {
+            auto sub = byOld.find(*end);
+            Nodlet* now = sub == byOld.end() ? nullptr : group->getNodlet(sub->second->newUID_);
+            if (now && !one.empty())
+                one = carryLinks(one, sub->second->heldOld_, now);
+        }
+        if (!one.empty())
+            carried.push_back(one.front());
+    }
+    return carried;
+}
+
+void ReplaceNodletCommand::moveRenewedLinks(bool undo, const std::function<void()>& step)
+{
+    const std::vector<ReplaceNodletCommand*> all = renewals();
+    for (ReplaceNodletCommand* renewal : all)
+        if (NodletGroup* renewed = findGroup(renewal->oldUID_)) {
+            const std::vector<Link>& links = undo ? renewal->renewedAfter_ : renewal->renewedBefore_;
+            renewed->unlinkNodlets(links, true);
+            if (sceneShowing(renewed))
+                removeCables(links);
+        }
+    step();
+    for (ReplaceNodletCommand* renewal : all)
+        if (NodletGroup* renewed = findGroup(renewal->oldUID_))
+            relink(renewed, undo ? renewal->renewedBefore_ : renewal->renewedAfter_);
 }
 
 bool ReplaceNodletCommand::Do()
@@ -308,10 +380,15 @@ bool ReplaceNodletCommand::Do()
     Nodlet* old = group ? group->getNodlet(oldUID_) : nullptr;
     if (!old)
         return false;
+    // The engine compiles the patch once, also for a group's every child.
+    GraphChangeHold hold(getInstance());
     if (renewed_) {
         // Children renewed into a parent's list are redone from there.
-        for (auto& sub : subCommands_)
-            sub->Do();
+        if (!sink_)
+            moveRenewedLinks(false, [this] {
+                for (auto& sub : subCommands_)
+                    sub->Do();
+            });
         requestRedraw();
         return true;
     }
@@ -346,10 +423,14 @@ bool ReplaceNodletCommand::Do()
 bool ReplaceNodletCommand::Undo()
 {
     restoreModified();
+    GraphChangeHold hold(getInstance());
     if (renewed_) {
         // Newest first, so that each sees the patch its Do left.
-        for (auto sub = subCommands_.rbegin(); sub != subCommands_.rend(); ++sub)
-            (*sub)->Undo();
+        if (!sink_)
+            moveRenewedLinks(true, [this] {
+                for (auto sub = subCommands_.rbegin(); sub != subCommands_.rend(); ++sub)
+                    (*sub)->Undo();
+            });
         requestRedraw();
         return undone(true);
     }

@@ -1,8 +1,10 @@
 #pragma once
 #include "editor/commands/adapters/AdapterCommandBase.h"
 
+#include <functional>
 #include <map>
 #include <memory>
+#include <unordered_map>
 
 namespace tarvik {
 
@@ -79,6 +81,16 @@ private:
     // Takes a held module back from the instance; false when it is not held.
     bool unhold(Nodlet* module) const;
     bool renewChildren(NodletGroup* group);
+    // The commands of a renewal that renew a group: this one and those of
+    // the groups inside.
+    std::vector<ReplaceNodletCommand*> renewals();
+    // The renewed group's links before, as its renewed children take them.
+    std::vector<Link> carriedLinks(NodletGroup* group,
+                                   const std::unordered_map<std::string, ReplaceNodletCommand*>& byOld) const;
+    // Each renewed group's links out, the children swapped by step, the
+    // links in again in their order: the links move once for the renewal,
+    // not once per child.
+    void moveRenewedLinks(bool undo, const std::function<void()>& step);
 
     std::string oldUID_;
     std::string newUID_ = kNoModule;
@@ -101,6 +113,8 @@ private:
     // The group's children were renewed: a redo runs the same commands
     // again (the modules the first Do made), an undo undoes them.
     bool renewed_ = false;
+    std::vector<Link> renewedBefore_;  // a renewed group's links before
+    std::vector<Link> renewedAfter_;   // the same as its renewed children took them
     std::vector<std::unique_ptr<ReplaceNodletCommand>> subCommands_;
     std::vector<std::unique_ptr<ReplaceNodletCommand>>* sink_ = nullptr;
 };

@@ -1,0 +1,154 @@
+// The editing commands over a large patch in the running main window, with
+// every tool window built as at start-up: each step (a command's Do, its
+// Undo and its Redo) timed on the GUI thread until its pending calls and
+// one idle pass are handled, with the walks the engine compiled for it.
+// Run by hand under the GUI harness's display:
+//   tests/widgets/harness/run-gui-test build/bench/nodlet_app_removal --gtest_filter='CommandsInProgram*'
+// NODLET_BENCH_SIZES="5000 10000" sets the sizes (that is the default);
+// NODLET_BENCH_STEPS="copy paste" keeps the steps whose names start so.
+#include "../common/GainChainPatch.h"
+#include "app/mainwindow/RunningMainWindowTest.h"
+#include "app/menus/MenuBar.h"
+#include "app/osc/OSCWindows.h"
+#include "app/parameters/ParameterWindows.h"
+#include "app/tools/ToolWindows.h"
+#include "editor/canvas/Body.h"
+#include "editor/canvas/Scene.h"
+#include "editor/canvas/patchbay/Patchbay.h"
+#include "editor/commands/groups/GroupSelectionCommand.h"
+#include "editor/commands/history/EditHistory.h"
+#include "editor/commands/links/LinkNodletsBundleCommand.h"
+#include "editor/commands/links/UnlinkNodletsBundleCommand.h"
+#include "editor/commands/modules/AlignCommand.h"
+#include "editor/commands/modules/ChangeColourCommand.h"
+#include "editor/commands/modules/CutSelectionCommand.h"
+#include "editor/commands/modules/PasteSelectionCommand.h"
+#include "editor/commands/modules/ResetColourCommand.h"
+#include "engine/BlockRunner.h"
+#include "model/groups/NodletGroup.h"
+#include "support/LogCapture.h"
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace tarvik {
+namespace {
+
+std::vector<int> benchSizes()
+{
+    const char* text = std::getenv("NODLET_BENCH_SIZES");
+    std::istringstream in(text ? text : "5000 10000");
+    std::vector<int> out;
+    for (int n = 0; in >> n;)
+        out.push_back(n);
+    return out;
+}
+
+bool stepWanted(const std::string& name)
+{
+    const char* text = std::getenv("NODLET_BENCH_STEPS");
+    if (!text)
+        return true;
+    std::istringstream in(text);
+    for (std::string prefix; in >> prefix;)
+        if (name.rfind(prefix, 0) == 0)
+            return true;
+    return false;
+}
+
+class CommandsInProgram : public test::RunningMainWindowTest {
+protected:
+    void installTools() override
+    {
+        installOSCWindows();
+        installToolWindows();
+        installParameterWindows();
+    }
+    EditHistory* history() const { return EditHistory::of(instance.get()); }
+    Scene* scene() const { return window->canvas()->getScene(); }
+    NodletGroup* root() const { return document->getRoot(); }
+    std::vector<GLObject*> everything() const
+    {
+        return std::vector<GLObject*>(scene()->getChildren().begin(), scene()->getChildren().end());
+    }
+    // Runs the step, prints its time and the walks compiled.
+    void timed(int n, const std::string& name, const std::function<void()>& step)
+    {
+        const uint64_t compiled = BlockRunner::compilationCount();
+        const auto start = std::chrono::steady_clock::now();
+        step();
+        wxTheApp->ProcessPendingEvents();
+        wxTheApp->ProcessIdle();
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        std::printf("%6d Gains: %-22s %7.3f s, %llu compilations\n", n, name.c_str(), seconds,
+                    static_cast<unsigned long long>(BlockRunner::compilationCount() - compiled));
+        std::fflush(stdout);
+    }
+    // Do, Undo and Redo of the command, then Undo again to leave the patch
+    // as it was.
+    void doUndoRedo(int n, const std::string& name, const std::function<wxCommand*()>& make)
+    {
+        if (!stepWanted(name))
+            return;
+        wxCommand* command = make();
+        timed(n, name, [&] { history()->submit(command); });
+        timed(n, name + " undo", [&] { history()->undo(); });
+        timed(n, name + " redo", [&] { history()->redo(); });
+        history()->undo();
+        pump(20);
+    }
+};
+
+TEST_F(CommandsInProgram, EveryCommandDoUndoAndRedoOnAChainOfGains)
+{
+    test::LogCapture quiet;
+    for (int n : benchSizes()) {
+        const std::string path = folder / ("chain-" + std::to_string(n) + ".nodlet");
+        std::ofstream(path) << bench::gainChainPatch(n);
+        ASSERT_TRUE(window->openPatch(path));
+        pump(20);
+        ASSERT_EQ(root()->getChildMap().size(), size_t(n));
+        if (stepWanted("copy")) {
+            send(MenuIds::SelectAll);
+            timed(n, "copy", [&] { send(MenuIds::Copy); });
+        }
+        doUndoRedo(n, "paste", [&] {
+            send(MenuIds::SelectAll);
+            send(MenuIds::Copy);
+            return new PasteSelectionCommand(root(), instance.get());
+        });
+        doUndoRedo(n, "delete", [&] {
+            return new CutSelectionCommand(root(), everything(), instance.get(), CutSelectionCommand::Delete,
+                                           "Delete");
+        });
+        doUndoRedo(n, "group", [&] {
+            return new GroupSelectionCommand(root(), everything(), instance.get(), NodletRect{20, 30, 0, 0},
+                                             [](NodletGroup*, GroupSettings&) { return true; });
+        });
+        doUndoRedo(n, "colour", [&] {
+            return new ChangeColourCommand(everything(), instance.get(), wxColour(10, 200, 30));
+        });
+        doUndoRedo(n, "reset colour", [&] { return new ResetColourCommand(everything(), instance.get()); });
+        doUndoRedo(n, "align", [&] {
+            return new AlignCommand(everything(), instance.get(), AlignCommand::DistributeHorizontally);
+        });
+        doUndoRedo(n, "unlink", [&] {
+            return new UnlinkNodletsBundleCommand(root(), root()->getLinks(), instance.get());
+        });
+        instance->setModifiedFlag(0);
+        window->newDocument();
+        pump(20);
+    }
+}
+
+} // namespace
+} // namespace tarvik
