@@ -287,9 +287,11 @@ TEST_F(RefusedPastePlaysOnTest, NoBlockIsSilentWhileTheRefusalWaits)
     buildPatch(4);
     Nodlet* device = make("AudioOutput_0", root, 600.0f, 0.0f);
     ASSERT_NE(device, nullptr);
-    std::vector<Nodlet*> modules{device};
+    // Last, as Select All takes it: the Gains are built before it is refused.
+    std::vector<Nodlet*> modules;
     std::vector<Link> links;
     SelectionSnapshot::collect(chain, modules, links);
+    modules.push_back(device);
     clipboard->setText(SelectionSnapshot::write(modules, links));
     const std::string before = patchText();
     const Heard warm = patch->settled();
