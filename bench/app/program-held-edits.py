@@ -54,10 +54,11 @@ xdo = removal.xdo
 
 PERIOD = 256
 RATE = 48000
-# The packed Gains: 100 a row, 6 px apart, rows 2 px apart from canvas
-# y 300 up (the canvas's y grows upwards), above the shipped modules (y 100
-# to 240); in the main window they lie right of the palette, from x 306 and
-# above y 300, which one drag covers.
+# The packed Gains: 100 a row, 6 px apart, rows 2 px apart (10,000 Gains;
+# fewer are spread over the same rows) from canvas y 300 up (the canvas's y
+# grows upwards), above the shipped modules (y 100 to 240); in the main
+# window (as openbox places it) they lie right of the palette, x 297 to 970,
+# y 160 to 405, which one drag covers.
 GAIN_COLUMNS = 100
 
 
@@ -66,13 +67,16 @@ def held_patch(path, n):
     left output and the output's first channel."""
     text = open(os.path.join(ROOT, "resources/layouts/default.nodlet"), encoding="latin-1").read()
     gains = []
+    # Rows further apart for fewer Gains: every patch spans the same place,
+    # so the canvas shows it alike and one drag fits every size.
+    rows = max(1, 20000 // n)
     for i in range(n):
         gains.append(
             '\t\t<Nodlet id="UID_%d" type="com.tarvik.Gain" processingMode="process">\n'
             '\t\t\t<Geometry x="%d" y="%d" w="120" h="60"/>\n'
             '\t\t\t<ChannelConfig numSampleIn="1" numSampleOut="1" numMidiIn="0" numMidiOut="0" numFreqIn="0" '
             'numFreqOut="0" numMagIn="0" numMagOut="0" numDiscIn="0" numDiscOut="0"/>\n'
-            '\t\t</Nodlet>\n' % (1000 + i, 100 + i % GAIN_COLUMNS * 6, 300 + i // GAIN_COLUMNS * 2))
+            '\t\t</Nodlet>\n' % (1000 + i, 100 + i % GAIN_COLUMNS * 6, 300 + i // GAIN_COLUMNS * rows))
     pan = re.search(r'<Nodlet id="(UID_\d+)" type="com.tarvik.Pan"', text).group(1)
     link = re.search(r'\t\t<Link producerId="%s" producerChannel="0" listenerId="(UID_\d+)" '
                      r'listenerChannel="(\d+)"/>\n' % pan, text)
@@ -120,9 +124,9 @@ def read_channels(path):
 
 def drag_select(window):
     """A rubber band over the packed Gains (none of the shipped modules)."""
-    xdo("mousemove", "--window", str(window), "280", "80")
+    xdo("mousemove", "--window", str(window), "275", "135")
     xdo("mousedown", "1")
-    for x, y in ((500, 150), (800, 250), (1040, 322)):
+    for x, y in ((500, 200), (800, 300), (1025, 432)):
         xdo("mousemove", "--window", str(window), str(x), str(y))
         time.sleep(0.1)
     xdo("mouseup", "1")
@@ -176,10 +180,7 @@ def run_step(app, out, label, n, step, patch, jack_log):
         os.makedirs(os.path.join(folder, d))
     os.chmod(os.path.join(folder, "runtime"), 0o700)
     with open(os.path.join(folder, "root/config/com.tarvik.nodlet.prefs"), "w") as f:
-        # The main window in one place and size, so the canvas shows the patch
-        # at the same place in every run.
-        f.write("NodletPreferences 1\nint\tApplication.showTips\t0\nint\tTopFrame.x\t0\nint\tTopFrame.y\t0\n"
-                "int\tTopFrame.w\t1200\nint\tTopFrame.h\t900\nend\t1\n")
+        f.write("NodletPreferences 1\nint\tApplication.showTips\t0\nend\t1\n")
     env = dict(os.environ, HOME=folder + "/home", XDG_RUNTIME_DIR=folder + "/runtime", NODLET_ROOT=folder + "/root",
                NODLET_VST3_FOLDERS="", NODLET_VST_FOLDERS="", MESA_SHADER_CACHE_DIR=folder + "/home/.cache/mesa",
                GSETTINGS_BACKEND="memory", NO_AT_BRIDGE="1", GTK_A11Y="none")
@@ -222,6 +223,12 @@ def run_step(app, out, label, n, step, patch, jack_log):
         time.sleep(0.3)
     window = int(xdo("search", "--pid", str(pid), "--onlyvisible", "--name", "^Tarvik Nodlet ")[-1])
     removal.settle(x, pid, window)
+    # An alert of the first start's scans that came late.
+    for w in xdo("search", "--pid", str(pid), "--onlyvisible", "--name", "^Tarvik Nodlet$"):
+        if int(w) != window:
+            xdo("windowactivate", "--sync", w)
+            xdo("key", "Return")
+            removal.settle(x, pid, window, 1.0)
     subprocess.run(["import", "-window", "root", folder + "/start.png"], capture_output=True)
     key = prepare(step, x, pid, window)
     subprocess.run(["import", "-window", "root", folder + "/before.png"], capture_output=True)
@@ -229,7 +236,7 @@ def run_step(app, out, label, n, step, patch, jack_log):
              if re.match(r"^Nodlet:out_[01]$", p)]
     wav = folder + "/recording.wav"
     xruns_before = open(jack_log, errors="replace").read().count("xrun")
-    seconds = 30
+    seconds = 25
     with open(folder + "/ports", "w") as f:
         f.write(subprocess.run(["jack_lsp", "-c"], capture_output=True, text=True).stdout)
     rec = subprocess.Popen(["jack_rec", "-f", wav, "-d", str(seconds), "-b", "16"] + sorted(ports),
@@ -306,7 +313,11 @@ def main():
     jack = subprocess.Popen(["jackd", "--no-realtime", "--sync", "-t", "2000", "-n", server, "-d", "dummy",
                              "-r", str(RATE), "-p", str(PERIOD)], stdout=open(jack_log, "w"), stderr=subprocess.STDOUT)
     env = dict(os.environ, JACK_DEFAULT_SERVER=server)
-    time.sleep(1.5)
+    for _ in range(200):
+        waited = subprocess.run(["jack_wait", "-c"], env=env, capture_output=True, text=True).stdout.split()
+        if "running" in waited:
+            break
+        time.sleep(0.1)
     wm = tempfile.mkdtemp(prefix="nodlet-bench-wm-")
     inner_cmd = ("XDG_CONFIG_HOME=%s openbox --sm-disable >/dev/null 2>&1 & wm=$!; sleep 1; "
                  "python3 %s --inner \"$@\"; s=$?; kill $wm; exit $s" % (wm, os.path.abspath(__file__)))
