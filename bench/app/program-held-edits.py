@@ -236,7 +236,7 @@ def run_step(app, out, label, n, step, patch, jack_log):
              if re.match(r"^Nodlet:out_[01]$", p)]
     wav = folder + "/recording.wav"
     xruns_before = open(jack_log, errors="replace").read().count("xrun")
-    seconds = 25
+    seconds = 20
     with open(folder + "/ports", "w") as f:
         f.write(subprocess.run(["jack_lsp", "-c"], capture_output=True, text=True).stdout)
     rec = subprocess.Popen(["jack_rec", "-f", wav, "-d", str(seconds), "-b", "16"] + sorted(ports),
@@ -248,13 +248,15 @@ def run_step(app, out, label, n, step, patch, jack_log):
     xdo("key", key)
     if step == "refused-paste":
         answer_dialog(pid, window, 3.0)
+    elif step == "group":
+        answer_dialog(pid, window, 0.3)
     result = removal.watch_freeze(x, proc, window, t0, cpu0)
     time.sleep(3.0)
     xruns = open(jack_log, errors="replace").read().count("xrun") - xruns_before
     subprocess.run(["import", "-window", "root", folder + "/after.png"], capture_output=True)
-    rec.send_signal(signal.SIGINT)
+    # Stopped early, jack_rec leaves its file without a header.
     try:
-        rec.wait(10)
+        rec.wait(seconds + 10)
     except subprocess.TimeoutExpired:
         rec.kill()
     proc.send_signal(signal.SIGTERM)
