@@ -723,8 +723,9 @@ void BlockSchedule::gatheredForBlock(uint64_t stamp) const
             continue;
         Nodlet* holder = group->getOutputPinModule() ? group->getOutputPinModule() : e.module;
         MemberWalk* kept = NodletRunState::of(*holder).groupWalk.load(std::memory_order_acquire);
+        // The newest: one it retired may name modules freed since.
         if (BlockRunner* walk = BlockRunner::from(kept))
-            if (const BlockSchedule* nested = walk->current())
+            if (const BlockSchedule* nested = walk->adoptNewest())
                 nested->gatheredForBlock(stamp);
     }
 }

@@ -69,6 +69,7 @@ NodletInstance::~NodletInstance()
     }
     // No block runs any more: the schedules may go before the modules.
     runner_.reset();
+    freeRetired(false);
     for (Nodlet* module : replaced_)
         delete module;
     replaced_.clear();
@@ -394,114 +395,6 @@ void NodletInstance::pushEvent(unsigned kind, const InstanceEvent* event)
         }
         return;
     }
-}
-
-void NodletInstance::graphChanged(Nodlet* where)
-{
-    if (!runner_)
-        return;
-    walksPending_.store(true, std::memory_order_release);
-    if (!onGuiThread() || getLoading() != 0) {
-        schedulePending_.store(true, std::memory_order_release);
-        return;
-    }
-    // The walks of the group that changed (or holds the module that did) are
-    // compiled again at once, as the patch's schedule is, also where that
-    // schedule does not reach them (a group that a polyphony or DSP adapter
-    // runs): the next block runs the group's members, its worker-owned ones
-    // included, through the walk of its members as they are now, so nothing
-    // removed stays named. The idle pass compiles the other walks again.
-    GroupAccess* group = where ? dynamic_cast<GroupAccess*>(where) : nullptr;
-    if (where && !group)
-        group = GroupAccess::parentOf(where);
-    GroupAccess* root = document_ ? document_->getRootGroup() : nullptr;
-    if (holds_ > 0) {
-        heldChange(group, root);
-        return;
-    }
-    // Emptied first in both places a walk is kept: one that gained or lost
-    // its output pin leaves none behind in the other.
-    if (group && group != root) {
-        clearGroupWalk(*group);
-        publishGroupWalks(*group);
-    }
-    publishSchedule();
-}
-
-void NodletInstance::heldChange(GroupAccess* group, GroupAccess* root)
-{
-    schedulePending_.store(true, std::memory_order_release);
-    // Nothing that runs may name a module the caller frees next: the
-    // schedule is emptied (its worker-owned modules back to the pool's
-    // passes), and so is each changed group's walk, once. A group closing
-    // is no longer the root (the document has let go of it), so is emptied
-    // too; its walk never runs again.
-    if (!heldScheduleEmptied_) {
-        heldScheduleEmptied_ = true;
-        // Before the walks go: a block that finds none runs nothing.
-        blocksHeld_.store(true, std::memory_order_release);
-        std::vector<Nodlet*> members;
-        collectRootMembers(members, false);
-        for (Nodlet* m : members)
-            NodletRunState::of(*m).walkedItem.store(false, std::memory_order_release);
-        runner_->publish({});
-    }
-    if (group && group != root && heldWalksEmptied_.insert(group).second)
-        clearGroupWalk(*group);
-}
-
-void NodletInstance::holdGraphChanges()
-{
-    if (onGuiThread())
-        ++holds_;
-}
-
-void NodletInstance::releaseGraphChanges()
-{
-    if (!onGuiThread() || holds_ == 0 || --holds_ > 0)
-        return;
-    heldScheduleEmptied_ = false;
-    heldWalksEmptied_.clear();
-    // Blocks held for a load the hold ended in run again at its end.
-    if (!runner_ || getLoading() != 0)
-        return;
-    publishPending();
-}
-
-void NodletInstance::setLoading(int32_t v)
-{
-    loading_.store(v, std::memory_order_release);
-    if (v != 0 || !onGuiThread() || holds_ > 0)
-        return;
-    publishPending();
-}
-
-void NodletInstance::publishPending()
-{
-    if (schedulePending_.load(std::memory_order_acquire))
-        publishSchedule();
-    if (walksPending_.load(std::memory_order_acquire))
-        publishWalks();
-    blocksHeld_.store(false, std::memory_order_release);
-}
-
-void NodletInstance::publishSchedule()
-{
-    if (!runner_)
-        return;
-    schedulePending_.store(false, std::memory_order_relaxed);
-    std::vector<Nodlet*> members;
-    collectRootMembers(members, false);
-    runner_->publish(BlockSchedule::drivenPart(members));
-}
-
-void NodletInstance::publishWalks()
-{
-    walksPending_.store(false, std::memory_order_relaxed);
-    std::vector<Nodlet*> members;
-    collectRootMembers(members, false);
-    for (Nodlet* m : members)
-        publishNestedWalks(*m);
 }
 
 void NodletInstance::OnIdle(double)

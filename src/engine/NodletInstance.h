@@ -25,6 +25,7 @@ class FFTReal;
 class FFTSync;
 class GroupAccess;
 class GuiIdleList;
+struct InputConnection;
 class MainWindowLink;
 class MutexOLD;
 class Nodlet;
@@ -90,13 +91,26 @@ public:
     // other threads, the recompiling waits for the end of the load or the
     // next event pass.
     void graphChanged(Nodlet* where) override;
-    // While held, a change compiles nothing: the first one hands the runner
-    // an empty schedule (the devices pull what they read until the end),
-    // each group changed has its walk emptied once, and the end of the
-    // outermost hold compiles the schedule and the walks of what remains
-    // once (after the load, while a patch loads). GUI thread.
+    // While held, a change compiles nothing: blocks go on running the
+    // schedule and the walks compiled before the hold, over modules that all
+    // still exist (what the edit removes is kept by freeRemoved), and the
+    // end of the outermost hold compiles the schedule and the walks of what
+    // remains once (after the load, while a patch loads), publishes them,
+    // waits out a block begun before, and only then frees what the edit
+    // removed. A patch closing (the document has let go of its root) is
+    // silent instead: its first change hands the runner an empty schedule
+    // and holds the blocks (blocksHeld), each group changed has its walk
+    // emptied once, and its modules are freed as it goes. GUI thread.
     void holdGraphChanges() override;
     void releaseGraphChanges() override;
+    // A module or cable a held edit removed is kept until the hold's end
+    // (see above); the module leaves the link pool and gives up its UID at
+    // once (Nodlet::leaveRegistries). One that is or holds a DSP or
+    // polyphony adapter turns the hold silent, as a patch closing, and what
+    // it kept is freed then. Otherwise, and outside a hold, at once. GUI
+    // thread (other threads: at once).
+    void freeRemoved(Nodlet* module) override;
+    void freeRemovedCable(Nodlet& listener, InputConnection* cable) override;
 
     // The event pass (the GUI timer's 1/15 s list); the time is not used.
     void OnIdle(double elapsedMs) override;
@@ -143,8 +157,8 @@ public:
     // (acquire) and skips painting then.
     int32_t getBlockRunning() const { return blockRunning_.load(std::memory_order_acquire); }
     void setBlockRunning(int32_t v) { blockRunning_.store(v, std::memory_order_release); }
-    // True while a hold on recompiling (holdGraphChanges) has emptied the
-    // walks for a removal in progress: no block runs until it ends, as none
+    // True while a silent hold on recompiling (holdGraphChanges: a patch
+    // closing) has emptied the walks: no block runs until it ends, as none
     // runs while the graph lock is held, for without a walk the block would
     // pull the whole patch, module by module. Set on the GUI thread by the
     // first change held (under the graph lock where the change takes it),
@@ -195,6 +209,18 @@ private:
     void publishPending();
     // A change while recompiling is held (holdGraphChanges).
     void heldChange(GroupAccess* group, GroupAccess* root);
+    // Turns the hold silent: an empty schedule, blocks held.
+    void silenceHeldBlocks();
+    // True while what an edit removes is kept for the hold's end.
+    bool keepsRemoved() const;
+    // Waits out a block begun before (the graph lock taken once).
+    void settleBlocks();
+    // The inputs of unlinkedListeners_ without a cable read silence again.
+    // Under the graph lock.
+    void silenceUnlinkedInputs();
+    // Frees what held edits kept, once no block runs the walks that may
+    // name them (settle: waits out a block begun before the call).
+    void freeRetired(bool settle);
     // The steps of resetStaticDSP (NodletInstanceDSP.cpp), in their order.
     struct DSPReset;
     // True for the older method: save the patch and load it again.
@@ -245,6 +271,16 @@ private:
     bool heldScheduleEmptied_ = false;
     std::atomic<bool> blocksHeld_{false};
     std::unordered_set<const GroupAccess*> heldWalksEmptied_;
+    // A silent hold has waited out the block begun before it.
+    bool silenceSettled_ = false;
+    // What held edits removed, kept until the walks no longer name it.
+    std::vector<Nodlet*> retired_;
+    std::vector<InputConnection*> retiredCables_;
+    // Modules that lost cables while the walks before the hold ran on:
+    // those walks may have pointed the inputs at the producers since.
+    std::unordered_set<Nodlet*> unlinkedListeners_;
+    // freeRetired runs: what it frees is named by no walk.
+    bool flushing_ = false;
     // The FFT-hop listeners registered through this context: a DSP change
     // hands them to the new synchronizer.
     std::vector<FFTSyncListener*> fftListeners_;

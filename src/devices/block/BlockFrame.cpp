@@ -4,6 +4,7 @@
 #include "engine/BlockRunner.h"
 #include "engine/NodletInstance.h"
 #include "engine/workers/DSPWorkerThreadPool.h"
+#include "platform/hosttime/PHostTime.h"
 #include "util/threads/MutexOLD.h"
 
 namespace tarvik {
@@ -46,6 +47,27 @@ private:
     bool ended_ = false;
 };
 
+// A held edit changes the graph in many short steps, each under the lock: a
+// block that meets one waits for its end, spinning, rather than going silent,
+// but no longer than this, whatever holds the lock.
+constexpr uint64_t kLockSpinNanos = 150000;
+
+bool tryLockBriefly(MutexOLD& lock)
+{
+    if (lock.tryLock())
+        return true;
+    const uint64_t until = PHostTimeNanos() + kLockSpinNanos;
+    do {
+#if defined(__x86_64__) || defined(__i386__)
+        for (int i = 0; i < 32; ++i)
+            __builtin_ia32_pause();
+#endif
+        if (lock.tryLock())
+            return true;
+    } while (PHostTimeNanos() < until);
+    return false;
+}
+
 void wakeWorkerPasses(uint64_t stamp)
 {
     if (DSPWorkerThreadPool* pool = DSPWorkerThreadPool::existing())
@@ -58,7 +80,7 @@ BlockFrame::Result BlockFrame::run(NodletInstance& instance, BlockIO* io)
 {
     DeviceManager* devices = DeviceManager::existing();
     MutexOLD* lock = instance.getGraphLock();
-    if (!devices || !lock || !lock->tryLock())
+    if (!devices || !lock || !tryLockBriefly(*lock))
         return Busy;
     if (instance.blocksHeld()) {
         lock->unlock();

@@ -8,6 +8,7 @@ class ClockListener;
 class DSPInfo;
 class FFTSyncListener;
 class GuiIdleListener;
+struct InputConnection;
 class MutexOLD;
 class Nodlet;
 class NonGuiIdleListener;
@@ -69,6 +70,15 @@ public:
     // (other threads' calls are ignored). Nothing by default.
     virtual void holdGraphChanges() {}
     virtual void releaseGraphChanges() {}
+    // Frees a module its group has let go of (NodletGroup::removeNodlet),
+    // or a cable its listener has (Nodlet::removeInputConnection). While a hold
+    // keeps the walks compiled before it running, those may still name
+    // them: the instance then frees them at the hold's end, once walks
+    // without them run, and the module gives up its UID and its links at
+    // once (Nodlet::leaveRegistries), so a module built meanwhile may take
+    // them. Deleted at once by default. GUI thread.
+    virtual void freeRemoved(Nodlet* module);
+    virtual void freeRemovedCable(Nodlet& listener, InputConnection* cable);
 };
 
 } // namespace tarvik

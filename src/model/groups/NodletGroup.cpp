@@ -135,8 +135,13 @@ NodletGroup::~NodletGroup()
         else
             children.erase(childUID);  // an empty entry
     }
+    // Through the instance: a walk kept running by a hold may name them.
+    NodletContext* context = getContext();
     for (Nodlet* child : removed)
-        delete child;
+        if (context)
+            context->freeRemoved(child);
+        else
+            delete child;
     // The listeners have been told of every child leaving; now they let go.
     for (NodletGroupListener* listener : listeners)
         std::erase(listener->listenedTo_, this);
@@ -154,7 +159,8 @@ NodletGroup::~NodletGroup()
         }
     }
 
-    poolUnregisterSource(this);
+    if (!hasLeftRegistries())
+        poolUnregisterSource(this);
     delete inputPin;
     inputPin = nullptr;
     delete outputPin;
@@ -231,6 +237,10 @@ Nodlet* NodletGroup::removeNodlet(const std::string& childUID, bool lock, bool p
         MutexOLD* graph = lock && context ? context->getGraphLock() : nullptr;
         const bool locked = graph && graph->lock();
         children.erase(it);
+        // A walk kept running by a hold may still run the child, and an end
+        // it ticks reads its group (NodletRunState::gatherForEnd).
+        if (module)
+            module->setParentGroup(nullptr);
         if (context)
             context->graphChanged(this);
         if (locked)
@@ -262,9 +272,20 @@ Nodlet* NodletGroup::removeNodlet(const std::string& childUID, bool lock, bool p
         }
     }
 
-    module->setParentGroup(nullptr);
     tellListeners(NodletGroupEvent::ChildRemoved, module);
     return module;
+}
+
+void NodletGroup::leaveRegistries()
+{
+    if (hasLeftRegistries())
+        return;
+    Nodlet::leaveRegistries();
+    forEachChild([](Nodlet* child) { child->leaveRegistries(); });
+    forEachPin([](Nodlet* pin) { pin->leaveRegistries(); });
+    // Found by UID, the links could name modules that took the UIDs over.
+    links.clear();
+    linkSet.clear();
 }
 
 Nodlet* NodletGroup::getNodlet(const std::string& childUID) const

@@ -155,6 +155,8 @@ public:
     void finishLoad() override;
     void acquire() override;
     void release() override;
+    // Its members and pins too; the links go (the walk reads the cables).
+    void leaveRegistries() override;
     void start() override;
     void stop() override;
     bool isEnabled() override;

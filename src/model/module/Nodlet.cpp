@@ -178,8 +178,9 @@ Nodlet::Nodlet()
 
 Nodlet::~Nodlet()
 {
-    // Leaving the link pool drops the module's links at both ends.
-    if (ParameterPool* pool = ParameterPool::existing())
+    // Leaving the link pool drops the module's links at both ends (by its
+    // UID, which a module that left early may have handed on).
+    if (ParameterPool* pool = ParameterPool::existing(); pool && !internal_->registriesLeft)
         pool->unregisterSource(this);
 
     closeGUI();
@@ -194,6 +195,21 @@ Nodlet::~Nodlet()
     freeBuffers();
 
     unregisterUID();
+}
+
+void Nodlet::leaveRegistries()
+{
+    if (internal_->registriesLeft)
+        return;
+    if (ParameterPool* pool = ParameterPool::existing())
+        pool->unregisterSource(this);
+    unregisterUID();
+    internal_->registriesLeft = true;
+}
+
+bool Nodlet::hasLeftRegistries() const
+{
+    return internal_->registriesLeft;
 }
 
 void Nodlet::postEvent(uint32_t kind, const InstanceEvent* event)

@@ -187,6 +187,13 @@ public:
 
     virtual void acquire() {}
     virtual void release() {}
+    // A module taken out of the patch but freed later (NodletContext::
+    // freeRemoved): it leaves the link pool and gives up its UID now, so a
+    // module built meanwhile may take both; its destructor then leaves
+    // neither again. A group does the same for its members and forgets its
+    // links. GUI thread.
+    virtual void leaveRegistries();
+    bool hasLeftRegistries() const;
     virtual void start() {}
     // Processing ends: clears every output buffer.
     virtual void stop();
@@ -426,6 +433,10 @@ public:
     // GUI thread under the graph lock.
     void addInputConnection(Nodlet* producer, const Link& link);
     void removeInputConnection(const Link& link);
+    // Points every input without a cable at silence again (a walk compiled
+    // before its last cable went may have pointed it at the producer since).
+    // Under the graph lock.
+    void silenceUnconnectedInputs();
     const std::vector<InputConnection*>& getInputConnections() const { return inputConnections; }
     // Counts a connect (0) or disconnect (1) on one connector.
     void channelConnectionOperation(int32_t direction, int32_t channel, int32_t operation);

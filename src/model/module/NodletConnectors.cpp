@@ -4,6 +4,7 @@
 #include "model/module/Nodlet.h"
 
 #include "model/context/DSPInfo.h"
+#include "model/context/NodletContext.h"
 #include "util/Log.h"
 #include "util/ModuleHeapGroup.h"
 
@@ -194,10 +195,22 @@ void Nodlet::removeInputConnection(const Link& link)
                                       c->producerOutput->index == link.producerOutput;
                            });
     if (it != inputConnections.end()) {
-        delete *it;
+        InputConnection* cable = *it;
         inputConnections.erase(it);
+        // A walk compiled before may still read it (a hold keeps it running).
+        if (NodletContext* context = getContext())
+            context->freeRemovedCable(*this, cable);
+        else
+            delete cable;
     }
     postEvent(InstanceEvent::Modified);
+}
+
+void Nodlet::silenceUnconnectedInputs()
+{
+    for (const PinInfo& pin : inputPins_)
+        if (pin.connections == 0)
+            resetInputToSilence(pin);
 }
 
 void Nodlet::zeroInputBuffer(const PinInfo& pin)

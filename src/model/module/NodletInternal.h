@@ -33,6 +33,8 @@ struct NodletInternal {
     PresetList presets;
     // "Open UI" stays though the module shows no window.
     bool windowParameterFlag = false;
+    // Nodlet::leaveRegistries ran: the destructor leaves the pool alone.
+    bool registriesLeft = false;
     BodyColour bodyColour;
 };
 

@@ -281,8 +281,11 @@ void CommandBase::deleteModule(Nodlet* module) const
     module->release();
     NodletGroup* group = module->getParentGroup();
     Nodlet* removed = group ? group->removeNodlet(module->uidRef(), true, true) : module;
-    // A module its group keeps (a refused unlink) is not deleted under it.
-    if (removed)
+    // A module its group keeps (a refused unlink) is not deleted under it;
+    // the instance frees it once no walk a hold keeps running names it.
+    if (removed && instance_)
+        instance_->freeRemoved(removed);
+    else
         delete removed;
 }
 

@@ -1,0 +1,335 @@
+#!/usr/bin/env python3
+"""What a held edit of a large patch does to the sound of the running program.
+
+    bench/app/program-held-edits.py <Nodlet64> <output folder> [sizes...] [--steps=delete,...]
+
+Run by hand, not by CTest. For each size N (default 5000 10000) and each
+step, starts the program afresh (as program-removal.py does: Xvfb, openbox,
+fresh HOME and settings, the tip of the day off) on the shipped patch with a
+chain of N Gains between its Pan's left output and the audio output's first
+channel; the Pan's right output still goes straight to the second channel,
+the rest of the patch. The Gains lie packed below the shipped modules, so
+one drag of the mouse selects them all. The patch plays on a JACK dummy
+server of the script's own (48 kHz, period 256, its log kept: xruns), and
+jack_rec records both output ports from a second before the step's key to
+a few seconds after the window answers again. Steps:
+
+  delete          the Gains selected, Delete
+  undo-delete     the Gains deleted, then Ctrl+Z
+  group           the Gains selected, Ctrl+G, Return in the group dialog
+  undo-group      the Gains grouped, then Ctrl+Z
+  paste           the Gains selected and copied, Ctrl+V
+  undo-paste      the Gains pasted, then Ctrl+Z
+  refused-paste   Select All (the audio output among it), Ctrl+C, Ctrl+V: the
+                  alert "Only one audio device ..." is answered after 3 s
+
+One line per step: the main thread's CPU time and the wall time until the
+window answers again (program-removal.py's measure), then for each channel
+the digital silence in the recording from the key on (runs of at least one
+period, 256 samples, of exact zeros; the Pulse's own zero runs are shorter):
+how many and their total and longest, with where the longest starts; the
+xruns the server logged from the key on; and the status line's "CPU
+Overload" when a screenshot after the step shows it is not looked for (see
+the screenshots). Lines go to stdout and to <output folder>/results.txt;
+each run keeps its log, recording, server log and screenshots in
+<output folder>/<label>-<N>-<step>/.
+"""
+import importlib.util
+import os
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import wave
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(os.path.dirname(HERE))
+_spec = importlib.util.spec_from_file_location("program_removal", os.path.join(HERE, "program-removal.py"))
+removal = importlib.util.module_from_spec(_spec)
+_spec.loader.exec_module(removal)
+xdo = removal.xdo
+
+PERIOD = 256
+RATE = 48000
+# The packed Gains: 100 a row, 6 px apart, rows 2 px apart (10,000 Gains;
+# fewer are spread over the same rows) from canvas y 300 up (the canvas's y
+# grows upwards), above the shipped modules (y 100 to 240); in the main
+# window (as openbox places it) they lie right of the palette, x 297 to 970,
+# y 160 to 405, which one drag covers.
+GAIN_COLUMNS = 100
+
+
+def held_patch(path, n):
+    """The shipped patch with n Gains, packed below it, between its Pan's
+    left output and the output's first channel."""
+    text = open(os.path.join(ROOT, "resources/layouts/default.nodlet"), encoding="latin-1").read()
+    gains = []
+    # Rows further apart for fewer Gains: every patch spans the same place,
+    # so the canvas shows it alike and one drag fits every size.
+    rows = max(1, 20000 // n)
+    for i in range(n):
+        gains.append(
+            '\t\t<Nodlet id="UID_%d" type="com.tarvik.Gain" processingMode="process">\n'
+            '\t\t\t<Geometry x="%d" y="%d" w="120" h="60"/>\n'
+            '\t\t\t<ChannelConfig numSampleIn="1" numSampleOut="1" numMidiIn="0" numMidiOut="0" numFreqIn="0" '
+            'numFreqOut="0" numMagIn="0" numMagOut="0" numDiscIn="0" numDiscOut="0"/>\n'
+            '\t\t</Nodlet>\n' % (1000 + i, 100 + i % GAIN_COLUMNS * 6, 300 + i // GAIN_COLUMNS * rows))
+    pan = re.search(r'<Nodlet id="(UID_\d+)" type="com.tarvik.Pan"', text).group(1)
+    link = re.search(r'\t\t<Link producerId="%s" producerChannel="0" listenerId="(UID_\d+)" '
+                     r'listenerChannel="(\d+)"/>\n' % pan, text)
+    out, channel = link.group(1), link.group(2)
+    links = ['\t\t<Link producerId="%s" producerChannel="0" listenerId="UID_1000" listenerChannel="0"/>\n' % pan]
+    links += ['\t\t<Link producerId="UID_%d" producerChannel="0" listenerId="UID_%d" listenerChannel="0"/>\n'
+              % (1000 + i - 1, 1000 + i) for i in range(1, n)]
+    links.append('\t\t<Link producerId="UID_%d" producerChannel="0" listenerId="%s" listenerChannel="%s"/>\n'
+                 % (999 + n, out, channel))
+    text = text.replace(link.group(0), "".join(links))
+    first_link = text.index("\t\t<Link ")
+    text = text[:first_link] + "".join(gains) + text[first_link:]
+    open(path, "w", encoding="latin-1").write(text)
+
+
+def silences(samples, start):
+    """Runs of at least PERIOD exact zeros from sample start on: (count,
+    total, longest, where the longest starts), in samples."""
+    runs = []
+    run = 0
+    for k in range(start, len(samples)):
+        if samples[k] == 0:
+            run += 1
+            continue
+        if run >= PERIOD:
+            runs.append((run, k - run))
+        run = 0
+    if run >= PERIOD:
+        runs.append((run, len(samples) - run))
+    if not runs:
+        return 0, 0, 0, 0
+    longest = max(runs)
+    return len(runs), sum(r for r, _ in runs), longest[0], longest[1]
+
+
+def read_channels(path):
+    with wave.open(path) as w:
+        frames = w.readframes(w.getnframes())
+        width, channels = w.getsampwidth(), w.getnchannels()
+    if width != 2:
+        raise SystemExit("jack_rec wrote %d-byte samples" % width)
+    values = memoryview(frames).cast("h")
+    return [values[c::channels] for c in range(channels)]
+
+
+def drag_select(window):
+    """A rubber band over the packed Gains (none of the shipped modules)."""
+    xdo("mousemove", "--window", str(window), "275", "135")
+    xdo("mousedown", "1")
+    for x, y in ((500, 200), (800, 300), (1025, 432)):
+        xdo("mousemove", "--window", str(window), str(x), str(y))
+        time.sleep(0.1)
+    xdo("mouseup", "1")
+    time.sleep(0.3)
+
+
+def answer_dialog(pid, window, delay):
+    """Waits for a window of the program other than the main one and
+    presses Return in it after delay seconds."""
+    for _ in range(300):
+        others = [int(w) for w in xdo("search", "--pid", str(pid), "--onlyvisible", "--name", ".") if int(w) != window]
+        if others:
+            time.sleep(delay)
+            xdo("windowactivate", "--sync", str(others[-1]))
+            xdo("key", "Return")
+            return True
+        time.sleep(0.05)
+    return False
+
+
+def prepare(step, x, pid, window):
+    """What comes before the timed key; answers the key."""
+    if step == "refused-paste":
+        xdo("key", "ctrl+a")
+        removal.settle(x, pid, window, 1.0)
+        xdo("key", "ctrl+c")
+        removal.settle(x, pid, window, 1.0)
+        return "ctrl+v"
+    drag_select(window)
+    removal.settle(x, pid, window, 1.0)
+    first = {"delete": "Delete", "undo-delete": "Delete", "group": "ctrl+g", "undo-group": "ctrl+g",
+             "paste": "ctrl+c", "undo-paste": "ctrl+c"}[step]
+    if step in ("delete", "group"):
+        return first
+    xdo("key", first)
+    if first == "ctrl+g":
+        answer_dialog(pid, window, 0.5)
+    removal.settle(x, pid, window, 2.0)
+    if step == "paste":
+        return "ctrl+v"
+    if step == "undo-paste":
+        xdo("key", "ctrl+v")
+        removal.settle(x, pid, window, 2.0)
+    return "ctrl+z"
+
+
+def run_step(app, out, label, n, step, patch, jack_log):
+    folder = os.path.join(out, "%s-%d-%s" % (label, n, step))
+    shutil.rmtree(folder, ignore_errors=True)
+    for d in ("home", "runtime", "root/config"):
+        os.makedirs(os.path.join(folder, d))
+    os.chmod(os.path.join(folder, "runtime"), 0o700)
+    with open(os.path.join(folder, "root/config/com.tarvik.nodlet.prefs"), "w") as f:
+        f.write("NodletPreferences 1\nint\tApplication.showTips\t0\nend\t1\n")
+    env = dict(os.environ, HOME=folder + "/home", XDG_RUNTIME_DIR=folder + "/runtime", NODLET_ROOT=folder + "/root",
+               NODLET_VST3_FOLDERS="", NODLET_VST_FOLDERS="", MESA_SHADER_CACHE_DIR=folder + "/home/.cache/mesa",
+               GSETTINGS_BACKEND="memory", NO_AT_BRIDGE="1", GTK_A11Y="none")
+    for k in ("XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_DATA_DIRS", "XDG_CACHE_HOME", "NODLET_PREFERENCES_DIR",
+              "WAYLAND_DISPLAY"):
+        env.pop(k, None)
+    log = folder + "/root/data/Tarvik/Nodlet/nodlet_x64.log"
+    proc = subprocess.Popen([app, patch], env=env, stdout=open(folder + "/stdout", "w"),
+                            stderr=open(folder + "/stderr", "w"))
+    pid = proc.pid
+    x = removal.X()
+
+    def logged(text):
+        try:
+            return text in open(log, encoding="latin-1").read()
+        except OSError:
+            return False
+
+    for _ in range(1200):
+        if logged("has started Playing") and logged("OnInit end"):
+            break
+        time.sleep(0.1)
+    window = None
+    for _ in range(600):
+        for w in xdo("search", "--pid", str(pid), "--onlyvisible", "--name", "^Tarvik Nodlet"):
+            window = int(w)
+        if window:
+            break
+        time.sleep(0.2)
+    quiet = 0
+    while quiet < 10:
+        alerts = [w for w in xdo("search", "--pid", str(pid), "--onlyvisible", "--name", "^Tarvik Nodlet$")
+                  if int(w) != window]
+        if alerts:
+            quiet = 0
+            xdo("windowactivate", "--sync", alerts[-1])
+            xdo("key", "Return")
+        else:
+            quiet += 1
+        time.sleep(0.3)
+    window = int(xdo("search", "--pid", str(pid), "--onlyvisible", "--name", "^Tarvik Nodlet ")[-1])
+    removal.settle(x, pid, window)
+    # An alert of the first start's scans that came late.
+    for w in xdo("search", "--pid", str(pid), "--onlyvisible", "--name", "^Tarvik Nodlet$"):
+        if int(w) != window:
+            xdo("windowactivate", "--sync", w)
+            xdo("key", "Return")
+            removal.settle(x, pid, window, 1.0)
+    subprocess.run(["import", "-window", "root", folder + "/start.png"], capture_output=True)
+    key = prepare(step, x, pid, window)
+    subprocess.run(["import", "-window", "root", folder + "/before.png"], capture_output=True)
+    ports = [p for p in subprocess.run(["jack_lsp"], capture_output=True, text=True).stdout.split()
+             if re.match(r"^Nodlet:out_[01]$", p)]
+    wav = folder + "/recording.wav"
+    xruns_before = open(jack_log, errors="replace").read().count("xrun")
+    seconds = 20
+    with open(folder + "/ports", "w") as f:
+        f.write(subprocess.run(["jack_lsp", "-c"], capture_output=True, text=True).stdout)
+    rec = subprocess.Popen(["jack_rec", "-f", wav, "-d", str(seconds), "-b", "16"] + sorted(ports),
+                           stdout=open(folder + "/jack_rec.out", "w"), stderr=subprocess.STDOUT)
+    time.sleep(1.0)
+    t_rec = time.monotonic() - 1.0
+    cpu0 = removal.main_cpu(pid)
+    t0 = time.monotonic()
+    xdo("key", key)
+    if step == "refused-paste":
+        answer_dialog(pid, window, 3.0)
+    elif step == "group":
+        answer_dialog(pid, window, 0.3)
+    result = removal.watch_freeze(x, proc, window, t0, cpu0)
+    time.sleep(3.0)
+    xruns = open(jack_log, errors="replace").read().count("xrun") - xruns_before
+    subprocess.run(["import", "-window", "root", folder + "/after.png"], capture_output=True)
+    # Stopped early, jack_rec leaves its file without a header.
+    try:
+        rec.wait(seconds + 10)
+    except subprocess.TimeoutExpired:
+        rec.kill()
+    proc.send_signal(signal.SIGTERM)
+    try:
+        proc.wait(60)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        proc.wait()
+    key_at = int((t0 - t_rec) * RATE)
+    parts = []
+    try:
+        channels = read_channels(wav)
+        for name, samples in zip(("left (chain)", "right (rest)"), channels):
+            count, total, longest, where = silences(samples, max(0, key_at - RATE // 2))
+            parts.append("%s: %d silences, %.1f ms in all, longest %.1f ms at %+.2f s" % (
+                name, count, 1000.0 * total / RATE, 1000.0 * longest / RATE, (where - key_at) / RATE))
+        parts.append("recorded %.1f s" % (len(channels[0]) / RATE))
+    except (OSError, EOFError, wave.Error, SystemExit) as e:
+        parts.append("no recording (%s)" % e)
+    wall, cpu = result if result else (float("nan"), float("nan"))
+    line = "%s %s N=%d: main thread %.2f s CPU, window answers after %.2f s; %s; xruns %d; exit %s" % (
+        label, step, n, cpu, wall, "; ".join(parts), xruns, proc.returncode)
+    print(line, flush=True)
+    with open(os.path.join(out, "results.txt"), "a") as f:
+        f.write(line + "\n")
+
+
+def inner(args):
+    app, out, label, sizes, steps, jack_log = args[0], args[1], args[2], args[3].split(","), args[4].split(","), args[5]
+    for n in [int(s) for s in sizes]:
+        patch = os.path.join(out, "held-%d.nodlet" % n)
+        if not os.path.exists(patch):
+            held_patch(patch, n)
+        for step in steps:
+            run_step(app, out, label, n, step, patch, jack_log)
+
+
+def main():
+    if len(sys.argv) > 1 and sys.argv[1] == "--inner":
+        inner(sys.argv[2:])
+        return
+    args = [a for a in sys.argv[1:] if not a.startswith("--steps")]
+    steps = "delete,undo-delete,group,undo-group,paste,undo-paste,refused-paste"
+    for a in sys.argv[1:]:
+        if a.startswith("--steps="):
+            steps = a.split("=", 1)[1]
+    if len(args) < 2:
+        print(__doc__)
+        sys.exit(2)
+    app, out = os.path.abspath(args[0]), os.path.abspath(args[1])
+    sizes = ",".join(args[2:]) or "5000,10000"
+    label = os.environ.get("LABEL") or os.path.basename(os.path.dirname(os.path.dirname(app))) or "app"
+    os.makedirs(out, exist_ok=True)
+    server = "nodlet-held-%d" % os.getpid()
+    jack_log = os.path.join(out, "jackd-%s.log" % server)
+    jack = subprocess.Popen(["jackd", "--no-realtime", "--sync", "-t", "2000", "-n", server, "-d", "dummy",
+                             "-r", str(RATE), "-p", str(PERIOD)], stdout=open(jack_log, "w"), stderr=subprocess.STDOUT)
+    env = dict(os.environ, JACK_DEFAULT_SERVER=server)
+    for _ in range(200):
+        waited = subprocess.run(["jack_wait", "-c"], env=env, capture_output=True, text=True).stdout.split()
+        if "running" in waited:
+            break
+        time.sleep(0.1)
+    wm = tempfile.mkdtemp(prefix="nodlet-bench-wm-")
+    inner_cmd = ("XDG_CONFIG_HOME=%s openbox --sm-disable >/dev/null 2>&1 & wm=$!; sleep 1; "
+                 "python3 %s --inner \"$@\"; s=$?; kill $wm; exit $s" % (wm, os.path.abspath(__file__)))
+    status = subprocess.call([os.path.join(ROOT, "tests/widgets/harness/on-virtual-display"), "bash", "-c",
+                              inner_cmd, "run", app, out, label, sizes, steps, jack_log], env=env)
+    jack.send_signal(signal.SIGTERM)
+    jack.wait()
+    shutil.rmtree(wm, ignore_errors=True)
+    sys.exit(status)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,249 @@
+// Graph changes, the hold on recompiling and the modules a held edit frees
+// (NodletInstance.h).
+#include "engine/NodletInstance.h"
+
+#include "engine/BlockRunner.h"
+#include "engine/GroupWalks.h"
+#include "engine/NodletRunState.h"
+#include "engine/services/PatchDocument.h"
+#include "model/context/GroupAccess.h"
+#include "model/module/InputConnection.h"
+#include "model/module/Nodlet.h"
+#include "model/module/WrapperNodlet.h"
+#include "util/threads/MutexOLD.h"
+
+namespace tarvik {
+
+namespace {
+
+// True when the module is, or holds at any depth, a DSP or polyphony
+// adapter, whose own groups keep their members' UIDs to the end.
+bool holdsWrapper(Nodlet& module)
+{
+    if (dynamic_cast<WrapperNodlet*>(&module))
+        return true;
+    auto* group = dynamic_cast<GroupAccess*>(&module);
+    if (!group)
+        return false;
+    std::vector<Nodlet*> members;
+    group->getChildren(members);
+    for (Nodlet* m : members)
+        if (holdsWrapper(*m))
+            return true;
+    return false;
+}
+
+} // namespace
+
+void NodletInstance::graphChanged(Nodlet* where)
+{
+    if (!runner_)
+        return;
+    walksPending_.store(true, std::memory_order_release);
+    if (!onGuiThread() || getLoading() != 0) {
+        schedulePending_.store(true, std::memory_order_release);
+        return;
+    }
+    // The walks of the group that changed (or holds the module that did) are
+    // compiled again at once, as the patch's schedule is, also where that
+    // schedule does not reach them (a group that a polyphony or DSP adapter
+    // runs): the next block runs the group's members, its worker-owned ones
+    // included, through the walk of its members as they are now, so nothing
+    // removed stays named. The idle pass compiles the other walks again.
+    GroupAccess* group = where ? dynamic_cast<GroupAccess*>(where) : nullptr;
+    if (where && !group)
+        group = GroupAccess::parentOf(where);
+    GroupAccess* root = document_ ? document_->getRootGroup() : nullptr;
+    if (holds_ > 0) {
+        heldChange(group, root);
+        return;
+    }
+    // Emptied first in both places a walk is kept: one that gained or lost
+    // its output pin leaves none behind in the other.
+    if (group && group != root) {
+        clearGroupWalk(*group);
+        publishGroupWalks(*group);
+    }
+    publishSchedule();
+}
+
+void NodletInstance::heldChange(GroupAccess* group, GroupAccess* root)
+{
+    schedulePending_.store(true, std::memory_order_release);
+    // The walks compiled before the hold go on running what is left of them:
+    // what a held edit removes is freed at the hold's end (freeRemoved). A
+    // patch closing (the document has let go of its root) frees its modules
+    // as it goes: nothing runs until its end.
+    if (!root)
+        silenceHeldBlocks();
+    // A group closing is no longer the root, so is emptied too; its walk
+    // never runs again.
+    if (heldScheduleEmptied_ && group && group != root && heldWalksEmptied_.insert(group).second)
+        clearGroupWalk(*group);
+}
+
+void NodletInstance::silenceHeldBlocks()
+{
+    if (heldScheduleEmptied_ || !runner_)
+        return;
+    heldScheduleEmptied_ = true;
+    // Before the walks go: a block that finds none runs nothing.
+    blocksHeld_.store(true, std::memory_order_release);
+    std::vector<Nodlet*> members;
+    collectRootMembers(members, false);
+    for (Nodlet* m : members)
+        NodletRunState::of(*m).walkedItem.store(false, std::memory_order_release);
+    runner_->publish({});
+}
+
+bool NodletInstance::keepsRemoved() const
+{
+    // While loading, processing is stopped: nothing runs the walks.
+    return runner_ && holds_ > 0 && !flushing_ && onGuiThread() && getLoading() == 0;
+}
+
+void NodletInstance::freeRemoved(Nodlet* module)
+{
+    if (!module)
+        return;
+    if (keepsRemoved() && !heldScheduleEmptied_ && holdsWrapper(*module)) {
+        // An adapter's groups are not handed on: the hold goes silent and
+        // frees what it kept so far at once.
+        silenceHeldBlocks();
+        silenceSettled_ = true;
+        freeRetired(true);
+    }
+    if (keepsRemoved() && !heldScheduleEmptied_) {
+        module->leaveRegistries();
+        retired_.push_back(module);
+        return;
+    }
+    if (heldScheduleEmptied_ && !silenceSettled_) {
+        settleBlocks();
+        silenceSettled_ = true;
+    }
+    unlinkedListeners_.erase(module);
+    delete module;
+}
+
+void NodletInstance::freeRemovedCable(Nodlet& listener, InputConnection* cable)
+{
+    // Often under the graph lock: kept for the hold's end whatever its kind.
+    if (!cable || !keepsRemoved()) {
+        delete cable;
+        return;
+    }
+    retiredCables_.push_back(cable);
+    if (!heldScheduleEmptied_)
+        unlinkedListeners_.insert(&listener);
+}
+
+void NodletInstance::silenceUnlinkedInputs()
+{
+    for (Nodlet* listener : unlinkedListeners_)
+        listener->silenceUnconnectedInputs();
+    unlinkedListeners_.clear();
+}
+
+void NodletInstance::settleBlocks()
+{
+    // A block begun before now may still run the walks it took over; every
+    // block begun later takes over the newest (BlockRunner::adopt).
+    if (graphLock_ && graphLock_->lock())
+        graphLock_->unlock();
+}
+
+void NodletInstance::freeRetired(bool settle)
+{
+    if (retired_.empty() && retiredCables_.empty() && unlinkedListeners_.empty())
+        return;
+    // Every block begun from here on runs the walks published last (a
+    // block begun before is waited out), which gather nothing for an input
+    // that lost its cables: it reads silence again.
+    if (settle && graphLock_ && graphLock_->lock()) {
+        silenceUnlinkedInputs();
+        graphLock_->unlock();
+    }
+    unlinkedListeners_.clear();
+    std::vector<Nodlet*> modules;
+    modules.swap(retired_);
+    std::vector<InputConnection*> cables;
+    cables.swap(retiredCables_);
+    // A group freed here holds changes of its own: they concern no walk
+    // (none names it), so they leave nothing to compile.
+    const bool schedule = schedulePending_.load(std::memory_order_acquire);
+    const bool walks = walksPending_.load(std::memory_order_acquire);
+    flushing_ = true;
+    for (InputConnection* cable : cables)
+        delete cable;
+    for (Nodlet* module : modules)
+        delete module;
+    flushing_ = false;
+    schedulePending_.store(schedule, std::memory_order_release);
+    walksPending_.store(walks, std::memory_order_release);
+}
+
+void NodletInstance::holdGraphChanges()
+{
+    if (onGuiThread())
+        ++holds_;
+}
+
+void NodletInstance::releaseGraphChanges()
+{
+    if (!onGuiThread() || holds_ == 0 || --holds_ > 0)
+        return;
+    heldScheduleEmptied_ = false;
+    silenceSettled_ = false;
+    heldWalksEmptied_.clear();
+    if (!runner_) {
+        freeRetired(false);
+        return;
+    }
+    // Blocks held for a load the hold ended in run again at its end. A
+    // group the end of a hold frees compiles nothing.
+    if (getLoading() != 0 || flushing_)
+        return;
+    publishPending();
+}
+
+void NodletInstance::setLoading(int32_t v)
+{
+    loading_.store(v, std::memory_order_release);
+    if (v != 0 || !onGuiThread() || holds_ > 0)
+        return;
+    publishPending();
+}
+
+void NodletInstance::publishPending()
+{
+    // The groups' walks first: a schedule naming a group whose walk is not
+    // yet compiled would have its block pull the group's members.
+    if (walksPending_.load(std::memory_order_acquire))
+        publishWalks();
+    if (schedulePending_.load(std::memory_order_acquire))
+        publishSchedule();
+    blocksHeld_.store(false, std::memory_order_release);
+    freeRetired(true);
+}
+
+void NodletInstance::publishSchedule()
+{
+    if (!runner_)
+        return;
+    schedulePending_.store(false, std::memory_order_relaxed);
+    std::vector<Nodlet*> members;
+    collectRootMembers(members, false);
+    runner_->publish(BlockSchedule::drivenPart(members));
+}
+
+void NodletInstance::publishWalks()
+{
+    walksPending_.store(false, std::memory_order_relaxed);
+    std::vector<Nodlet*> members;
+    collectRootMembers(members, false);
+    for (Nodlet* m : members)
+        publishNestedWalks(*m);
+}
+
+} // namespace tarvik
