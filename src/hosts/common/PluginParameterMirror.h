@@ -12,13 +12,17 @@ namespace tarvik {
 //   thread is queued and handed to the plug-in by the next block on the
 //   processing thread, so the plug-in never sees a parameter call in the
 //   middle of its processing. A full queue tells the caller to send at once.
+//   A module that is not pulled runs no block: before its plug-in's values
+//   are read back (a save), the waiting ones are handed over at once.
 // - Plug-in to module: automation the plug-in sends from inside processing
 //   sets the module parameter's value there (an atomic) and queues its id;
 //   the GUI thread announces it (links, windows, OSC), which processing may
 //   not do.
 //
 // Threads: queueForPlugin from any non-processing thread (producers share
-// one lock); drainForPlugin on the processing thread; queueFromPlugin on the
+// one lock); drainForPlugin on the processing thread (it never waits: while
+// another thread hands the values over, they wait for the next block);
+// flushForPlugin on any other thread; queueFromPlugin on the
 // processing thread; drainFromPlugin on the GUI thread; setProcessing where
 // processing starts and stops.
 class PluginParameterMirror {
@@ -33,6 +37,18 @@ public:
     template <typename F>
     void drainForPlugin(F&& send)
     {
+        if (!toConsumers_.try_lock())
+            return;
+        std::lock_guard<std::mutex> guard(toConsumers_, std::adopt_lock);
+        Change c;
+        while (toPlugin_.pop(c))
+            send(c.index, c.value);
+    }
+    // The same from a thread that may wait, for every value queued so far.
+    template <typename F>
+    void flushForPlugin(F&& send)
+    {
+        std::lock_guard<std::mutex> guard(toConsumers_);
         Change c;
         while (toPlugin_.pop(c))
             send(c.index, c.value);
@@ -56,6 +72,7 @@ private:
     };
     std::atomic<bool> processing_{false};
     std::mutex toProducers_;  // several setting threads, one queue producer
+    std::mutex toConsumers_;  // processing and a flushing thread, one queue consumer
     BoundedSpscQueue<Change> toPlugin_;
     std::mutex fromConsumer_;
     BoundedSpscQueue<int32_t> fromPlugin_;

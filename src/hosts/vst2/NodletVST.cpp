@@ -154,6 +154,25 @@ void NodletVST::restorePlugParameter(int32_t index, float value)
         setPlugParameter(index, value);
 }
 
+void NodletVST::sendWaitingValues()
+{
+    mirror().flushForPlugin([this](int32_t index, float value) { setPlugParameter(index, value); });
+}
+
+std::vector<float> NodletVST::plugValues()
+{
+    std::vector<float> values(static_cast<size_t>(effect ? std::max(effect->numParams, 0) : 0));
+    for (size_t j = 0; j < values.size(); ++j)
+        values[j] = getParameterValue(static_cast<int32_t>(j));
+    return values;
+}
+
+void NodletVST::putBackPlugValues(const std::vector<float>& values)
+{
+    for (size_t j = 0; j < values.size(); ++j)
+        restorePlugParameter(static_cast<int32_t>(j), values[j]);
+}
+
 void NodletVST::reportProblem(bool show, const char* text)
 {
     if (isProcessingThread())
@@ -393,7 +412,7 @@ void NodletVST::start()
 void NodletVST::stop()
 {
     mirror().setProcessing(false);
-    mirror().drainForPlugin([this](int32_t index, float value) { setPlugParameter(index, value); });
+    sendWaitingValues();
     Nodlet::stop();
     if (!effect)
         return;

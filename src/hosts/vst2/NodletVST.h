@@ -126,6 +126,16 @@ public:
     // A saved value put back: sent only when the plug-in holds another, as
     // some instruments sound different after a set of the value they hold.
     void restorePlugParameter(int32_t index, float value);
+    // Values set while blocks run wait for the next block; a module nobody
+    // pulls runs none. Before the plug-in's values are read back (a save,
+    // a program or bank file), the waiting ones are sent now. Not from
+    // processing.
+    void sendWaitingValues();
+    // The plug-in's values now, and the same put back: many plug-ins load a
+    // program afresh when it is selected, so a walk over the programs ends
+    // with the current one and the values it had. GUI thread.
+    std::vector<float> plugValues();
+    void putBackPlugValues(const std::vector<float>& values);
     void reportProblem(bool show, const std::string& text);
     // The same without a text object (from processing it allocates nothing).
     void reportProblem(bool show, const char* text);
@@ -220,15 +230,21 @@ private:
     LoadStep loadFailed(const std::string& errorLine);
     bool failLoad(const std::string& errorLine);
     void refreshPluginParameters();
+    // The plug-in holds single precision: a module value it holds as set
+    // keeps the digits the user gave it; any other value is taken.
+    static void takePlugValue(Parameter& p, float held);
     // The instance's name in the patch, else the plug-in's: for log lines.
     std::string moduleName();
     void tellUser(const std::string& text);
     void fillBankImage(VSTFxBank& bank, intptr_t current);
-    void applyBankImage(const VSTFxBank& bank);
+    // current: the program the patch selects (-1 none), put in last.
+    void applyBankImage(const VSTFxBank& bank, int32_t current);
     void storeState(const void* bytes, uint64_t size);
     bool decodeState(std::vector<uint8_t>& bytes);
     bool trySpeakerArrangements();
-    void listPrograms();
+    // Fills "Preset Number" by walking the programs; keepValues: the current
+    // program ends with the values it had (not at the first listing).
+    void listPrograms(bool keepValues = true);
     void createPluginParameters(int32_t first, int32_t count, bool announce);
     void allocatePluginBuffers();
     void freePluginBuffers();

@@ -110,10 +110,7 @@ void NodletVST::loadFx(const std::string& path)
         return;
     }
     if (!bank.isChunk()) {
-        const intptr_t current = dispatch(effGetProgram);
-        applyBankImage(bank);
-        if (current >= 0)
-            dispatch(effSetProgram, 0, current);
+        applyBankImage(bank, static_cast<int32_t>(dispatch(effGetProgram)));
     } else {
         if (!(effect->flags & effFlagsProgramChunks)) {
             tellUser("The plugin can't handle that type of chunk banks!");
@@ -133,6 +130,7 @@ void NodletVST::saveFx(const std::string& path)
     const bool program = extension == "fxp";
     if ((!program && extension != "fxb") || !effect)
         return;
+    sendWaitingValues();
     const bool chunks = (effect->flags & effFlagsProgramChunks) != 0;
     VSTFxBank bank;
     bool built = false;

@@ -253,7 +253,7 @@ void NodletVST::readCapabilities()
 HostedPluginNodlet::LoadStep NodletVST::mirrorParameters()
 {
     try {
-        listPrograms();
+        listPrograms(false);
     } catch (...) {
         // The last program selection of the listing threw: already reported.
         closeEffect();
@@ -377,7 +377,7 @@ bool NodletVST::trySpeakerArrangements()
     return ok;
 }
 
-void NodletVST::listPrograms()
+void NodletVST::listPrograms(bool keepValues)
 {
     const int32_t numPrograms = effect->numPrograms;
     int32_t categories = static_cast<int32_t>(dispatch(effGetNumProgramCategories));
@@ -385,6 +385,7 @@ void NodletVST::listPrograms()
         categories = 1;
     const bool hasCurrent = numPrograms > 0;
     const intptr_t current = hasCurrent ? dispatch(effGetProgram) : 0;
+    const std::vector<float> live = hasCurrent && keepValues ? plugValues() : std::vector<float>();
     std::vector<std::string> names;
     char name[128];
     int32_t index = 0;
@@ -436,8 +437,10 @@ void NodletVST::listPrograms()
         preset->addChoices(choices);
         refreshParameterRange(preset);
     }
-    if (hasCurrent)
+    if (hasCurrent) {
         dispatch(effSetProgram, 0, current, nullptr, true);
+        putBackPlugValues(live);
+    }
     Log::info("Presets: %d", index);
     if (preset) {
         preset->setVisible(index > 0);

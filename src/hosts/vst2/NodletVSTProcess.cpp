@@ -297,7 +297,7 @@ void NodletVST::pluginGuiIdle(double)
         name[sizeof name - 1] = 0;
         if (p->getName() != name)
             p->setName(name);
-        p->setValue(static_cast<double>(getParameterValue(i)));
+        takePlugValue(*p, getParameterValue(i));
         fireParameterUpdate(p, false);
     }
 }

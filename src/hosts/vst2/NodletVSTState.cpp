@@ -34,11 +34,19 @@ std::string NodletVST::moduleName()
     return name.empty() ? getInstanceName() : name;
 }
 
+void NodletVST::takePlugValue(Parameter& p, float held)
+{
+    double shown = 0.0;
+    p.getValue(shown);
+    if (static_cast<float>(shown) != held)
+        p.setValue(static_cast<double>(held));
+}
+
 void NodletVST::refreshPluginParameters()
 {
     for (int32_t i = 0; i < numPlugParameters; ++i) {
         if (Parameter* p = getParameter(i)) {
-            p->setValue(static_cast<double>(getParameterValue(i)));
+            takePlugValue(*p, getParameterValue(i));
             refreshWindow(i);
             fireParameterUpdate(p, false);
         }
@@ -57,6 +65,8 @@ void NodletVST::fillBankImage(VSTFxBank& bank, intptr_t current)
 {
     char name[128];
     const int32_t params = bank.count() > 0 ? bank.recordParams(0) : 0;
+    // The current program goes into the bank as it is now.
+    const std::vector<float> live = plugValues();
     for (int32_t i = 0; i < bank.count(); ++i) {
         dispatch(effSetProgram, 0, i);
         std::memset(name, 0, sizeof name);
@@ -64,26 +74,37 @@ void NodletVST::fillBankImage(VSTFxBank& bank, intptr_t current)
         name[sizeof name - 1] = 0;
         bank.setProgramName(i, name);
         for (int32_t j = 0; j < params; ++j)
-            bank.setParameter(i, j, getParameterValue(j));
+            bank.setParameter(i, j,
+                              i == current && static_cast<size_t>(j) < live.size() ? live[static_cast<size_t>(j)]
+                                                                                    : getParameterValue(j));
     }
-    if (current >= 0)
+    if (current >= 0) {
         dispatch(effSetProgram, 0, current);
+        putBackPlugValues(live);
+    }
     bank.stamp(effect->uniqueID, effect->version);
 }
 
-void NodletVST::applyBankImage(const VSTFxBank& bank)
+void NodletVST::applyBankImage(const VSTFxBank& bank, int32_t current)
 {
     // The file's counts never reach past what the plug-in has.
     const int32_t programs = std::min(bank.count(), effect->numPrograms);
     const int32_t params = bank.count() > 0 ? std::min(bank.recordParams(0), effect->numParams) : 0;
-    for (int32_t i = 0; i < programs; ++i) {
+    auto apply = [&](int32_t i) {
         dispatch(effSetProgram, 0, i);
         std::string name = bank.programName(i);
         dispatch(effSetProgramName, 0, 0, name.data());
         const int32_t own = bank.recordParams(i);
         for (int32_t j = 0; j < params; ++j)
             restorePlugParameter(j, j < own ? bank.parameter(i, j) : 0.0f);
-    }
+    };
+    // The current program comes last: selecting another one afterwards
+    // would load that one afresh over its values.
+    for (int32_t i = 0; i < programs; ++i)
+        if (i != current)
+            apply(i);
+    if (current >= 0 && current < programs)
+        apply(current);
     refreshPluginParameters();
 }
 
@@ -107,9 +128,10 @@ void NodletVST::preSave()
 {
     if (!effect || keepsSavedPatch())
         return;
+    sendWaitingValues();
     for (int32_t i = 0; i < numPlugParameters; ++i)
         if (Parameter* p = getParameter(i))
-            p->setValue(static_cast<double>(getParameterValue(i)));
+            takePlugValue(*p, getParameterValue(i));
     intptr_t current = -1;
     if (effect->numPrograms > 0) {
         current = dispatch(effGetProgram);
@@ -186,6 +208,8 @@ void NodletVST::postLoad()
         return;
     if (effect) {
         const bool chunks = (effect->flags & effFlagsProgramChunks) != 0;
+        int32_t program = -1;
+        const bool hasProgram = hasProperty("curProg") && stateNumber(getProperty("curProg"), program);
         std::vector<uint8_t> bytes;
         if (!hasProperty("VSTChunk")) {
             if (chunks)
@@ -207,14 +231,13 @@ void NodletVST::postLoad()
             if (decodeState(bytes)) {
                 if (bank.loadMemory(bytes.data(), static_cast<int64_t>(bytes.size())) &&
                     bank.fxMagic() == VSTFxBank::kBankMagic)
-                    applyBankImage(bank);
+                    applyBankImage(bank, hasProgram ? program : -1);
                 else
                     tellUser(moduleName() + " has a stored bank that is not a regular bank: not applied");
             }
         }
         listPrograms();
-        int32_t program = 0;
-        if (hasProperty("curProg") && stateNumber(getProperty("curProg"), program)) {
+        if (hasProgram) {
             if (program < 0) {
                 Log::error("cprog is negative?!?!?!?!");
             } else if (Parameter* preset = getParameter(ParamPresetNumber)) {

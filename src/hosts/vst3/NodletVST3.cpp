@@ -166,7 +166,10 @@ void NodletVST3::parameterChanged(int id, Parameter* p)
         if (preset)
             preset->getValue(n);
         auto program = presetPrograms_.find(n);
-        if (program == presetPrograms_.end())
+        // A patch being read holds the plug-in's values and state as they
+        // were after the selection: selecting it again would load the
+        // program or preset afresh over them.
+        if (program == presetPrograms_.end() || restoringPatch_)
             return;
         if (program->second < 0) {
             // The index travels, not the path, so no path is ever cut.
@@ -214,6 +217,7 @@ bool NodletVST3::executeCommand(const std::string& command, const std::string& a
 bool NodletVST3::setParameterValue(int id, const std::string& text)
 {
     if (id >= 0 && !isEnabled() && pluginIds_.empty()) {
+        restoringPatch_ = true;
         keepSavedParameterText(id, text);
         return true;
     }
@@ -228,6 +232,8 @@ void NodletVST3::formatValue(Parameter* p, std::string& out)
 
 void NodletVST3::pluginGuiIdle(double)
 {
+    // A patch read never ends past a GUI tick, with postLoad or without.
+    restoringPatch_ = false;
     toController_.take([this](ParamID id, double value) {
         if (editController_)
             editController_->setParamNormalized(id, value);

@@ -288,6 +288,10 @@ private:
 
     Parameter* programChangeParameter_ = nullptr;
     int32_t programChangeStepCount_ = 0;
+    // A patch is being read into the module: it held saved values for the
+    // plug-in's parameters when they were made; until postLoad (or the
+    // next GUI tick).
+    bool restoringPatch_ = false;
     std::map<int32_t, int32_t> presetPrograms_;
     std::map<int32_t, std::string> presetNames_;
     std::map<int32_t, std::string> presetPaths_;

@@ -287,6 +287,8 @@ void NodletVST3::setUpProcessing()
 
 HostedPluginNodlet::LoadStep NodletVST3::mirrorParameters()
 {
+    // What a patch read holds for the parameters waits for them.
+    restoringPatch_ = restoringPatch_ || !lateParametersEmpty();
     connectPoints(true);
     passComponentState();
     buildParameters();

@@ -103,8 +103,13 @@ bool NodletVST3::restoreState(const char* key, std::vector<uint8_t>& bytes)
 void NodletVST3::postLoad()
 {
     Nodlet::postLoad();
+    restoringPatch_ = false;
     if (postLoadKeepsPatch())
         return;
+    // The values the patch set are still on their way to the plug-in: they
+    // reach it before its state, which puts back what it holds, and the
+    // values no state holds stay as the patch set them.
+    flushEdits();
     std::vector<uint8_t> bytes;
     if (component_ && restoreState(kComponentKey, bytes)) {
         PVst3MemoryStream stream(bytes.data(), bytes.size());

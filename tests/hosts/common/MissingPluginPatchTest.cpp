@@ -506,5 +506,55 @@ TEST(MissingPluginPatch, AVST2ModuleWithAPresetOfItsOwnIsSavedAsItWasRead)
     }
 }
 
+// The values of a module's plug-in parameters (ids from 0) in its lines.
+std::map<int, std::string> pluginValues(const std::string& lines)
+{
+    std::map<int, std::string> values;
+    std::istringstream in(lines);
+    for (std::string line; std::getline(in, line);) {
+        const size_t at = line.find("<Parameter id=\"");
+        if (at == std::string::npos || line[at + 15] == '-')
+            continue;
+        const size_t open = line.find('>', at);
+        const size_t close = line.find("</Parameter>", open);
+        if (open != std::string::npos && close != std::string::npos)
+            values[std::stoi(line.substr(at + 15))] = line.substr(open + 1, close - open - 1);
+    }
+    return values;
+}
+
+// The values the user set (setByUser: 0.51 and up, by id) are saved as set,
+// by the plug-in that walks its programs on save (each selection loads its
+// program afresh) and by the one whose parameters no state holds, and come
+// back so from the reopened patch, saved again.
+TEST(MissingPluginPatch, TheValuesTheUserSetAreSavedAsSetAndSoAgainOnceReopened)
+{
+    LogCapture log;
+    testPluginControl().reset();
+    testVst3Control().reset();
+    const SavedPatch saved = makePatch();
+    ASSERT_FALSE(saved.text.empty());
+    std::map<std::string, std::map<int, std::string>> expected;
+    for (const std::string& uid : {saved.vst2Uid, saved.vst3Uid}) {
+        std::map<int, std::string>& values = expected[uid];
+        int n = 0;
+        for (const auto& [id, text] : pluginValues(moduleLines(saved.text, uid)))
+            values[id] = std::to_string(0.5 + 0.01 * ++n);
+        EXPECT_GE(values.size(), 3u);
+        EXPECT_EQ(pluginValues(moduleLines(saved.text, uid)), values) << "first save";
+    }
+    PluginHome here;
+    here.start();
+    PatchHost host(44100, 64);
+    XMLSerializer reader;
+    std::unique_ptr<NodletGroup> root = reader.loadText(saved.text, &host.instance(), nullptr);
+    ASSERT_TRUE(root);
+    root->finishLoad();
+    const std::string again = save(*root, &host.instance());
+    for (const std::string& uid : {saved.vst2Uid, saved.vst3Uid})
+        EXPECT_EQ(pluginValues(moduleLines(again, uid)), expected[uid]) << "saved after reopening";
+}
+
 } // namespace
 } // namespace tarvik::test
+

@@ -137,16 +137,21 @@ TEST_F(NodletVSTFxTest, FilesThatDoNotFitAreRefusedOrClampedToThePlugin)
     module->loadFx(folder / "prog.txt");
     EXPECT_TRUE(messages().empty());
 
-    // More programs and parameters than the plug-in has: only its own are set.
+    // More programs and parameters than the plug-in has: only its own are
+    // set, and the current program's values are put back once its program
+    // names are read (each selection loads a program afresh).
     module->loadFx(writeBank("big.fxb", 40, 50, 4242));
     EXPECT_TRUE(messages().empty());
-    EXPECT_EQ(control->setParameterCalls, 2 * 3);
+    EXPECT_EQ(control->setParameterCalls, 2 * 3 + 3);
     EXPECT_FLOAT_EQ(control->params[2], 0.03f);
     EXPECT_FLOAT_EQ(control->params[3], 0.0f);
 
-    control->setParameterCalls = 0;
+    // An empty bank sets nothing: the plug-in keeps what it held.
+    AEffect* e = module->getEffect();
+    const float held = e->getParameter(e, 2);
     module->loadFx(writeBank("empty.fxb", 0, 0, 4242));
-    EXPECT_EQ(control->setParameterCalls, 0);
+    EXPECT_FLOAT_EQ(e->getParameter(e, 2), held);
+    control->setParameterCalls = 0;
 
     // A program count of -1 is no bank.
     std::string minusOne = readFile(writeBank("minus.fxb", 2, 3, 4242));

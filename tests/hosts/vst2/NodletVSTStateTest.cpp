@@ -115,9 +115,12 @@ TEST_F(NodletVSTStateTest, APluginWithoutChunksStoresABankOfEveryProgram)
     loaded->setProperty("VSTChunkSum", std::to_string(*block.checksum));
     control->setParameterCalls = 0;
     loaded->postLoad();
-    // Each program already holds its stored values but the changed one.
-    EXPECT_EQ(control->setParameterCalls, 1);
-    EXPECT_FLOAT_EQ(control->params[2], 0.125f);
+    // Each program already holds its stored values but the changed one, set
+    // once as its program is applied and once more when the program names
+    // are read (each selection loads a program afresh): the plug-in keeps it.
+    EXPECT_EQ(control->setParameterCalls, 2);
+    AEffect* effect = loaded->getEffect();
+    EXPECT_FLOAT_EQ(effect->getParameter(effect, 2), 0.125f);
     EXPECT_STREQ(control->lastProgramName, "Second");
     EXPECT_EQ(loaded->getEffect()->dispatcher(loaded->getEffect(), effGetProgram, 0, 0, nullptr, 0), 1);
 }

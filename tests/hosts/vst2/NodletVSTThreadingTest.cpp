@@ -3,8 +3,10 @@
 #include "model/parameters/Parameter.h"
 #include "support/LogCapture.h"
 #include "support/ModuleBench.h"
+#include "support/ScratchFolder.h"
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
 namespace tarvik::test {
@@ -127,5 +129,40 @@ TEST_F(TestPluginTest, AutomationFromAPluginThreadReachesMidiLearnOnTheGuiTick)
     module.setLearnListener(nullptr);
 }
 
+// A value set while the patch plays waits for the module's next block; an
+// uncabled module runs none. A save of the patch or of a program file hands
+// the plug-in what waits before reading its values back, and the patch's
+// walk over the programs (each selection loads its program afresh in this
+// plug-in) leaves the current one as it was: saved twice, the same value.
+TEST_F(TestPluginTest, AValueSetWhileBlocksRunIsSavedAsSetWhenNoBlockTookIt)
+{
+    LogCapture quiet;
+    ScratchFolder folder;
+    ModuleBench bench(44100, 64);
+    NodletVST& module = bench.load(makeTestModule());
+    ASSERT_NE(module.getEffect(), nullptr);
+    bench.runBlocks(1);
+    Parameter* gain = module.getParameter(0);
+    ASSERT_NE(gain, nullptr);
+    const struct {
+        const char* what;
+        float value;
+        std::function<void()> save;
+    } saves[] = {
+        {"patch", 0.874510f, [&] { module.preSave(); module.preSave(); }},
+        {"program file", 0.3125f, [&] { module.saveFx(folder.path() + "/gain.fxp"); }},
+    };
+    for (const auto& s : saves) {
+        SCOPED_TRACE(s.what);
+        gain->setValue(static_cast<double>(s.value));
+        module.fireParameterUpdate(gain, true);
+        ASSERT_NE(control->params[0], s.value) << "the value waits for a block";
+        s.save();
+        EXPECT_FLOAT_EQ(control->params[0], s.value);
+        double shown = 0.0;
+        gain->getValue(shown);
+        EXPECT_FLOAT_EQ(static_cast<float>(shown), s.value);
+    }
+}
 } // namespace
 } // namespace tarvik::test
