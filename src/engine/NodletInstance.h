@@ -111,6 +111,7 @@ public:
     // thread (other threads: at once).
     void freeRemoved(Nodlet* module) override;
     void freeRemovedCable(Nodlet& listener, InputConnection* cable) override;
+    void forgetListener(Nodlet& module) override;
 
     // The event pass (the GUI timer's 1/15 s list); the time is not used.
     void OnIdle(double elapsedMs) override;

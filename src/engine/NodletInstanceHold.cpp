@@ -138,6 +138,11 @@ void NodletInstance::freeRemovedCable(Nodlet& listener, InputConnection* cable)
         unlinkedListeners_.insert(&listener);
 }
 
+void NodletInstance::forgetListener(Nodlet& module)
+{
+    unlinkedListeners_.erase(&module);
+}
+
 void NodletInstance::silenceUnlinkedInputs()
 {
     for (Nodlet* listener : unlinkedListeners_)

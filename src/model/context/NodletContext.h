@@ -79,6 +79,10 @@ public:
     // them. Deleted at once by default. GUI thread.
     virtual void freeRemoved(Nodlet* module);
     virtual void freeRemovedCable(Nodlet& listener, InputConnection* cable);
+    // A module deleted at once, outside freeRemoved (a group's own pins):
+    // forgotten as the listener of a cable freeRemovedCable kept. Nothing
+    // by default.
+    virtual void forgetListener(Nodlet& module) { (void)module; }
 };
 
 } // namespace tarvik

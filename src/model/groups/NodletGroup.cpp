@@ -161,6 +161,13 @@ NodletGroup::~NodletGroup()
 
     if (!hasLeftRegistries())
         poolUnregisterSource(this);
+    // The pins go at once: the end of a hold must not silence their inputs.
+    if (context) {
+        if (inputPin)
+            context->forgetListener(*inputPin);
+        if (outputPin)
+            context->forgetListener(*outputPin);
+    }
     delete inputPin;
     inputPin = nullptr;
     delete outputPin;
