@@ -1,3 +1,4 @@
+#include "app/HeadlessStartTest.h"
 #include "app/NodletApp.h"
 
 #include "app/ProgramSeams.h"
@@ -50,30 +51,8 @@ std::string readAll(const std::string& path)
 // The application object started without windows, in a fresh root folder:
 // every seam start-up owes the lower layers answers, and exit takes it all
 // down once.
-class NodletAppHeadless : public ::testing::Test {
+class NodletAppHeadless : public test::HeadlessStartTest {
 protected:
-    void SetUp() override
-    {
-        setenv(NodletApp::kRootVariable, root.path().c_str(), 1);
-        // The program's own folder, with the shipped patches as an
-        // installed program has them.
-        const std::string layouts = test::sourceTreeFile("resources/layouts");
-        ASSERT_FALSE(layouts.empty()) << "NODLET_SOURCE_DIR names no source tree";
-        std::filesystem::create_directories(root / "app");
-        std::filesystem::create_directory_symlink(layouts, root / "app/layouts");
-        PBundle::setMainFolder(root / "app");
-        forgetNodletTempDir();
-        // Settings written before start-up go to the folder of this run.
-        PPreferences::forgetAllDomains();
-    }
-    void TearDown() override
-    {
-        unsetenv(NodletApp::kRootVariable);
-        PBundle::setMainFolder(PBundle::executableFolder());
-        forgetNodletTempDir();
-        // A later run in this process must not write into this folder.
-        PPreferences::forgetAllDomains();
-    }
     // A variable start-up changes, put back as it was when the test ends.
     static test::ScopedEnv kept(const char* name)
     {
@@ -104,7 +83,6 @@ protected:
     }
     std::string logPath() const { return root / "data/Tarvik/Nodlet/nodlet_x64.log"; }
 
-    test::ScratchFolder root;
     test::ScopedEnv preferencesDir{"NODLET_PREFERENCES_DIR", root / "config"};
     test::ScopedEnv configHome = kept("XDG_CONFIG_HOME");
     test::ScopedEnv dataHome = kept("XDG_DATA_HOME");

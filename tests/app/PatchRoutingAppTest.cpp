@@ -1,3 +1,4 @@
+#include "app/HeadlessStartTest.h"
 #include "app/NodletApp.h"
 
 #include "devices/manager/DeviceManager.h"
@@ -79,26 +80,8 @@ public:
 
 // The program started without windows, as NodletApp::startHeadless starts
 // it, in a fresh root folder that stays for every start of one test.
-class PatchRoutingApp : public ::testing::Test {
+class PatchRoutingApp : public test::HeadlessStartTest {
 protected:
-    void SetUp() override
-    {
-        setenv(NodletApp::kRootVariable, root.path().c_str(), 1);
-        const std::string layouts = test::sourceTreeFile("resources/layouts");
-        ASSERT_FALSE(layouts.empty()) << "NODLET_SOURCE_DIR names no source tree";
-        std::filesystem::create_directories(root / "app");
-        std::filesystem::create_directory_symlink(layouts, root / "app/layouts");
-        PBundle::setMainFolder(root / "app");
-        forgetNodletTempDir();
-        PPreferences::forgetAllDomains();
-    }
-    void TearDown() override
-    {
-        unsetenv(NodletApp::kRootVariable);
-        PBundle::setMainFolder(PBundle::executableFolder());
-        forgetNodletTempDir();
-        PPreferences::forgetAllDomains();
-    }
     // Starts the program, runs the checks with the questions answered yes,
     // exits; the log of the run.
     std::string run(const std::function<void(NodletApp&)>& checks)
@@ -157,7 +140,6 @@ protected:
     }
 
     const char* args[2] = {"Nodlet64", nullptr};
-    test::ScratchFolder root;
     AgreeingQuestions questions;
     test::ScopedEnv preferencesDir{"NODLET_PREFERENCES_DIR", root / "config"};
     test::ScopedEnv configHome{"XDG_CONFIG_HOME", std::nullopt};
