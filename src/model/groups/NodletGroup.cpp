@@ -41,6 +41,16 @@ size_t connectorCount(Nodlet* module, int32_t direction)
     return module ? module->getConnectors(direction).size() : 0;
 }
 
+// A group's pin goes with the group, at once: the end of a hold must not
+// silence the inputs of a pin already gone.
+void deletePin(NodletContext* context, GroupConnector*& pin)
+{
+    if (context && pin)
+        context->forgetListener(*pin);
+    delete pin;
+    pin = nullptr;
+}
+
 } // namespace
 
 void NodletGroup::installAccess()
@@ -161,17 +171,8 @@ NodletGroup::~NodletGroup()
 
     if (!hasLeftRegistries())
         poolUnregisterSource(this);
-    // The pins go at once: the end of a hold must not silence their inputs.
-    if (context) {
-        if (inputPin)
-            context->forgetListener(*inputPin);
-        if (outputPin)
-            context->forgetListener(*outputPin);
-    }
-    delete inputPin;
-    inputPin = nullptr;
-    delete outputPin;
-    outputPin = nullptr;
+    deletePin(context, inputPin);
+    deletePin(context, outputPin);
     Log::info("Group *%s* dtor out", getName().c_str());
 }
 
