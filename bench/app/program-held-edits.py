@@ -41,7 +41,6 @@ import shutil
 import signal
 import subprocess
 import sys
-import tempfile
 import time
 import wave
 
@@ -298,18 +297,8 @@ def main():
     if len(sys.argv) > 1 and sys.argv[1] == "--inner":
         inner(sys.argv[2:])
         return
-    args = [a for a in sys.argv[1:] if not a.startswith("--steps")]
-    steps = "delete,undo-delete,group,undo-group,paste,undo-paste,refused-paste"
-    for a in sys.argv[1:]:
-        if a.startswith("--steps="):
-            steps = a.split("=", 1)[1]
-    if len(args) < 2:
-        print(__doc__)
-        sys.exit(2)
-    app, out = os.path.abspath(args[0]), os.path.abspath(args[1])
-    sizes = ",".join(args[2:]) or "5000,10000"
-    label = os.environ.get("LABEL") or os.path.basename(os.path.dirname(os.path.dirname(app))) or "app"
-    os.makedirs(out, exist_ok=True)
+    app, out, sizes, steps, label = removal.command_line(
+        __doc__, "delete,undo-delete,group,undo-group,paste,undo-paste,refused-paste", "5000,10000")
     server = "nodlet-held-%d" % os.getpid()
     jack_log = os.path.join(out, "jackd-%s.log" % server)
     jack = subprocess.Popen(["jackd", "--no-realtime", "--sync", "-t", "2000", "-n", server, "-d", "dummy",
@@ -320,14 +309,9 @@ def main():
         if "running" in waited:
             break
         time.sleep(0.1)
-    wm = tempfile.mkdtemp(prefix="nodlet-bench-wm-")
-    inner_cmd = ("XDG_CONFIG_HOME=%s openbox --sm-disable >/dev/null 2>&1 & wm=$!; sleep 1; "
-                 "python3 %s --inner \"$@\"; s=$?; kill $wm; exit $s" % (wm, os.path.abspath(__file__)))
-    status = subprocess.call([os.path.join(ROOT, "tests/widgets/harness/on-virtual-display"), "bash", "-c",
-                              inner_cmd, "run", app, out, label, sizes, steps, jack_log], env=env)
+    status = removal.under_window_manager(__file__, [], [app, out, label, sizes, steps, jack_log], env=env)
     jack.send_signal(signal.SIGTERM)
     jack.wait()
-    shutil.rmtree(wm, ignore_errors=True)
     sys.exit(status)
 
 

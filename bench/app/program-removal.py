@@ -457,30 +457,44 @@ def inner(args):
             run_step(app, out, label, n, step, patch, small)
 
 
-def main():
-    if len(sys.argv) > 1 and sys.argv[1] == "--inner":
-        inner(sys.argv[2:])
-        return
+def command_line(doc, default_steps, default_sizes):
+    """The program, the output folder (made), the sizes, the steps and the
+    label of a run of these scripts; the usage and exit 2 without them."""
     args = [a for a in sys.argv[1:] if not a.startswith("--steps")]
-    steps = "new,open,delete"
+    steps = default_steps
     for a in sys.argv[1:]:
         if a.startswith("--steps="):
             steps = a.split("=", 1)[1]
     if len(args) < 2:
-        print(__doc__)
+        print(doc)
         sys.exit(2)
     app, out = os.path.abspath(args[0]), os.path.abspath(args[1])
-    sizes = ",".join(args[2:]) or "2000,5000,10000"
-    label = os.path.basename(os.path.dirname(os.path.dirname(app))) or "app"
+    sizes = ",".join(args[2:]) or default_sizes
+    label = os.environ.get("LABEL") or os.path.basename(os.path.dirname(os.path.dirname(app))) or "app"
     os.makedirs(out, exist_ok=True)
-    tests = os.path.join(ROOT, "tests")
+    return app, out, sizes, steps, label
+
+
+def under_window_manager(script, prefix, args, env=None):
+    """Runs the script's --inner part with args on a virtual display of its
+    own under openbox, behind the prefix command (a server of its own); its
+    exit status."""
     wm = tempfile.mkdtemp(prefix="nodlet-bench-wm-")
     inner_cmd = ("XDG_CONFIG_HOME=%s openbox --sm-disable >/dev/null 2>&1 & wm=$!; sleep 1; "
-                 "python3 %s --inner \"$@\"; s=$?; kill $wm; exit $s" % (wm, os.path.abspath(__file__)))
-    status = subprocess.call([tests + "/app/on-jack-server", "48000", tests + "/widgets/harness/on-virtual-display",
-                              "bash", "-c", inner_cmd, "run", app, out, os.environ.get("LABEL", label), sizes, steps])
+                 "python3 %s --inner \"$@\"; s=$?; kill $wm; exit $s" % (wm, os.path.abspath(script)))
+    status = subprocess.call(prefix + [os.path.join(ROOT, "tests/widgets/harness/on-virtual-display"), "bash", "-c",
+                                       inner_cmd, "run"] + args, env=env)
     shutil.rmtree(wm, ignore_errors=True)
-    sys.exit(status)
+    return status
+
+
+def main():
+    if len(sys.argv) > 1 and sys.argv[1] == "--inner":
+        inner(sys.argv[2:])
+        return
+    app, out, sizes, steps, label = command_line(__doc__, "new,open,delete", "2000,5000,10000")
+    sys.exit(under_window_manager(__file__, [os.path.join(ROOT, "tests/app/on-jack-server"), "48000"],
+                                  [app, out, label, sizes, steps]))
 
 
 if __name__ == "__main__":
