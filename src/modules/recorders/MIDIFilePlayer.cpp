@@ -248,11 +248,11 @@ void MIDIFilePlayer::seekTo(double x)
 {
     if (getSyncSource())
         return;
-    const bool was = playing_.exchange(false, std::memory_order_acq_rel);
+    // The play state is left alone: a block that runs meanwhile fails its
+    // tryLock and stays silent, and a stop pressed meanwhile holds.
     lock_.lock();
     if (file_ && std::isfinite(x))
         setPositionLocked(std::clamp(x, 0.0, 1.0) * file_->length);
-    playing_.store(was, std::memory_order_release);
     lock_.unlock();
 }
 
@@ -450,13 +450,13 @@ void MIDIFilePlayer::endOfFile(SyncInfo& info)
     info.playing = 0;
     closeAllNotes(0, false);
     wasPlaying_ = false;
-    lock_.unlock();
-    setPlayFromBlock(false);
     if (param(ResetAtEnd).flag()) {
         position_ = 0.0;
         panel_.refreshPending.store(true);
         barIndex_ = 0;
     }
+    lock_.unlock();
+    setPlayFromBlock(false);
 }
 
 const SyncInfo* MIDIFilePlayer::followSyncSource()
@@ -587,10 +587,12 @@ void MIDIFilePlayer::scheduleBlock()
             previousSlaved_ = slaved_;
             return;
         }
-        playing = playing_.load(std::memory_order_acquire);
-        if (!playing && wasPlaying_)
+        // This block played: a stop that came while it ran ends the notes
+        // it started, even on the first block after a start. The next
+        // block, stopped, reports the stop to followers.
+        if (!playing_.load(std::memory_order_acquire))
             closeAllNotes(0, false);
-        wasPlaying_ = playing;
+        wasPlaying_ = true;
         lock_.unlock();
     } else {
         // Every stop ends the notes it left sounding, following a source
