@@ -362,6 +362,11 @@ void MIDIFilePlayer::connectListeners()
     SyncSource::connectListeners();
 }
 
+int32_t MIDIFilePlayer::lastFrame() const
+{
+    return std::max(static_cast<int32_t>(blockSize()) - 1, 0);
+}
+
 void MIDIFilePlayer::closeAllNotes(int32_t offset, bool empty)
 {
     for (size_t k = 0; k < lists_.size(); ++k) {
@@ -448,7 +453,9 @@ void MIDIFilePlayer::endOfFile(SyncInfo& info)
     info.ppqPos = file_->length;
     info.changed = 1;
     info.playing = 0;
-    closeAllNotes(0, false);
+    // After the block's own events: at its last frame, never before a note
+    // on this block placed.
+    closeAllNotes(lastFrame(), false);
     wasPlaying_ = false;
     if (param(ResetAtEnd).flag()) {
         position_ = 0.0;
@@ -591,7 +598,7 @@ void MIDIFilePlayer::scheduleBlock()
         // it started, even on the first block after a start. The next
         // block, stopped, reports the stop to followers.
         if (!playing_.load(std::memory_order_acquire))
-            closeAllNotes(0, false);
+            closeAllNotes(lastFrame(), false);
         wasPlaying_ = true;
         lock_.unlock();
     } else {
