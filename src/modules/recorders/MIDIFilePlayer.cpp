@@ -248,11 +248,11 @@ void MIDIFilePlayer::seekTo(double x)
 {
     if (getSyncSource())
         return;
-    const bool was = playing_.exchange(false, std::memory_order_acq_rel);
+    // The play state is left alone: a block that runs meanwhile fails its
+    // tryLock and stays silent, and a stop pressed meanwhile holds.
     lock_.lock();
     if (file_ && std::isfinite(x))
         setPositionLocked(std::clamp(x, 0.0, 1.0) * file_->length);
-    playing_.store(was, std::memory_order_release);
     lock_.unlock();
 }
 
@@ -362,6 +362,11 @@ void MIDIFilePlayer::connectListeners()
     SyncSource::connectListeners();
 }
 
+int32_t MIDIFilePlayer::lastFrame() const
+{
+    return std::max(static_cast<int32_t>(blockSize()) - 1, 0);
+}
+
 void MIDIFilePlayer::closeAllNotes(int32_t offset, bool empty)
 {
     for (size_t k = 0; k < lists_.size(); ++k) {
@@ -448,15 +453,17 @@ void MIDIFilePlayer::endOfFile(SyncInfo& info)
     info.ppqPos = file_->length;
     info.changed = 1;
     info.playing = 0;
-    closeAllNotes(0, false);
+    // After the block's own events: at its last frame, never before a note
+    // on this block placed.
+    closeAllNotes(lastFrame(), false);
     wasPlaying_ = false;
-    lock_.unlock();
-    setPlayFromBlock(false);
     if (param(ResetAtEnd).flag()) {
         position_ = 0.0;
         panel_.refreshPending.store(true);
         barIndex_ = 0;
     }
+    lock_.unlock();
+    setPlayFromBlock(false);
 }
 
 const SyncInfo* MIDIFilePlayer::followSyncSource()
@@ -587,10 +594,12 @@ void MIDIFilePlayer::scheduleBlock()
             previousSlaved_ = slaved_;
             return;
         }
-        playing = playing_.load(std::memory_order_acquire);
-        if (!playing && wasPlaying_)
-            closeAllNotes(0, false);
-        wasPlaying_ = playing;
+        // This block played: a stop that came while it ran ends the notes
+        // it started, even on the first block after a start. The next
+        // block, stopped, reports the stop to followers.
+        if (!playing_.load(std::memory_order_acquire))
+            closeAllNotes(lastFrame(), false);
+        wasPlaying_ = true;
         lock_.unlock();
     } else {
         // Every stop ends the notes it left sounding, following a source

@@ -117,6 +117,7 @@ private:
     bool publishOwnSync(SyncInfo& own, double S, bool loop, double B, bool playing);
     void playBlock(double blockQuarterNotes, double end, double loopStart, bool loop, bool closeAtWrap);
     void placeEvents(double from, double to, double window, int32_t baseOffset);
+    int32_t lastFrame() const;
     void closeAllNotes(int32_t offset, bool empty);
     void trackPlaced();
     void takeLastTempo(double from, double to);
