@@ -2,6 +2,8 @@
 
 #include "widgets/WindowHelpers.h"
 
+#include <wx/sizer.h>
+
 #include <algorithm>
 
 namespace tarvik {

@@ -20,6 +20,7 @@
 #include <wx/filedlg.h>
 #include <wx/menu.h>
 #include <wx/modalhook.h>
+#include <wx/textctrl.h>
 
 #include <filesystem>
 #include <memory>
