@@ -75,6 +75,41 @@ TEST_F(SelectionTest, PasteIntoTheSameGroupMakesConnectedCopies)
     EXPECT_EQ(links[0].producer, outside->getParameter(0));
 }
 
+// A copy of a chain of modules, each one's parameter linking the next's:
+// every link met twice (in its producer's table and among its listener's
+// links) is written once, and telling a link met again costs no reading of
+// all the links written before: twice the links, about twice the
+// comparisons (n log n), where a search of the written list made four times.
+TEST_F(SelectionTest, ParameterLinksAreWrittenOnceAndToldAgainWithoutASearchOfAllWritten)
+{
+    ParameterPool* pool = ParameterPool::instance();
+    auto copyChain = [&](int n) {
+        std::vector<Nodlet*> chain;
+        for (int i = 0; i < n; ++i)
+            chain.push_back(c.add<PresetModule>(*root));
+        for (int i = 1; i < n; ++i)
+            EXPECT_TRUE(pool->link(chain[size_t(i) - 1]->getParameter(0), chain[size_t(i)]->getParameter(0), nullptr,
+                                   true));
+        const uint64_t start = WrittenParameterLinks::comparisons();
+        const std::string text = copy(chain, {});
+        const uint64_t compared = WrittenParameterLinks::comparisons() - start;
+        size_t written = 0;
+        for (size_t at = text.find("<ParameterLink "); at != std::string::npos; at = text.find("<ParameterLink ", at + 1))
+            ++written;
+        EXPECT_EQ(written, size_t(n) - 1) << n;
+        for (Nodlet* module : chain)
+            pool->unlinkParameter(module->getParameter(0));
+        EXPECT_TRUE(pool->getLinks().empty());
+        for (Nodlet* module : chain)
+            delete root->removeNodlet(module->uidRef(), true, true);
+        return compared;
+    };
+    const uint64_t few = copyChain(200);
+    const uint64_t many = copyChain(400);
+    EXPECT_GT(few, 0u);
+    EXPECT_LT(many, 3 * few) << few << ", " << many;
+}
+
 TEST_F(SelectionTest, PasteElsewhereDropsCablesToTheFormerParentsPins)
 {
     root->setChannels(1, 0, 0, 0, 0, 0, 0, 0, 0, 0);

@@ -559,8 +559,38 @@ void XMLSerializer::saveMIDIFeedbacks(std::ostream& out, NodletGroup* group)
     }
 }
 
+namespace {
+uint64_t writtenLinkComparisons = 0;
+} // namespace
+
+bool WrittenParameterLinks::Before::operator()(const Key& a, const Key& b) const
+{
+    ++writtenLinkComparisons;
+    return a < b;
+}
+
+uint64_t WrittenParameterLinks::comparisons()
+{
+    return writtenLinkComparisons;
+}
+
+WrittenParameterLinks::Key WrittenParameterLinks::keyOf(const ParameterLink& link)
+{
+    return {ownerUID(link.producer), link.producer->getId(), ownerUID(link.listener), link.listener->getId()};
+}
+
+bool WrittenParameterLinks::holds(const ParameterLink& link) const
+{
+    return keys_.count(keyOf(link)) > 0;
+}
+
+void WrittenParameterLinks::note(const ParameterLink& link)
+{
+    keys_.insert(keyOf(link));
+}
+
 void XMLSerializer::saveSelectionParameterLinks(std::ostream& out, Nodlet* module, bool deduplicate,
-                                                std::vector<ParameterLink>* written)
+                                                WrittenParameterLinks* written)
 {
     if (!module)
         return;
@@ -570,15 +600,7 @@ void XMLSerializer::saveSelectionParameterLinks(std::ostream& out, Nodlet* modul
             return false;
         if (isMIDIDevice(link.listener->getOwnerModule()))
             return false;
-        if (deduplicate && written) {
-            for (const ParameterLink& done : *written)
-                if (done.producer->getId() == link.producer->getId() &&
-                    done.listener->getId() == link.listener->getId() &&
-                    ownerUID(done.producer) == ownerUID(link.producer) &&
-                    ownerUID(done.listener) == ownerUID(link.listener))
-                    return false;
-        }
-        return true;
+        return !(deduplicate && written && written->holds(link));
     };
     // The module's own table: an adapter also answers its group's pairs,
     // which the group writes itself below.
@@ -590,7 +612,7 @@ void XMLSerializer::saveSelectionParameterLinks(std::ostream& out, Nodlet* modul
             continue;
         writeParameterLink(w, module->uidRef(), producer, listener);
         if (deduplicate && written)
-            written->push_back(link);
+            written->note(link);
     }
     if (deduplicate) {
         if (ParameterPool* pool = ParameterPool::existing()) {
@@ -601,7 +623,7 @@ void XMLSerializer::saveSelectionParameterLinks(std::ostream& out, Nodlet* modul
                     continue;
                 writeParameterLink(w, ownerUID(link.producer), link.producer, link.listener);
                 if (written)
-                    written->push_back(link);
+                    written->note(link);
             }
         }
     }

@@ -9,6 +9,7 @@
 #include <ostream>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace tinyxml2 {
@@ -24,6 +25,27 @@ class Nodlet;
 class NodletContext;
 class NodletGroup;
 class ProgressListener;
+
+// The parameter links one selection has written, by their owners' UIDs and
+// parameter ids: a link met again through another module of the selection
+// is not written twice. Looked up in log n, never by reading every link
+// written before.
+class WrittenParameterLinks {
+public:
+    bool holds(const ParameterLink& link) const;
+    void note(const ParameterLink& link);
+    // How many comparisons of two written links every selection's look-ups
+    // have made (GUI thread).
+    static uint64_t comparisons();
+
+private:
+    using Key = std::tuple<std::string, int32_t, std::string, int32_t>;
+    struct Before {
+        bool operator()(const Key& a, const Key& b) const;
+    };
+    static Key keyOf(const ParameterLink& link);
+    std::set<Key, Before> keys_;
+};
 
 // The patch, group-file and selection serializer. Writing produces the
 // patch text line by line in the fixed layout of the format (prolog, TAB
@@ -76,7 +98,7 @@ public:
     // Selection forms for one selected module (and what is inside it).
     // written collects the links of one selection when deduplicating.
     static void saveSelectionParameterLinks(std::ostream& out, Nodlet* module, bool deduplicate,
-                                            std::vector<ParameterLink>* written);
+                                            WrittenParameterLinks* written);
     static void saveSelectionSyncLinks(std::ostream& out, Nodlet* module);
     static void saveSelectionMIDIFeedbacks(std::ostream& out, Nodlet* module);
 

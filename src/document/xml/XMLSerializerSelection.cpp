@@ -15,6 +15,7 @@
 #include <cstring>
 #include <exception>
 #include <tinyxml2.h>
+#include <unordered_set>
 
 namespace tarvik {
 
@@ -39,12 +40,14 @@ void XMLSerializer::saveSelection(const std::vector<Nodlet*>& modules, const std
     w.open();
     try {
         std::vector<std::string> selected;
+        std::unordered_set<std::string> selectedUIDs;
         for (Nodlet* module : modules) {
             if (!module)
                 continue;
             module->prepareSave();
             saveNodlet(out, module, 1);
             selected.push_back(module->uidRef());
+            selectedUIDs.insert(module->uidRef());
         }
         for (const Link& cable : cables)
             saveLink(out, cable, 1);
@@ -52,7 +55,7 @@ void XMLSerializer::saveSelection(const std::vector<Nodlet*>& modules, const std
         for (const std::string& uid : selected)
             if (Nodlet* module = findNodletByUID(uid))
                 existing.push_back(module);
-        std::vector<ParameterLink> written;
+        WrittenParameterLinks written;
         for (Nodlet* module : existing)
             saveSelectionParameterLinks(out, module, true, &written);
         for (Nodlet* module : existing)
@@ -67,7 +70,7 @@ void XMLSerializer::saveSelection(const std::vector<Nodlet*>& modules, const std
                 osc->getRoutedModules(routed, id);
                 std::vector<std::string> chosen;
                 for (const std::string& uid : routed)
-                    if (std::find(selected.begin(), selected.end(), uid) != selected.end())
+                    if (selectedUIDs.count(uid))
                         chosen.push_back(uid);
                 std::string name;
                 std::string address;

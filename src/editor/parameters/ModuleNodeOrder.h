@@ -1,7 +1,12 @@
 #pragma once
-#include <map>
+#include <cstddef>
+#include <cstdint>
+#include <ext/pb_ds/assoc_container.hpp>
+#include <ext/pb_ds/tree_policy.hpp>
+#include <functional>
 #include <string>
 #include <unordered_map>
+#include <utility>
 
 namespace tarvik {
 
@@ -16,25 +21,38 @@ namespace tarvik {
 class ModuleNodeOrder {
 public:
     using Node = void*;
+    // Where a new label goes: before the node (the first of the parent's
+    // nodes with a greater label; null: after the last), which has index
+    // of the parent's nodes before it.
+    struct Spot {
+        Node before = nullptr;
+        std::size_t index = 0;
+    };
 
-    // The node a new label goes before (the first of the parent's nodes with
-    // a greater label), or null: after the last.
-    Node before(Node parent, const std::string& label) const;
+    // The node a new label goes before, or null: after the last.
+    Node before(Node parent, const std::string& label) const { return spotFor(parent, label).before; }
+    Spot spotFor(Node parent, const std::string& label) const;
     void insert(Node parent, const std::string& label, Node node);
     // The node is deleted, and every node under it with it.
     void erase(Node node);
     bool holds(Node node) const { return placeOf_.count(node) > 0; }
+    // How many nodes the parent holds.
+    std::size_t count(Node parent) const;
 
 private:
-    // A parent's nodes by label; equal labels in the order inserted.
-    using Siblings = std::multimap<std::string, Node>;
+    // A parent's nodes by label; equal labels in the order inserted (the
+    // serial), each node's rank among them found in log n.
+    using Key = std::pair<std::string, std::uint64_t>;
+    using Siblings = __gnu_pbds::tree<Key, Node, std::less<Key>, __gnu_pbds::rb_tree_tag,
+                                      __gnu_pbds::tree_order_statistics_node_update>;
     struct Place {
         Node parent;
-        Siblings::iterator entry;
+        Key key;
     };
 
     std::unordered_map<Node, Siblings> byParent_;
     std::unordered_map<Node, Place> placeOf_;
+    std::uint64_t serial_ = 0;
 };
 
 } // namespace tarvik

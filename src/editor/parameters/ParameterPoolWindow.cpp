@@ -208,30 +208,24 @@ wxTreeItemId ParameterPoolWindow::moduleItem(Tree tree, const std::string& uid) 
 
 // Trees
 
-namespace {
-
-// The place of a child among all of the parent's children; -1 when it is not one.
-int childIndex(wxTreeCtrl* tree, const wxTreeItemId& parent, void* node)
-{
-    int index = 0;
-    wxTreeItemIdValue cookie;
-    for (wxTreeItemId child = tree->GetFirstChild(parent, cookie); child.IsOk();
-         child = tree->GetNextChild(parent, cookie), ++index)
-        if (child.GetID() == node)
-            return index;
-    return -1;
-}
-
-} // namespace
-
 void ParameterPoolWindow::insertModuleNode(TreeSide& s, const wxTreeItemId& parent, ParameterSource* owner)
 {
     // Before the first module node with a greater label, else at the end.
     const std::string name = owner->getName();
-    void* next = s.order.before(parent.GetID(), name);
-    const int at = next ? childIndex(s.tree, parent, next) : -1;
+    const ModuleNodeOrder::Spot spot = s.order.spotFor(parent.GetID(), name);
     const wxString label = wxString::FromUTF8(name);
-    const wxTreeItemId node = at < 0 ? s.tree->AppendItem(parent, label) : s.tree->InsertItem(parent, size_t(at), label);
+    wxTreeItemId node;
+    if (!spot.before) {
+        node = s.tree->AppendItem(parent, label);
+    } else if (s.tree->GetChildrenCount(parent, false) == s.order.count(parent.GetID())) {
+        // Only module nodes under the parent: the place is the rank among them.
+        node = s.tree->InsertItem(parent, spot.index, label);
+    } else {
+        // A group's own parameters lie among its module nodes: the new node
+        // goes right after the sibling before the greater one.
+        const wxTreeItemId previous = s.tree->GetPrevSibling(wxTreeItemId(spot.before));
+        node = previous.IsOk() ? s.tree->InsertItem(parent, previous, label) : s.tree->InsertItem(parent, 0, label);
+    }
     s.order.insert(parent.GetID(), name, node.GetID());
     std::vector<std::string> children;
     if (childUIDsOf(owner, children))
@@ -274,6 +268,7 @@ void ParameterPoolWindow::addParameter(Tree tree, Parameter* parameter, int orde
         wxTreeItemIdValue cookie;
         for (wxTreeItemId child = s.tree->GetFirstChild(node, cookie); child.IsOk();
              child = s.tree->GetNextChild(node, cookie), ++index) {
+            ++siblingsRead_;
             Parameter* other = parameterOf(s.tree, child);
             if (!other)
                 continue;
@@ -311,9 +306,11 @@ void ParameterPoolWindow::removeParameterItem(TreeSide& s, Parameter* parameter)
     std::vector<wxTreeItemId> doomed;
     wxTreeItemIdValue cookie;
     for (wxTreeItemId child = s.tree->GetFirstChild(found->second, cookie); child.IsOk();
-         child = s.tree->GetNextChild(found->second, cookie))
+         child = s.tree->GetNextChild(found->second, cookie)) {
+        ++siblingsRead_;
         if (parameterOf(s.tree, child) == parameter)
             doomed.push_back(child);
+    }
     for (const wxTreeItemId& item : doomed)
         s.tree->Delete(item);
 }

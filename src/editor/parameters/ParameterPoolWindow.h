@@ -76,6 +76,10 @@ public:
     static Parameter* parameterOf(const wxTreeCtrl* tree, const wxTreeItemId& item);
     // How often the path labels were shown again after modules went.
     std::size_t pathRefreshes() const { return pathRefreshes_; }
+    // How many nodes the trees' look-ups have read among a node's children
+    // (placing a parameter in id order, finding a parameter's nodes); a
+    // module node finds its place without reading its siblings.
+    std::size_t siblingsRead() const { return siblingsRead_; }
     // Whether the window is in full screen; tests stand in for the display.
     virtual bool inFullScreen() const { return IsFullScreen(); }
 
@@ -150,6 +154,7 @@ private:
     int32_t listenerNumber_ = 0;
     bool pathsPending_ = false;
     std::size_t pathRefreshes_ = 0;
+    std::size_t siblingsRead_ = 0;
     wxFont groupFont_;
 
     wxDECLARE_EVENT_TABLE();

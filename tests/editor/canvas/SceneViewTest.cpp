@@ -113,6 +113,11 @@ TEST(ModuleNodeOrderTest, NewNodesGoBeforeTheFirstGreaterLabelAndDeletedGroupsTa
     EXPECT_EQ(order.before(root, "Gain 10"), &b);  // after an equal label
     EXPECT_EQ(order.before(root, "Gain 3"), nullptr);
     EXPECT_EQ(order.before(root, "A"), &c);
+    // The place among the parent's nodes: Gain, Gain 10, Gain 2.
+    const std::pair<const char*, size_t> places[] = {{"A", 0}, {"Gain", 1}, {"Gain 1", 1}, {"Gain 10", 2}, {"Gain 3", 3}};
+    for (const auto& [label, index] : places)
+        EXPECT_EQ(order.spotFor(root, label).index, index) << label;
+    EXPECT_EQ(order.count(root), 3u);
 
     order.insert(root, "Group", &group);
     order.insert(&group, "Inner", &inner);
@@ -124,6 +129,8 @@ TEST(ModuleNodeOrderTest, NewNodesGoBeforeTheFirstGreaterLabelAndDeletedGroupsTa
     EXPECT_EQ(order.before(root, "Gz"), nullptr);
     order.erase(&b);
     EXPECT_EQ(order.before(root, "Gain 10"), nullptr);
+    EXPECT_EQ(order.count(root), 2u);
+    EXPECT_EQ(order.spotFor(root, "Gain 10").index, 2u);
 }
 
 } // namespace

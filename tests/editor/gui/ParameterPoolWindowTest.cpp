@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -197,6 +198,45 @@ TEST_F(ParameterPoolWindowTest, TreesHoldModulesInByteOrderAndFollowThePool)
     window->locate("no such module", false);
 }
 
+// A paste of n modules beside n: each new module node takes its place in
+// byte order among the root's nodes without reading them one by one, so
+// twice the modules read no more per module (a walk over the siblings
+// before each place read about n / 2 each).
+TEST_F(ParameterPoolWindowTest, PastedModuleNodesFindTheirPlaceWithoutReadingTheirSiblings)
+{
+    open();
+    auto rootLabels = [&](wxTreeCtrl* t) {
+        std::vector<std::string> out;
+        wxTreeItemIdValue cookie;
+        const wxTreeItemId root = t->GetRootItem();
+        for (wxTreeItemId c = t->GetFirstChild(root, cookie); c.IsOk(); c = t->GetNextChild(root, cookie))
+            out.push_back(t->GetItemText(c).utf8_string());
+        return out;
+    };
+    auto paste = [&](int n) {
+        for (int i = 1; i <= n; ++i)
+            module("Gain_" + std::to_string(i), 1);
+        const size_t before = window->siblingsRead();
+        for (int i = n + 1; i <= 2 * n; ++i)
+            module("Gain_" + std::to_string(i), 1);
+        const size_t read = window->siblingsRead() - before;
+        std::vector<std::string> expected;
+        for (int i = 1; i <= 2 * n; ++i)
+            expected.push_back("Gain_" + std::to_string(i));
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(rootLabels(window->sourceTree()), expected) << n;
+        EXPECT_EQ(rootLabels(window->targetTree()), expected) << n;
+        for (const auto& m : modules)
+            ParameterPool::instance()->unregisterSource(m.get());
+        modules.clear();
+        EXPECT_EQ(window->sourceTree()->GetChildrenCount(window->sourceTree()->GetRootItem(), false), 0u);
+        return read;
+    };
+    const size_t few = paste(150);
+    const size_t many = paste(300);
+    EXPECT_LE(many, 2 * few) << few << ", " << many;
+}
+
 // The patch's top group holds Outer, which holds Inner: Outer hangs under the
 // root in the group font, Inner under Outer. The first parameter of Inner
 // brings all of Outer with it; removing Outer takes both nodes and their rows.
@@ -224,6 +264,18 @@ TEST_F(ParameterPoolWindowTest, ModulesOfNestedGroupsHangUnderTheirGroup)
     EXPECT_EQ(t->GetChildrenCount(node(S, inner), false), 1u);  // not added twice
     EXPECT_TRUE(node(T, inner).IsOk());  // the group came into both trees
     EXPECT_EQ(window->moduleItem(T, top.getUID()), wxTreeItemId());
+    // A later module of Outer goes among its module nodes, after Outer's own
+    // parameter: P0, Alpha, Inner.
+    modules.push_back(std::make_unique<PoolModule>("Alpha"));
+    PoolModule* alpha = modules.back().get();
+    alpha->add(0, "P0");
+    groups.put(*outer, *alpha);
+    ParameterPool::instance()->registerSource(alpha);
+    std::vector<std::string> under;
+    wxTreeItemIdValue cookie;
+    for (wxTreeItemId c = t->GetFirstChild(node(S, outer), cookie); c.IsOk(); c = t->GetNextChild(node(S, outer), cookie))
+        under.push_back(t->GetItemText(c).utf8_string());
+    EXPECT_EQ(under, (std::vector<std::string>{"P0", "Alpha", "Inner"}));
 
     ParameterPool::instance()->registerSource(outer);
     ASSERT_TRUE(ParameterPool::instance()->link(inner->getParameter(0), outer->getParameter(0), nullptr, true));
@@ -233,8 +285,10 @@ TEST_F(ParameterPoolWindowTest, ModulesOfNestedGroupsHangUnderTheirGroup)
     EXPECT_EQ(t->GetChildrenCount(t->GetRootItem(), false), 0u);
     EXPECT_EQ(window->linkList()->GetItemCount(), 0);
     // Out of the pool while the fake groups still know their children.
+    ParameterPool::instance()->unregisterSource(alpha);
     ParameterPool::instance()->unregisterSource(inner);
     ParameterPool::instance()->unregisterSource(outer);
+    modules.pop_back();
     modules.pop_back();
     modules.pop_back();
 }

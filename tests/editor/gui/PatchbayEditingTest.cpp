@@ -1,5 +1,6 @@
 #include "editor/gui/CanvasFrameTest.h"
 #include "editor/canvas/patchbay/PatchbayDropTarget.h"
+#include "editor/commands/history/MemoryClipboard.h"
 #include "editor/commands/links/LinkNodletsBundleCommand.h"
 #include "engine/services/MediaFiles.h"
 #include "model/registry/Factory.h"
@@ -260,6 +261,51 @@ TEST_F(PatchbayEditingTest, EditItemsFollowTheSelectionAndTheClipboard)
     ASSERT_TRUE(history->undo());
     canvas->updateEditMenus();
     EXPECT_FALSE(bar->IsEnabled(5033));
+}
+
+// A clipboard that counts how often its text is taken.
+class CountingClipboard : public MemoryClipboard {
+public:
+    bool getText(std::string& out) override
+    {
+        ++reads;
+        return MemoryClipboard::getText(out);
+    }
+    int reads = 0;
+};
+
+// The edit items tell a clipboard offering text from one offering none
+// without taking the text: after a copy of a large patch that is megabytes
+// read back and converted, most of the copy's time.
+TEST_F(PatchbayEditingTest, EditItemsTellWhetherThereIsTextWithoutReadingIt)
+{
+    LogCapture quiet;
+    auto* bar = new wxMenuBar;
+    auto* menu = new wxMenu;
+    menu->Append(5033, "Paste\tCtrl-V");
+    bar->Append(menu, "&Edit");
+    frame->SetMenuBar(bar);
+    auto owned = std::make_unique<CountingClipboard>();
+    CountingClipboard* clipboard = owned.get();
+    Clipboard::install(std::move(owned));
+    auto* drops = dynamic_cast<PatchbayDropTarget*>(canvas->GetDropTarget());
+    ASSERT_TRUE(drops->OnDropText(100, 100, "com.tarvik.Gain"));
+    select(modules());
+    edit(60004);
+    EXPECT_TRUE(bar->IsEnabled(5033));
+    EXPECT_EQ(clipboard->reads, 0);
+    // An empty text or none is nothing to paste.
+    for (bool empty : {true, false}) {
+        if (empty)
+            clipboard->setText("");
+        else
+            clipboard->clear();
+        canvas->updateEditMenus();
+        EXPECT_FALSE(bar->IsEnabled(5033)) << empty;
+    }
+    EXPECT_EQ(clipboard->reads, 0);
+    history->processor().ClearCommands();
+    Clipboard::install(nullptr);
 }
 
 } // namespace

@@ -221,8 +221,7 @@ void Patchbay::updateEditMenus()
     wxMenuItem* cut = moduleMenu_ ? moduleMenu_->FindItem(CanvasMenuIds::Cut) : nullptr;
     wxMenuItem* copy = moduleMenu_ ? moduleMenu_->FindItem(CanvasMenuIds::Copy) : nullptr;
     wxMenuItem* remove = moduleMenu_ ? moduleMenu_->FindItem(CanvasMenuIds::Delete) : nullptr;
-    std::string text;
-    const bool hasText = Clipboard::current()->getText(text) && !text.empty();
+    const bool hasText = Clipboard::current()->hasText();
     if (bar)
         enable(bar->FindItem(kMenuPaste), hasText);
     if (!paste || !cut || !copy || !remove)

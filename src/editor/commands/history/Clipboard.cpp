@@ -14,6 +14,12 @@ std::unique_ptr<Clipboard>& installedClipboard()
 
 } // namespace
 
+bool Clipboard::hasText()
+{
+    std::string text;
+    return getText(text) && !text.empty();
+}
+
 Clipboard* Clipboard::current()
 {
     if (!installedClipboard())

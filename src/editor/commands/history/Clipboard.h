@@ -17,6 +17,10 @@ public:
     virtual bool setText(const std::string& text) = 0;
     // False when the clipboard holds no text or cannot be opened.
     virtual bool getText(std::string& out) = 0;
+    // Whether the clipboard offers text to paste, told without taking the
+    // text over (which for the selection of a large patch means megabytes
+    // read and converted).
+    virtual bool hasText();
     virtual void clear() = 0;
 
     // The installed clipboard, else the toolkit's.

@@ -23,6 +23,7 @@ public:
         out = text_;
         return true;
     }
+    bool hasText() override { return !refuse && hasText_ && !text_.empty(); }
     void clear() override
     {
         if (refuse)

@@ -43,6 +43,12 @@ bool WxClipboard::getText(std::string& out)
     return true;
 }
 
+bool WxClipboard::hasText()
+{
+    OpenClipboard open;
+    return open.ok() && wxTheClipboard->IsSupported(wxDF_UNICODETEXT);
+}
+
 void WxClipboard::clear()
 {
     OpenClipboard open;

@@ -10,6 +10,9 @@ class WxClipboard : public Clipboard {
 public:
     bool setText(const std::string& text) override;
     bool getText(std::string& out) override;
+    // Asks only whether text is offered: a text another program offers
+    // empty counts as text (this program never offers an empty one).
+    bool hasText() override;
     void clear() override;
 };
 
