@@ -602,7 +602,7 @@ bool BlockSchedule::runPlain(const Entry& e, uint64_t stamp, uint32_t n, bool le
     if (!NodletRunState::walkedFrom(*e.module))
         return false;
     gatherAtPlace(e, stamp, n);
-    const bool plain = e.state->processesPlainly();
+    const bool plain = e.state->processesPlainlyNow(*e.module);
     if (plain && e.bindingCount && lend)
         lendOutputs(*e.module, e.bindings, e.bindingCount, lent);
     e.state->runScheduled(stamp, plain);
@@ -671,7 +671,7 @@ void BlockSchedule::runEntries(uint32_t from, uint32_t to, uint64_t stamp) const
             // Only the plain path writes outputs through the module's
             // pointers alone; fades, mute and bypass use its own buffers
             // (a mute clears them once and counts on them staying so).
-            const bool plain = h.state->processesPlainly(m);
+            const bool plain = h.state->processesPlainlyNow(m);
             if (plain && h.bindingCount && lend)
                 lendOutputs(m, h.bindings, h.bindingCount, lent);
             h.state->runScheduled(m, stamp, plain);

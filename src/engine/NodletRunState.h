@@ -190,6 +190,22 @@ struct alignas(64) NodletRunState final : NodletRun {
                fromMode == Nodlet::ModeProcess &&
                modeRequests.load(std::memory_order_relaxed) == takenRequests;
     }
+    // processesPlainly, once a mode request that leaves the module
+    // processing as it was (the settled mode of a module just loaded or
+    // built back, a request for the mode it runs in) has been taken: such a
+    // block needs no fade, so it runs plainly too, in the blocks the walk
+    // lends. A request that starts a fade or changes the mode is left to
+    // the processing mode's path (taking it again there changes nothing).
+    // Processing thread.
+    bool processesPlainlyNow(const Nodlet& m)
+    {
+        if (processesPlainly(m))
+            return true;
+        if (m.requestedMode.load(std::memory_order_relaxed) != Nodlet::ModeProcess)
+            return false;
+        takeModeRequest();
+        return processesPlainly(m);
+    }
     static Sample*& inputPointer(Nodlet& m, uint32_t i) { return m.samplePorts().in(i); }
     static Sample* inputSumBuffer(const Nodlet& m, uint32_t i) { return m.samplePorts().own(i); }
     // The walk's record of an event cable (ScheduledEventCable, above).

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 namespace tarvik {
@@ -21,6 +22,61 @@ std::vector<double> blockGains(ParameterRamp& ramp, uint32_t n)
     for (uint32_t t = b.count; t < n; ++t)
         out.push_back(b.rest);
     return out;
+}
+
+// A fade from silence prepared for its target reads its gains from the one
+// fade every such ramp shares: the gains the additions give, block by block,
+// step by step after a switch, and the same memory for a second ramp; a
+// ramp from elsewhere, or to another target, adds its gains up.
+TEST(ParameterRamp, AFadeFromSilenceReadsTheSharedFade)
+{
+    const uint32_t length = ParameterRamp::lengthFor(48000.0);
+    auto prepared = [&](double target) {
+        auto ramp = std::make_unique<ParameterRamp>();
+        ramp->setLength(length, true);
+        ramp->prepareFade(target);
+        ramp->setTarget(target);
+        return ramp;
+    };
+    std::vector<double> added;
+    double g = 0.0;
+    const double step = 0.8 / static_cast<double>(length);
+    for (uint32_t t = 0; t < length; ++t) {
+        added.push_back(g);
+        g += step;
+    }
+    auto first = prepared(0.8);
+    auto second = prepared(0.8);
+    const ParameterRamp::Block a = first->nextBlock(100);
+    const ParameterRamp::Block b = second->nextBlock(100);
+    ASSERT_NE(a.gains, nullptr);
+    EXPECT_EQ(a.gains, b.gains);
+    EXPECT_EQ(ParameterRamp::fadeFor(0.8, length)->gains.get(), a.gains);
+    EXPECT_EQ(std::vector<double>(a.gains, a.gains + 100), std::vector<double>(added.begin(), added.begin() + 100));
+    EXPECT_EQ(a.rest, added[100]);
+    // The rest of the fade in blocks, and in steps once switched.
+    const ParameterRamp::Block more = first->nextBlock(100);
+    EXPECT_EQ(std::vector<double>(more.gains, more.gains + 100),
+              std::vector<double>(added.begin() + 100, added.begin() + 200));
+    for (uint32_t t = 200; t < length; ++t)
+        ASSERT_EQ(first->nextSample(), added[t]) << t;
+    EXPECT_EQ(first->nextSample(), 0.8);
+    for (uint32_t t = 100; t < length; t += 100)
+        second->nextBlock(100);
+    EXPECT_EQ(second->current(), 0.8);
+
+    // Not from silence: the ramp adds its gains up, into the room given.
+    second->setTarget(0.2);
+    double room[64];
+    const ParameterRamp::Block down = second->nextBlock(64, room, 64);
+    EXPECT_EQ(down.gains, room);
+    EXPECT_EQ(room[0], 0.8);
+    EXPECT_EQ(room[1], 0.8 + (0.2 - 0.8) / static_cast<double>(length));
+    // Prepared for another target: no shared fade for this one.
+    auto other = prepared(0.8);
+    other->setTarget(0.5);
+    EXPECT_EQ(other->nextBlock(16).gains, nullptr);
+    EXPECT_EQ(ParameterRamp::fadeFor(0.0, length), nullptr);
 }
 
 TEST(ParameterRamp, LengthFollowsTheSampleRate)

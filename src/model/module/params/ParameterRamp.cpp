@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <mutex>
+#include <vector>
 
 namespace tarvik {
 
@@ -17,6 +20,44 @@ uint32_t ParameterRampOf<T>::lengthFor(double sampleRate)
         return 1;
     const double n = std::ceil(sampleRate * kRampFactor);
     return n < 1.0 ? 1u : static_cast<uint32_t>(std::min(n, 4294967295.0));
+}
+
+template <class T>
+T ParameterRampOf<T>::run(T g, T step, uint32_t count, T* gains)
+{
+    if (gains)
+        for (uint32_t t = 0; t < count; ++t) {
+            gains[t] = g;
+            g += step;
+        }
+    else
+        for (uint32_t t = 0; t < count; ++t)
+            g += step;
+    return g;
+}
+
+template <class T>
+const typename ParameterRampOf<T>::Fade* ParameterRampOf<T>::fadeFor(T target, uint32_t length)
+{
+    // Kept to the end of the process: a ramp may read one until then.
+    static std::mutex lock;
+    static auto* fades = new std::vector<std::unique_ptr<Fade>>();
+    // The step the ramp itself computes from silence.
+    const T step = (target - T(0)) / static_cast<T>(length);
+    // Every gain of a fade by a normal step is normal or zero, so flushing
+    // subnormals on the processing thread changes none of them.
+    if (!std::isnormal(step) || length == 0)
+        return nullptr;
+    std::lock_guard<std::mutex> hold(lock);
+    for (const auto& f : *fades)
+        if (f->length == length && std::memcmp(&f->step, &step, sizeof(T)) == 0)
+            return f.get();
+    if (fades->size() >= kMaxFades)
+        return nullptr;
+    auto fade = std::make_unique<Fade>(Fade{step, length, std::make_unique<T[]>(size_t(length) + 1)});
+    fade->gains[length] = run(T(0), step, length, fade->gains.get());
+    fades->push_back(std::move(fade));
+    return fades->back().get();
 }
 
 template <class T>
@@ -54,6 +95,7 @@ void ParameterRampOf<T>::jumpTo(T value)
     step_ = T(0);
     samplesLeft_ = 0;
     ramping_ = false;
+    fadeGains_ = nullptr;
 }
 
 template <class T>
@@ -71,6 +113,14 @@ void ParameterRampOf<T>::takePending()
     step_ = (rampTarget_ - current_) / static_cast<T>(length_);
     samplesLeft_ = length_;
     ramping_ = true;
+    // From silence (+0: a fade's first gain) by the shared fade's step, the
+    // additions would give the fade's gains.
+    const Fade* fade = fade_.load(std::memory_order_acquire);
+    const bool fromSilence = current_ == T(0) && !std::signbit(current_);
+    fadeGains_ = fade && fromSilence && fade->length == length_ && std::memcmp(&fade->step, &step_, sizeof(T)) == 0
+                     ? fade->gains.get()
+                     : nullptr;
+    fadeAt_ = 0;
 }
 
 template <class T>
@@ -79,10 +129,11 @@ void ParameterRampOf<T>::endRamp()
     ramping_ = false;
     step_ = T(0);
     current_ = rampTarget_;
+    fadeGains_ = nullptr;
 }
 
 template <class T>
-typename ParameterRampOf<T>::Block ParameterRampOf<T>::nextChangingBlock(uint32_t n)
+typename ParameterRampOf<T>::Block ParameterRampOf<T>::nextChangingBlock(uint32_t n, T* gains, uint32_t room)
 {
     takePending();
     if (!ramping_)
@@ -91,11 +142,17 @@ typename ParameterRampOf<T>::Block ParameterRampOf<T>::nextChangingBlock(uint32_
     const uint32_t k = std::min(n, c);
     samplesLeft_ = c - k;
     Block block{current_, step_, k, T(0)};
-    // The same additions the caller makes, so both end on the same gain.
-    T g = current_;
-    for (uint32_t t = 0; t < k; ++t)
-        g += step_;
-    current_ = g;
+    if (fadeGains_) {
+        // Its samplesLeft_ never passes the fade's length.
+        block.gains = fadeGains_ + fadeAt_;
+        fadeAt_ += k;
+        current_ = fadeGains_[fadeAt_];
+    } else {
+        // The same additions the caller makes, so both end on the same gain.
+        if (gains && k <= room)
+            block.gains = gains;
+        current_ = run(current_, step_, k, block.gains ? gains : nullptr);
+    }
     if (c == k)
         endRamp();
     block.rest = current_;
@@ -112,6 +169,8 @@ T ParameterRampOf<T>::nextChangingSample()
         endRamp();
         return current_;
     }
+    // Step by step it adds the gains up from where it stands.
+    fadeGains_ = nullptr;
     const uint32_t c = samplesLeft_--;
     const T g = current_;
     current_ += step_;

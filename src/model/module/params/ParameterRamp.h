@@ -1,6 +1,8 @@
 #pragma once
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 
 namespace tarvik {
 
@@ -25,15 +27,36 @@ public:
     // The gains of the next block: sample t < count uses start with step
     // added t times (g += step after each sample); samples count..n-1 use
     // rest. Without a ramp count is 0 and rest the constant gain.
+    // gains, when not null, holds the count ramp gains (those additions
+    // give) for the caller to read instead of adding them up itself.
     struct Block {
         T start;
         T step;
         uint32_t count;
         T rest;
+        const T* gains = nullptr;
+    };
+    // A fade from silence: the gains of a ramp from 0 by step, length + 1
+    // of them (the last is where the ramp's additions end), computed once
+    // and shared by every ramp that makes the same fade.
+    struct Fade {
+        T step;
+        uint32_t length;
+        std::unique_ptr<T[]> gains;
     };
 
     // ceil(sampleRate * 0.005804988662131519), at least 1.
     static uint32_t lengthFor(double sampleRate);
+
+    // The gains of count ramp samples from start, each the previous plus
+    // step, into gains (null: none written); returns the gain after them.
+    static T run(T start, T step, uint32_t count, T* gains);
+
+    // The shared fade from silence to target over length samples (null for
+    // a step that is zero or not normal, or once there are kMaxFades). Not
+    // on a processing thread: it may compute and keep a new one.
+    static const Fade* fadeFor(T target, uint32_t length);
+    static constexpr size_t kMaxFades = 64;
 
     ParameterRampOf();
 
@@ -48,14 +71,21 @@ public:
     void setTargetFrom(T from, T target);
     // No ramp: the gain is value from now on.
     void jumpTo(T value);
+    // Not on a processing thread: a ramp from silence to target (a new or
+    // reloaded module's fade-in) reads its gains from the shared fade
+    // (fadeFor) instead of adding them up; any other ramp adds them.
+    void prepareFade(T target) { fade_.store(fadeFor(target, length_), std::memory_order_release); }
 
     // Processing thread: the gains of the next n samples; advances past them.
-    // A steady gain costs a load and a test, no call.
-    Block nextBlock(uint32_t n)
+    // A steady gain costs a load and a test, no call. A ramp hands its gains
+    // out in Block::gains when it reads them from a shared fade, or, with
+    // gains given, when it has room for them there (it writes them as it
+    // adds them up); else the caller adds them up (see run).
+    Block nextBlock(uint32_t n, T* gains = nullptr, uint32_t room = 0)
     {
         if (!ramping_ && pending_.load(std::memory_order_relaxed) == kNone)
             return {current_, T(0), 0, current_};
-        return nextChangingBlock(n);
+        return nextChangingBlock(n, gains, room);
     }
     // Processing thread: the gain of one sample; advances by one.
     T nextSample()
@@ -80,7 +110,7 @@ private:
 
     // Turns a pending target into a running ramp.
     void takePending();
-    Block nextChangingBlock(uint32_t n);
+    Block nextChangingBlock(uint32_t n, T* gains, uint32_t room);
     T nextChangingSample();
     void endRamp();
 
@@ -95,6 +125,11 @@ private:
     uint32_t samplesLeft_ = 0;
     uint32_t length_;
     bool ramping_ = false;
+    // Processing thread's: the running ramp's shared fade and how far it
+    // got (null: the ramp adds its gains up).
+    uint32_t fadeAt_ = 0;
+    const T* fadeGains_ = nullptr;
+    std::atomic<const Fade*> fade_{nullptr};
 };
 
 using ParameterRamp = ParameterRampOf<double>;

@@ -13,7 +13,9 @@ namespace tarvik {
 //
 // Threads: parameterChanged on the thread that sets the parameter (it only
 // publishes a new ramp target); process and processSample on the
-// processing thread; initialize and dspInfoChanged while no block runs.
+// processing thread; initialize, dspInfoChanged and postLoad (which find
+// the shared fade-in for the value, ParameterRamp::prepareFade) while no
+// block runs it.
 class Gain : public DeclaredNodlet {
 public:
     // By whether it is the unlimited form.
@@ -29,6 +31,7 @@ public:
 
     void initialize() override;
     void dspInfoChanged() override;
+    void postLoad() override;
     void process() override;
     void processSample() override;
 
@@ -38,10 +41,14 @@ public:
     uint32_t rampLength() const { return ramp_.length(); }
 
 private:
+    // The most ramp gains process() computes at once (on its stack).
+    static constexpr uint32_t kRampChunk = 512;
+
     void applyRampLength();
 
     bool unlimited_;
-    // All that process() reads of its own, on one cache line.
+    // All that a steady block's process() reads of its own, on one cache
+    // line (a ramp's shared fade follows on the next).
     alignas(64) ParameterRamp ramp_;
 };
 

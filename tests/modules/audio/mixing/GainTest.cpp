@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -255,6 +256,76 @@ TEST(Gain, AChainWalkedInLentBlocksGivesThePulledSamples)
             ASSERT_EQ(walked.end.getSampleOutputBuffer(0)[k], pulled.end.getSampleOutputBuffer(0)[k])
                 << "sample " << k << " stamp " << stamp;
     }
+}
+
+// Ten thousand Gains built back in one chain (as a paste or an undo loads
+// them, each with its mode settled), walked by a compiled schedule: their
+// first block needs no fade, so it runs in the blocks the walk lends, as a
+// steady one does, and none of them writes its own output blocks; the
+// chain's end has every Gain's fade-in gain of each sample applied in turn.
+TEST(Gain, TenThousandBuiltBackRunTheirFirstBlockInLentBlocks)
+{
+    test::LogCapture quiet;
+    constexpr uint32_t kBlock = 256;
+    constexpr int kGains = 10000;
+    DSPInfo dsp(48000, kBlock, 512, 2, 0, 0);
+    test::FakeNodletContext context(&dsp);
+    test::TestModule source, end;
+    source.pins(SignalSample, 0, 1).onProcess = [](test::TestModule& self) {
+        for (uint32_t k = 0; k < self.dsp().bufferSize; ++k)
+            self.samplePorts().out(0)[k] = Sample(1);
+    };
+    end.pins(SignalSample, 1, 1).onProcess = [](test::TestModule& self) {
+        for (uint32_t k = 0; k < self.dsp().bufferSize; ++k)
+            self.samplePorts().out(0)[k] = self.samplePorts().in(0)[k];
+    };
+    source.init(&context, &dsp);
+    end.init(&context, &dsp);
+    std::vector<std::unique_ptr<Gain>> gains;
+    std::vector<Nodlet*> all{&source, &end};
+    Nodlet* last = &source;
+    for (int i = 0; i < kGains; ++i) {
+        gains.push_back(std::make_unique<Gain>(false));
+        gains.back()->init(&context, &dsp);
+        gains.back()->postLoad();
+        test::connectSample(*last, 0, *gains.back(), Gain::Left);
+        last = gains.back().get();
+        all.push_back(last);
+    }
+    test::connectSample(*last, 0, end, 0);
+    BlockSchedule schedule;
+    schedule.build(all);
+    ASSERT_GE(schedule.poolBlocks(), 1u);
+
+    const Sample untouched = Sample(-7);
+    for (const auto& gain : gains)
+        std::fill(gain->getSampleOutputBuffer(Gain::Left), gain->getSampleOutputBuffer(Gain::Left) + kBlock,
+                  untouched);
+    ParameterRamp ramp;
+    ramp.setLength(gains.front()->rampLength(), true);
+    ramp.setTarget(1.0);
+    for (uint64_t stamp = 0; stamp < 3 * kBlock; stamp += kBlock) {
+        schedule.run(stamp);
+        const ParameterRamp::Block b = ramp.nextBlock(kBlock);
+        double g = b.start;
+        for (uint32_t k = 0; k < kBlock; ++k) {
+            const double gain = k < b.count ? g : b.rest;
+            Sample y = Sample(1);
+            for (int i = 0; i < kGains; ++i)
+                y = static_cast<Sample>(gain * y);
+            ASSERT_EQ(end.getSampleOutputBuffer(0)[k], y) << "stamp " << stamp << " sample " << k;
+            if (k < b.count)
+                g += b.step;
+        }
+        if (stamp == 0) {
+            int written = 0;
+            for (const auto& gain : gains)
+                written += gain->getSampleOutputBuffer(Gain::Left)[0] != untouched;
+            EXPECT_EQ(written, 0);
+        }
+    }
+    for (const auto& gain : gains)
+        EXPECT_EQ(gain->currentGain(), 1.0);
 }
 
 } // namespace
