@@ -16,8 +16,14 @@ std::unique_ptr<Clipboard>& installedClipboard()
 
 Clipboard* Clipboard::current()
 {
-    if (!installedClipboard())
-        installedClipboard() = std::make_unique<WxClipboard>();
+    if (Clipboard* clipboard = installedClipboard().get())
+        return clipboard;
+    static WxClipboard toolkit;
+    return &toolkit;
+}
+
+Clipboard* Clipboard::installed()
+{
     return installedClipboard().get();
 }
 
