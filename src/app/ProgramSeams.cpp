@@ -38,12 +38,15 @@
 #include "model/registry/UnknownNodlet.h"
 #include "modules/PatchRouting.h"
 #include "modules/adapters/PolyphonicAdapters.h"
+#include "modules/math/NodletFunction.h"
 #include "osc/OSCDeviceSettings.h"
 #include "osc/client/OSCClient.h"
 #include "osc/server/OSCServer.h"
 #include "platform/hid/PEvdevSystem.h"
+#include "platform/hid/PHIDSystem.h"
 #include "platform/keys/KeyPoster.h"
 #include "platform/midi/PMIDIAlsa.h"
+#include "platform/midi/PMIDIBackend.h"
 #include "util/EmptySeams.h"
 #include "util/Log.h"
 #include "widgets/GuiSetup.h"
@@ -54,6 +57,8 @@
 #include "widgets/questions/ToolkitFileChooser.h"
 #include "widgets/questions/ToolkitQuestions.h"
 
+#include <memory>
+
 namespace tarvik {
 
 namespace {
@@ -62,6 +67,10 @@ bool seamsOfWindows = false;
 // What install() put in the seams it fills without an object of its own to
 // compare with.
 const NodletGroupAccess* installedGroupAccess = nullptr;
+// The back ends the program keeps while they are installed (their seams
+// leave ownership with the caller).
+std::unique_ptr<PMIDIAlsa> programMIDIBackend;
+std::unique_ptr<XTestKeyPoster> programKeyPoster;
 
 using Seam = ProgramSeams::Seam;
 
@@ -116,10 +125,13 @@ void listCoreSeams(const NodletApp& app, std::vector<Seam>& out)
     out.push_back(filled("Factory sources", factorySourcesFilled()));
     if (ReWireManager::existing())
         out.push_back(filled("ReWireDeviceFactory mixer side", ReWireDeviceFactory::hasMixerSide()));
-    PMIDIBackend* midi = PMIDIBackend::installed();
-    out.push_back(owned("PMIDIBackend", midi, dynamic_cast<PMIDIAlsa*>(midi)));
-    PHIDSystem* hid = &PHIDSystem::current();
+    out.push_back(owned("PMIDIBackend", PMIDIBackend::chosen(), programMIDIBackend.get()));
+    PHIDSystem* hid = PHIDSystem::installed();
     out.push_back(owned("PHIDSystem", hid, dynamic_cast<PEvdevSystem*>(hid)));
+    out.push_back(owned("KeyPoster", KeyPoster::installed(), programKeyPoster.get()));
+    const NodletFunction::LibraryLookup formulas = NodletFunction::libraryLookup();
+    out.push_back(filled("NodletFunction formula library", formulas != nullptr,
+                         formulas == &NodletFunction::builtinLibrary));
     out.push_back(owned("OSCRouting", OSCRouting::installed(), &programOSCRouting()));
     out.push_back(owned("MIDIFeedbackRouting", MIDIFeedbackRouting::installed(), &programMIDIFeedbackRouting()));
 }
@@ -138,10 +150,8 @@ void listWindowSeams(const NodletApp& app, std::vector<Seam>& out)
     out.push_back(owned("ParameterMenu actions", ParameterMenu::installed(), &ParameterMenuActions::instance()));
     out.push_back(owned("ProgressListener", ProgressListener::installed(), &DialogProgress::instance()));
     out.push_back(filled("SlaveDevice waiter", SlaveDevice::hasWaiter()));
-    Clipboard* clipboard = Clipboard::current();
+    Clipboard* clipboard = Clipboard::installed();
     out.push_back(owned("Clipboard", clipboard, dynamic_cast<WxClipboard*>(clipboard)));
-    KeyPoster* keys = &KeyPoster::system();
-    out.push_back(owned("KeyPoster", keys, dynamic_cast<XTestKeyPoster*>(keys)));
     out.push_back(owned("TextBox paste item", TextBox::pasteMenuItem(), app.pasteMenuItem));
     // The dialogs the lower layers ask through, and the status line.
     UserQuestions* questions = UserQuestions::installed();
@@ -152,11 +162,54 @@ void listWindowSeams(const NodletApp& app, std::vector<Seam>& out)
     out.push_back(filled("ProblemReporter status sink", sink != nullptr, sink == &ProblemStatusLine::show));
 }
 
+// The machine's services the program reaches through the platform layer
+// (MIDI ports, input devices, synthetic keys) and the formula library. Key
+// posting opens a display of its own, so a start without windows has it
+// too; the clipboard is the toolkit's, only with the windows. A seam filled
+// before start-up (a test's stand-in) keeps what it holds.
+void installSystemSeams(bool withWindows)
+{
+    if (!PMIDIBackend::chosen()) {
+        programMIDIBackend = std::make_unique<PMIDIAlsa>();
+        PMIDIBackend::install(programMIDIBackend.get());
+    }
+    if (!PHIDSystem::installed())
+        PHIDSystem::install(std::make_unique<PEvdevSystem>());
+    if (!KeyPoster::installed()) {
+        programKeyPoster = std::make_unique<XTestKeyPoster>();
+        KeyPoster::install(programKeyPoster.get());
+    }
+    if (!NodletFunction::libraryLookup())
+        NodletFunction::setLibraryLookup(&NodletFunction::builtinLibrary);
+    if (withWindows && !Clipboard::installed())
+        Clipboard::install(std::make_unique<WxClipboard>());
+}
+
+// Called after the device manager (and with it the MIDI driver) and the
+// HID manager are gone, and after the instance: nothing uses these any
+// more. A seam a test filled with its own since start-up keeps it.
+void uninstallSystemSeams()
+{
+    if (dynamic_cast<WxClipboard*>(Clipboard::installed()))
+        Clipboard::install(nullptr);
+    if (NodletFunction::libraryLookup() == &NodletFunction::builtinLibrary)
+        NodletFunction::setLibraryLookup(nullptr);
+    if (KeyPoster::installed() == programKeyPoster.get())
+        KeyPoster::install(nullptr);
+    programKeyPoster.reset();
+    if (dynamic_cast<PEvdevSystem*>(PHIDSystem::installed()))
+        PHIDSystem::install(nullptr);
+    if (PMIDIBackend::chosen() == programMIDIBackend.get())
+        PMIDIBackend::install(nullptr);
+    programMIDIBackend.reset();
+}
+
 } // namespace
 
 void ProgramSeams::install(NodletApp&, bool withWindows)
 {
     seamsOfWindows = withWindows;
+    installSystemSeams(withWindows);
     // Module windows, plug-in windows, the parameter menu, progress
     // dialogs and the slave device's wait dialog.
     // The dialogs the patch loader and the plug-ins ask through, and the
@@ -180,6 +233,7 @@ void ProgramSeams::uninstall()
     NodletApp::uninstallDialogSeams();
     uninstallPatchRouting();
     PresetFileStore::uninstall();
+    uninstallSystemSeams();
 }
 
 std::vector<ProgramSeams::Seam> ProgramSeams::list(const NodletApp& app)

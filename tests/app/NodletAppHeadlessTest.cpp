@@ -19,9 +19,13 @@
 #include "model/presets/PresetFiles.h"
 #include "model/registry/Factory.h"
 #include "model/tables/SharedTables.h"
+#include "modules/math/NodletFunction.h"
 #include "osc/server/OSCServer.h"
 #include "platform/bundle/PBundle.h"
 #include "platform/folders/Folders.h"
+#include "platform/hid/PHIDSystem.h"
+#include "platform/keys/KeyPoster.h"
+#include "platform/midi/PMIDIBackend.h"
 #include "platform/preferences/PPreferences.h"
 #include "platform/preferences/Settings.h"
 #include "support/DocumentHost.h"
@@ -32,7 +36,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
+#include <string>
 #include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -126,8 +132,16 @@ TEST_F(NodletAppHeadless, MasterStartWiresEveryServiceAndExitsOnce)
         EXPECT_NE(ReWireManager::existing(), nullptr);
         // Every seam of the core holds the program's own (the windows'
         // seams are the GUI start-up's).
-        for (const ProgramSeams::Seam& seam : ProgramSeams::list(app))
+        std::set<std::string> names;
+        for (const ProgramSeams::Seam& seam : ProgramSeams::list(app)) {
             EXPECT_TRUE(seam.holdsOwn()) << seam.name;
+            names.insert(seam.name);
+        }
+        // The machine's services are the program's own without windows
+        // too; the clipboard is the toolkit's, a seam of the windows.
+        for (const char* name : {"PMIDIBackend", "PHIDSystem", "KeyPoster", "NodletFunction formula library"})
+            EXPECT_TRUE(names.count(name)) << name;
+        EXPECT_FALSE(names.count("Clipboard"));
         // The instance with the real document and its default patch.
         ASSERT_NE(NodletApp::instance(), nullptr);
         auto* document = dynamic_cast<NodletDocument*>(NodletApp::instance()->getDocument());
@@ -145,6 +159,12 @@ TEST_F(NodletAppHeadless, MasterStartWiresEveryServiceAndExitsOnce)
     EXPECT_EQ(log.find("Command line sampling rate"), std::string::npos);
     EXPECT_NE(log.find("closing RewireManager..."), std::string::npos);
     EXPECT_NE(log.find("Nodlet successful exit"), std::string::npos);
+    // The exit gave the machine's services back: nothing points at what it
+    // deleted.
+    EXPECT_EQ(PMIDIBackend::chosen(), nullptr);
+    EXPECT_EQ(PHIDSystem::installed(), nullptr);
+    EXPECT_EQ(KeyPoster::installed(), nullptr);
+    EXPECT_EQ(NodletFunction::libraryLookup(), nullptr);
     // The services start in a fixed order.
     // Only the 64-bit program says which processing it runs.
     std::vector<const char*> order{"Your message directory is: ", "locale guessed system language: ",

@@ -28,12 +28,7 @@ FunctionBinding& functionBinding()
     return binding;
 }
 
-PFormulaLibrary* builtinFormulaLibrary()
-{
-    return &PFormulaLibrary::shared();
-}
-
-NodletFunction::LibraryLookup functionLibraryLookup = &builtinFormulaLibrary;
+NodletFunction::LibraryLookup functionLibraryLookup = nullptr;
 
 // Names that make a formula go sample by sample (plain text search).
 bool namesOwnFunction(const std::string& text)
@@ -75,8 +70,18 @@ NodletFunction::~NodletFunction() = default;
 
 void NodletFunction::setLibraryLookup(LibraryLookup lookup)
 {
-    nodlet_function::functionLibraryLookup = lookup ? lookup : &nodlet_function::builtinFormulaLibrary;
+    nodlet_function::functionLibraryLookup = lookup;
     nodlet_function::functionBinding() = nodlet_function::FunctionBinding{};
+}
+
+NodletFunction::LibraryLookup NodletFunction::libraryLookup()
+{
+    return nodlet_function::functionLibraryLookup;
+}
+
+PFormulaLibrary* NodletFunction::builtinLibrary()
+{
+    return &PFormulaLibrary::shared();
 }
 
 bool NodletFunction::bindLibrary()
@@ -84,7 +89,8 @@ bool NodletFunction::bindLibrary()
     nodlet_function::FunctionBinding& binding = nodlet_function::functionBinding();
     if (binding.library)
         return true;
-    PFormulaLibrary* library = nodlet_function::functionLibraryLookup();
+    const LibraryLookup lookup = nodlet_function::functionLibraryLookup;
+    PFormulaLibrary* library = lookup ? lookup() : builtinLibrary();
     if (!library) {
         Log::error("NodletFunction::init() failure... missing formulc.dll?");
         return false;

@@ -65,12 +65,17 @@ public:
     int32_t variant() const { return variant_; }
     bool recursive() const { return variant_ == 1 || variant_ == 3; }
 
-    // Where init finds the formula library; tests install one that answers
-    // null (the library is missing) and unbind the process's binding. Null
-    // restores the built-in library. GUI thread, while no formula module
-    // exists.
+    // Where init finds the formula library: the program installs
+    // builtinLibrary at start-up; tests install one that answers null (the
+    // library is missing) and unbind the process's binding. With none
+    // installed (null) the built-in library is used. GUI thread, while no
+    // formula module exists.
     using LibraryLookup = PFormulaLibrary* (*)();
     static void setLibraryLookup(LibraryLookup lookup);
+    // The installed lookup; null when none is.
+    static LibraryLookup libraryLookup();
+    // The formula library built into the program.
+    static PFormulaLibrary* builtinLibrary();
 
 private:
     struct Compiled {

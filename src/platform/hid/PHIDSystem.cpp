@@ -5,7 +5,7 @@
 namespace tarvik {
 
 namespace {
-std::unique_ptr<PHIDSystem>& installed()
+std::unique_ptr<PHIDSystem>& installedHIDSystem()
 {
     static std::unique_ptr<PHIDSystem> system;
     return system;
@@ -27,15 +27,23 @@ std::string PHIDSystem::usageName(uint32_t page, uint32_t usage) const
 
 PHIDSystem& PHIDSystem::current()
 {
-    std::unique_ptr<PHIDSystem>& system = installed();
-    if (!system)
-        system = std::make_unique<PEvdevSystem>();
-    return *system;
+    if (PHIDSystem* system = installedHIDSystem().get())
+        return *system;
+    // Made on first use: opening udev is left until a device list is wanted.
+    static std::unique_ptr<PHIDSystem> evdev;
+    if (!evdev)
+        evdev = std::make_unique<PEvdevSystem>();
+    return *evdev;
+}
+
+PHIDSystem* PHIDSystem::installed()
+{
+    return installedHIDSystem().get();
 }
 
 void PHIDSystem::install(std::unique_ptr<PHIDSystem> system)
 {
-    installed() = std::move(system);
+    installedHIDSystem() = std::move(system);
 }
 
 } // namespace tarvik

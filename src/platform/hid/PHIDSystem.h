@@ -81,6 +81,9 @@ public:
 
     // The process-wide system: the evdev one unless another was installed.
     static PHIDSystem& current();
+    // The installed system only; null when none is (current() then makes
+    // an evdev one of its own).
+    static PHIDSystem* installed();
     // Installs a system (tests: a PHIDMemorySystem); null goes back to the
     // evdev one. Not while the HID manager has devices open.
     static void install(std::unique_ptr<PHIDSystem> system);

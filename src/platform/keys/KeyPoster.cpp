@@ -56,6 +56,11 @@ KeyPoster& KeyPoster::system()
     return xtest;
 }
 
+KeyPoster* KeyPoster::installed()
+{
+    return installedPoster().load(std::memory_order_acquire);
+}
+
 void KeyPoster::install(KeyPoster* poster)
 {
     installedPoster().store(poster, std::memory_order_release);

@@ -23,6 +23,8 @@ public:
 
     // The installed poster, else the process's XTest poster.
     static KeyPoster& system();
+    // The installed poster only; null when none is.
+    static KeyPoster* installed();
     // A poster that stands in for the system one (null: the system one again).
     static void install(KeyPoster* poster);
 };

@@ -7,20 +7,25 @@
 namespace tarvik {
 
 namespace {
-std::atomic<PMIDIBackend*> chosen{nullptr};
+std::atomic<PMIDIBackend*> chosenBackend{nullptr};
 } // namespace
 
 PMIDIBackend* PMIDIBackend::installed()
 {
-    if (PMIDIBackend* b = chosen.load(std::memory_order_acquire))
+    if (PMIDIBackend* b = chosenBackend.load(std::memory_order_acquire))
         return b;
     static PMIDIAlsa alsa;
     return &alsa;
 }
 
+PMIDIBackend* PMIDIBackend::chosen()
+{
+    return chosenBackend.load(std::memory_order_acquire);
+}
+
 void PMIDIBackend::install(PMIDIBackend* backend)
 {
-    chosen.store(backend, std::memory_order_release);
+    chosenBackend.store(backend, std::memory_order_release);
 }
 
 } // namespace tarvik

@@ -61,6 +61,9 @@ public:
     // The back end the driver uses: installed one, else the ALSA sequencer
     // made on first use. GUI thread.
     static PMIDIBackend* installed();
+    // The installed back end only; null when none is (the default is not
+    // made). Any thread.
+    static PMIDIBackend* chosen();
     // Replaces the back end (tests install PMIDIInProcess); null goes back
     // to the default on next use. The caller keeps ownership.
     static void install(PMIDIBackend* backend);

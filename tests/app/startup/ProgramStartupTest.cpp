@@ -55,9 +55,10 @@ TEST_F(ProgramStartup, EverySeamHoldsTheProgramsOwn)
         EXPECT_TRUE(seam.holdsOwn()) << seam.name << " holds something other than the program's own";
         EXPECT_FALSE(logged) << seam.name;
     }
-    // The windows' seams are there too.
-    for (const char* name : {"GUIContainer window factory", "ProgressListener", "TextBox paste item", "UserQuestions",
-                             "PluginFileChooser", "ProblemReporter status sink"})
+    // The machine's services and the windows' seams are there too.
+    for (const char* name : {"PMIDIBackend", "PHIDSystem", "KeyPoster", "NodletFunction formula library",
+                             "GUIContainer window factory", "ProgressListener", "TextBox paste item", "UserQuestions",
+                             "PluginFileChooser", "ProblemReporter status sink", "Clipboard"})
         EXPECT_TRUE(names.count(name)) << name;
 }
 

@@ -22,8 +22,14 @@ bool Clipboard::hasText()
 
 Clipboard* Clipboard::current()
 {
-    if (!installedClipboard())
-        installedClipboard() = std::make_unique<WxClipboard>();
+    if (Clipboard* clipboard = installedClipboard().get())
+        return clipboard;
+    static WxClipboard toolkit;
+    return &toolkit;
+}
+
+Clipboard* Clipboard::installed()
+{
     return installedClipboard().get();
 }
 

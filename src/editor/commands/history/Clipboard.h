@@ -5,7 +5,8 @@
 namespace tarvik {
 
 // The system clipboard as the editing commands use it: plain text only.
-// The toolkit's clipboard is the default; headless tests install an
+// The program installs the toolkit's clipboard at start-up; with nothing
+// installed the toolkit's is used too. Headless tests install an
 // in-process one.
 //
 // GUI thread only.
@@ -25,6 +26,8 @@ public:
 
     // The installed clipboard, else the toolkit's.
     static Clipboard* current();
+    // The installed clipboard only; null when none is.
+    static Clipboard* installed();
     // Replaces the clipboard (null: back to the toolkit's).
     static void install(std::unique_ptr<Clipboard> clipboard);
 };
