@@ -42,7 +42,12 @@ constexpr const char* kGoldenName = "catalogue-parameters-32.txt";
 
 std::string goldenPath()
 {
-    return std::string(NODLET_TESTS_SOURCE_DIR) + "/modules/golden/" + kGoldenName;
+    // Appended in place: gcc 12 takes the temporaries of a chain of + for
+    // writes past a string's bounds (-Warray-bounds).
+    std::string path(NODLET_TESTS_SOURCE_DIR);
+    path += "/modules/golden/";
+    path += kGoldenName;
+    return path;
 }
 
 // The shortest text that reads back as the same double.
