@@ -5,6 +5,7 @@
 #include "files/stream/Streamer.h"
 #include "platform/hosttime/PHostTime.h"
 #include "util/Log.h"
+#include "util/threads/ThreadRole.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -35,7 +36,10 @@ IORequest* IORequest::fromReadPool(AudioFile* file, uint32_t blockIndex, Kind ki
     if (!file || file->isClosing())
         return nullptr;
     IORequest* request = readPool().take();
-    if (!request)
+    // A processing thread never allocates: with every pooled request on its
+    // way it gets none, so the read is asked again on its next block (a free
+    // waits for the block's next return or the file's close).
+    if (!request && ThreadRole::current() != ThreadRole::RealTime)
         request = new (std::nothrow) IORequest;
     if (!request)
         return nullptr;

@@ -43,8 +43,9 @@ struct IORequest {
     // Frees a request and its data; null is ignored.
     static void destroy(IORequest* request);
 
-    // A request of the read pool (or a new one) of the given kind; null
-    // when the file is closing.
+    // A request of the read pool of the given kind (a new one when the pool
+    // is empty, on a thread that may allocate); null when the file is
+    // closing or a processing thread finds the pool empty.
     static IORequest* fromReadPool(AudioFile* file, uint32_t blockIndex, Kind kind);
 
     static RequestPool& readPool();

@@ -1,4 +1,6 @@
 #include "files/stream/AudioFileException.h"
+#include "files/stream/IORequest.h"
+#include "files/stream/RequestPool.h"
 #include "files/stream/StreamFixture.h"
 #include "files/stream/StreamedAudioFileRead.h"
 #include "support/LogCapture.h"
@@ -9,6 +11,7 @@
 #include <random>
 #include <sys/resource.h>
 #include <thread>
+#include <vector>
 
 namespace tarvik {
 namespace {
@@ -271,6 +274,33 @@ TEST_F(StreamedRead, PlayerNeverWaitsWhileSeekingAndLooping)
     EXPECT_GT(played, 2000);
     EXPECT_LT(underflows, 250);
     RecordProperty("underflows", int(underflows));
+    IORequest::createCloseRequest(file, false);
+}
+
+// With every pooled request on its way, a processing thread's read gets no
+// new request (an allocation could wait on the allocator's lock): nothing
+// goes to the disk thread, which is kept from finishing any work of the
+// file while the read is tried. Once requests are back the read goes out.
+TEST_F(StreamedRead, AProcessingThreadFindingThePoolEmptyAllocatesNoRequest)
+{
+    const std::string path = writeKnownFile(folder / "dry.wav", 2, 44100, 100000, kWav16);
+    auto* file = new StreamedAudioFileRead(path, 512);
+    std::vector<IORequest*> taken;
+    while (IORequest* request = IORequest::readPool().take())
+        taken.push_back(request);
+    {
+        MutexLocker hold(file->getMutex());
+        EXPECT_EQ(file->readBuffer(50000, false, false), nullptr);
+        EXPECT_EQ(file->pendingRequests.load(), 0);
+        EXPECT_EQ(file->slot(1).state.load(), BlockSlot::NotLoaded);
+    }
+    for (IORequest* request : taken)
+        if (!IORequest::release(request))
+            IORequest::destroy(request);
+    StreamBlock* block = nullptr;
+    EXPECT_TRUE(eventually([&] { return (block = file->readBuffer(50000, false, false)) != nullptr; }));
+    if (block)
+        Streamer::returnBuffer(file, block->blockIndex, false);
     IORequest::createCloseRequest(file, false);
 }
 
