@@ -2,6 +2,7 @@
 #include "files/stream/RequestPool.h"
 #include "files/stream/StreamFixture.h"
 #include "support/LogCapture.h"
+#include "util/threads/ThreadRole.h"
 
 #include <gtest/gtest.h>
 
@@ -72,6 +73,9 @@ protected:
 
 TEST(RequestPool, KeepsAtMostTwentyOne)
 {
+    // New requests are made for a thread that may allocate (a processing
+    // thread gets none from an empty pool).
+    ThreadRole::setCurrent(ThreadRole::Background);
     // Empty the pool first (a disk thread may have filled it).
     while (IORequest* spare = IORequest::readPool().take())
         IORequest::destroy(spare);
@@ -96,6 +100,7 @@ TEST(RequestPool, KeepsAtMostTwentyOne)
     EXPECT_EQ(IORequest::getWriteRequest(&file, 16), nullptr);
     IORequest::readPool().drain();
     EXPECT_EQ(IORequest::readPool().size(), 0u);
+    ThreadRole::setCurrent(ThreadRole::RealTime);
 }
 
 TEST_F(StreamerThread, OpenListsIgnoreRepeatsAndAbsentPaths)
