@@ -37,7 +37,6 @@ each run keeps its log, recording, server log and screenshots in
 import importlib.util
 import os
 import re
-import shutil
 import signal
 import subprocess
 import sys
@@ -173,22 +172,7 @@ def prepare(step, x, pid, window):
 
 
 def run_step(app, out, label, n, step, patch, jack_log):
-    folder = os.path.join(out, "%s-%d-%s" % (label, n, step))
-    shutil.rmtree(folder, ignore_errors=True)
-    for d in ("home", "runtime", "root/config"):
-        os.makedirs(os.path.join(folder, d))
-    os.chmod(os.path.join(folder, "runtime"), 0o700)
-    with open(os.path.join(folder, "root/config/com.tarvik.nodlet.prefs"), "w") as f:
-        f.write("NodletPreferences 1\nint\tApplication.showTips\t0\nend\t1\n")
-    env = dict(os.environ, HOME=folder + "/home", XDG_RUNTIME_DIR=folder + "/runtime", NODLET_ROOT=folder + "/root",
-               NODLET_VST3_FOLDERS="", NODLET_VST_FOLDERS="", MESA_SHADER_CACHE_DIR=folder + "/home/.cache/mesa",
-               GSETTINGS_BACKEND="memory", NO_AT_BRIDGE="1", GTK_A11Y="none")
-    for k in ("XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_DATA_DIRS", "XDG_CACHE_HOME", "NODLET_PREFERENCES_DIR",
-              "WAYLAND_DISPLAY"):
-        env.pop(k, None)
-    log = folder + "/root/data/Tarvik/Nodlet/nodlet_x64.log"
-    proc = subprocess.Popen([app, patch], env=env, stdout=open(folder + "/stdout", "w"),
-                            stderr=open(folder + "/stderr", "w"))
+    folder, log, proc = removal.start_program(app, out, label, n, step, patch)
     pid = proc.pid
     x = removal.X()
 

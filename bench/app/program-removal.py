@@ -294,7 +294,9 @@ def run_sequence(x, proc, window, label, n, step, load, out, folder):
         f.write("".join(line + "\n" for line in lines))
 
 
-def run_step(app, out, label, n, step, patch, small):
+def start_program(app, out, label, n, step, patch):
+    """Starts the program on patch for one step, in a fresh folder of its own
+    (home, runtime, settings with the tip of the day off): (folder, log, process)."""
     folder = os.path.join(out, "%s-%d-%s" % (label, n, step))
     shutil.rmtree(folder, ignore_errors=True)
     for d in ("home", "runtime", "root/config"):
@@ -311,6 +313,11 @@ def run_step(app, out, label, n, step, patch, small):
     log = folder + "/root/data/Tarvik/Nodlet/nodlet_x64.log"
     proc = subprocess.Popen([app, patch], env=env, stdout=open(folder + "/stdout", "w"),
                             stderr=open(folder + "/stderr", "w"))
+    return folder, log, proc
+
+
+def run_step(app, out, label, n, step, patch, small):
+    folder, log, proc = start_program(app, out, label, n, step, patch)
     pid = proc.pid
     x = X()
     def logged(text):
