@@ -265,6 +265,39 @@ void endModalDialogs()
     g_list_free(windows);
 }
 
+namespace {
+
+constexpr guint kEndEveryMs = 20;
+std::function<bool()> endingWhile;
+guint endingSource = 0;
+
+gboolean endNextModalDialog(gpointer)
+{
+    if (!endingWhile || !endingWhile() || atMainLoopLevel()) {
+        endingWhile = nullptr;
+        endingSource = 0;
+        return G_SOURCE_REMOVE;
+    }
+    endModalDialogs();
+    return G_SOURCE_CONTINUE;
+}
+
+} // namespace
+
+void endModalDialogsWhile(std::function<bool()> still)
+{
+    endingWhile = std::move(still);
+    if (!endingWhile) {
+        if (endingSource != 0)
+            g_source_remove(endingSource);
+        endingSource = 0;
+        return;
+    }
+    endModalDialogs();
+    if (endingSource == 0)
+        endingSource = g_timeout_add(kEndEveryMs, &endNextModalDialog, nullptr);
+}
+
 bool atMainLoopLevel()
 {
     wxEventLoopBase* active = wxEventLoopBase::GetActive();

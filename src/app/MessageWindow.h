@@ -34,5 +34,13 @@ void endModalDialogs();
 // True when the GUI thread runs its main loop itself: no modal dialog, no
 // nested loop, no yield. GUI thread.
 bool atMainLoopLevel();
+// Ends the modal dialogs as endModalDialogs does, and goes on ending them,
+// the ones shown from now on included, every 20 ms from a main-loop timer
+// of its own while still answers true and the GUI thread has not come back
+// to its main loop. A dialog may run inside a GUI tick (the alert of a
+// device's notice), which does not tick again until its loop returns, and
+// other dialogs may come above it meanwhile: a close request ends them all
+// at once. A later call replaces still; null stops it. GUI thread.
+void endModalDialogsWhile(std::function<bool()> still);
 
 } // namespace tarvik

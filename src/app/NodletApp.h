@@ -102,6 +102,8 @@ public:
     bool manualPluginResize = false;
     UserMessages messages;
     StartupOptions options;
+    // A close request waits to be carried out, or is being carried out.
+    bool closeRequested() const { return closeRequest_ != CloseRequest::None || closeRunning_; }
     bool bundleReadOnly = false;
 
 private:
@@ -125,7 +127,8 @@ private:
     static int onGuiTick(void* app);
     // Close requests: SIGINT, SIGTERM, and the window manager's close of the
     // main window while an alert is up. A request ends the modal dialogs
-    // that run and is carried out by the next GUI tick in the main loop: the
+    // that run, and those shown after it until the GUI thread is back in its
+    // main loop, and is carried out by the next GUI tick in the main loop: the
     // main window closes as if the user closed it (SIGTERM, and a second
     // signal while the first is handled, without the save question and with
     // no alert shown any more; an autosave file stays). Signals during the

@@ -100,7 +100,11 @@ void NodletApp::requestClose(CloseRequest how)
         closeRequest_ = how;
     if (closeRequest_ == CloseRequest::NoQuestion)
         messages.setClosing();
-    endModalDialogs();
+    // Not only the dialogs up now: the request is carried out by a GUI tick
+    // in the main loop, and an alert that runs inside a tick holds the ticks
+    // back, with more dialogs coming above it meanwhile (the start-up
+    // messages, the tip).
+    endModalDialogsWhile([this] { return closeRequest_ != CloseRequest::None && !closeRunning_ && !exitDone_; });
 }
 
 void NodletApp::carryOutCloseRequest()
@@ -141,6 +145,7 @@ int NodletApp::OnExit()
         return 0;
     exitDone_ = true;
     Log::info("----NodletApp::OnExit() in----");
+    endModalDialogsWhile(nullptr);
     stopDesktopRequests();
     PBundle::releaseSideCar();
 

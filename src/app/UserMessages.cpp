@@ -18,22 +18,22 @@ void UserMessages::showAlert(const std::string& message, const std::string& capt
     present(caption.empty() ? message : caption + "\n" + message, int32_t(kind), ButtonOK);
 }
 
-void UserMessages::drain()
+void UserMessages::drain(const std::function<bool()>& stop)
 {
     std::vector<QueuedMessage> waiting;
     waiting.swap(queue_);
     for (const QueuedMessage& message : waiting)
-        present(message.text, message.kind, message.flags);
+        present(message.text, message.kind, message.flags, !stop || !stop());
 }
 
-bool UserMessages::present(const std::string& text, int32_t kind, int32_t flags)
+bool UserMessages::present(const std::string& text, int32_t kind, int32_t flags, bool shown)
 {
     Alert alert{"Tarvik Nodlet", text, Information, (flags & 4) != 0};
     if (kind == 0) {
         Log::error("%s", text.c_str());
         alert.style = Critical;
     }
-    if (closing_)
+    if (closing_ || !shown)
         return false;
     return presenter_ ? presenter_(alert) : true;
 }

@@ -45,14 +45,15 @@ public:
     bool closing() const { return closing_; }
 
     // Shows every queued message (not forced) in order, then empties the
-    // queue.
-    void drain();
+    // queue. Once stop answers true (asked before each) the rest are not
+    // shown, as while closing: an error still writes its line.
+    void drain(const std::function<bool()>& stop = nullptr);
 
     bool showMessage(const std::string& text, Kind kind, int flags, bool force) override;
     void showAlert(const std::string& message, const std::string& caption, Kind kind) override;
 
 private:
-    bool present(const std::string& text, int32_t kind, int32_t flags);
+    bool present(const std::string& text, int32_t kind, int32_t flags, bool shown = true);
 
     Presenter presenter_;
     bool guiReady_ = false;

@@ -37,6 +37,29 @@ TEST(UserMessages, StartupMessagesWaitInOrderWhileForcedOnesShowAtOnce)
         EXPECT_EQ(alert.title, "Tarvik Nodlet");
 }
 
+// A close asked for while the start-up messages are shown: the ones after
+// it are not shown, an error among them still writes its line.
+TEST(UserMessages, DrainShowsNothingOnceStopAnswersTrue)
+{
+    UserMessages messages;
+    std::vector<std::string> shown;
+    bool closeAsked = false;
+    messages.setPresenter([&](const UserMessages::Alert& alert) {
+        shown.push_back(alert.text);
+        closeAsked = true;
+        return false;
+    });
+    messages.showMessage("one", UserMessenger::Information, 2, false);
+    messages.showMessage("two", UserMessenger::Error, 2, false);
+    messages.showMessage("three", UserMessenger::Information, 2, false);
+    messages.setGuiReady();
+    test::LogCapture log;
+    messages.drain([&] { return closeAsked; });
+    EXPECT_EQ(shown, std::vector<std::string>{"one"});
+    EXPECT_EQ(log.errors(), std::vector<std::string>{"two"});
+    EXPECT_TRUE(messages.queue().empty());
+}
+
 TEST(UserMessages, KindGivesStyleAndLogLineFlagsGiveCancel)
 {
     struct Case {

@@ -1,5 +1,6 @@
 #include "app/mainwindow/StackedMessages.h"
 
+#include "app/MessageWindow.h"
 #include "app/NodletApp.h"
 #include "app/mainwindow/FrameGeometry.h"
 #include "platform/folders/Folders.h"
@@ -24,12 +25,18 @@ void StackedMessages::schedule(wxWindow* parent)
     scheduled = true;
     auto* timer = new wxTimer();
     timer->Bind(wxEVT_TIMER, [timer, parent](wxTimerEvent&) {
+        // Not above a dialog that is up: an alert shown inside a GUI tick
+        // (the device's notice, early on a slow machine) holds the ticks
+        // back until it has gone, so one stacked above it would keep it and
+        // a close request asked meanwhile waiting.
+        if (innermostModalDialog())
+            return;
         timer->Stop();
         show(wxTheApp && wxTheApp->GetTopWindow() == parent ? parent : nullptr);
         // Not from inside its own handler.
         wxTheApp->CallAfter([timer] { delete timer; });
     });
-    timer->StartOnce(50);
+    timer->Start(50);
 }
 
 namespace {
@@ -41,8 +48,10 @@ void showAll(wxWindow* parent)
     NodletApp* app = NodletApp::current();
     if (!app)
         return;
-    app->messages.drain();
-    if (app->messages.closing())
+    // A close asked for meanwhile ends what is shown; nothing more comes.
+    const auto closeAsked = [app] { return app->closeRequested() || app->messages.closing(); };
+    app->messages.drain(closeAsked);
+    if (closeAsked())
         return;
     int32_t showTips = 1;
     readConfigIntValue("Application.showTips", showTips);

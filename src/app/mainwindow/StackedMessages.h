@@ -10,7 +10,8 @@ namespace tarvik {
 // alert, and then the tip of the day when "Application.showTips" is 1.
 // GUI thread only.
 struct StackedMessages {
-    // Runs show once per process, 50 ms from now.
+    // Runs show once per process, 50 ms from now or, while a modal dialog
+    // is up, once it has gone (checked every 50 ms).
     static void schedule(wxWindow* parent);
     static void show(wxWindow* parent);
     // True once show has returned: the start-up alerts are over.

@@ -1,6 +1,7 @@
 #include "app/MessageWindow.h"
 #include "app/SplashScreen.h"
 #include "app/StartupTexts.h"
+#include "app/mainwindow/StackedMessages.h"
 #include "engine/idle/HostGUITimer.h"
 #include "support/LogCapture.h"
 #include "support/ScratchFolder.h"
@@ -19,6 +20,7 @@
 #include <gtk/gtk.h>
 
 #include <chrono>
+#include <vector>
 
 namespace tarvik {
 namespace {
@@ -212,6 +214,91 @@ TEST_F(SplashTest, CloseRequestForAnotherWindowWhileAnAlertIsUpReachesTheHandler
     onCloseRequestWhileAlertUp(nullptr);
     frame->Destroy();
     pump(50);
+}
+
+// The close request the window manager sends for the window.
+void postCloseRequest(wxWindow* window)
+{
+    GdkEvent* event = gdk_event_new(GDK_DELETE);
+    event->any.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(window->GetHandle())));
+    event->any.send_event = TRUE;
+    gdk_event_put(event);
+    gdk_event_free(event);
+}
+
+// The device's notice runs inside a GUI tick, so the ticks that carry out a
+// close request wait until it has gone; the start-up messages and then the
+// tip came above it. A close request that arrives while the first of them
+// is up ends it, those shown after it and the notice, each at once
+// (cancelled, neither pressed after five seconds nor left up).
+TEST_F(SplashTest, CloseRequestWhileAlertsAreUpEndsThemAndTheOnesShownAfterIt)
+{
+    HostGUITimer* timer = HostGUITimer::instance();
+    if (!timer->getGuiIdleList())
+        timer->setup();
+    auto* main = new wxFrame(nullptr, wxID_ANY, "Tarvik Nodlet main");
+    main->Show();
+    ASSERT_TRUE(waitUntil([&] { return main->IsShownOnScreen(); }));
+    pump(100);
+    std::vector<wxWindow*> asked;
+    onCloseRequestWhileAlertUp([&](wxWindow* window) {
+        asked.push_back(window);
+        endModalDialogsWhile([] { return true; });
+    });
+    // What is still up after 8 s is ended here, and the test fails.
+    int leftUp = 0;
+    wxTimer watchdog;
+    watchdog.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        if (wxDialog* dialog = innermostModalDialog(); dialog && dialog->IsModal()) {
+            ++leftUp;
+            dialog->EndModal(wxID_ABORT);
+            watchdog.Start(200);
+        }
+    });
+    watchdog.Start(8000);
+    std::vector<bool> above;
+    int tip = 0;
+    onNextDialog([&](wxDialog*) {
+        postCloseRequest(main);
+        above.push_back(showMessageWindow(UserMessages::Alert{"Tarvik Nodlet", "1 Audio Unit(s) found",
+                                                              UserMessages::Information, false}));
+        above.push_back(showMessageWindow(UserMessages::Alert{"Tarvik Nodlet", "0 groups found",
+                                                              UserMessages::Information, false}));
+        wxDialog tipOfTheDay(nullptr, wxID_ANY, "Tip of the Day");
+        tip = tipOfTheDay.ShowModal();
+    });
+    const bool notice = showMessageWindow(UserMessages::Alert{
+        "Tarvik Nodlet", "The audio device stopped: its audio server has gone away.", UserMessages::Critical, false});
+    watchdog.Stop();
+    endModalDialogsWhile(nullptr);
+    onCloseRequestWhileAlertUp(nullptr);
+    EXPECT_EQ(asked, std::vector<wxWindow*>{main});
+    EXPECT_EQ(above, (std::vector<bool>{false, false}));
+    EXPECT_EQ(tip, wxID_CANCEL);
+    EXPECT_FALSE(notice);
+    EXPECT_EQ(leftUp, 0);
+    EXPECT_TRUE(main->IsShown()) << "the toolkit closed it itself";
+    main->Destroy();
+    pump(50);
+    HostGUITimer::destroy();
+}
+
+// The messages stacked at start-up do not come above a dialog that is up
+// (the notice shown inside a GUI tick): they wait until it has gone.
+TEST_F(SplashTest, StartupMessagesWaitUntilTheAlertThatIsUpHasGone)
+{
+    ASSERT_FALSE(StackedMessages::shown());
+    bool shownWhileUp = true;
+    onNextDialog([&](wxDialog* dialog) {
+        StackedMessages::schedule(frame);
+        pump(300);
+        shownWhileUp = StackedMessages::shown();
+        dialog->EndModal(wxID_OK);
+    });
+    EXPECT_TRUE(showMessageWindow(UserMessages::Alert{"Tarvik Nodlet", "The audio device stopped.",
+                                                      UserMessages::Critical, false}));
+    EXPECT_FALSE(shownWhileUp);
+    EXPECT_TRUE(waitUntil([] { return StackedMessages::shown(); }));
 }
 
 } // namespace
