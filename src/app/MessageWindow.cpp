@@ -198,16 +198,19 @@ private:
 };
 
 std::function<void(wxWindow*)> closeWhileUp;
+// CloseRequestsWatched that live.
+int watchers = 0;
 
 // A modal alert holds the toolkit's grab, under which a close request for
 // another window is dropped before any handler sees it: the request is
 // handed to closeWhileUp instead.
 void watchDeleteEvents(GdkEvent* event, gpointer)
 {
-    if (event->type == GDK_DELETE && !runningAlerts.empty() && closeWhileUp) {
+    if (event->type == GDK_DELETE && (!runningAlerts.empty() || watchers > 0) && closeWhileUp) {
         for (wxWindow* window : wxTopLevelWindows) {
             GtkWidget* widget = window->GetHandle();
-            if (window == runningAlerts.back() || !widget)
+            // The dialog that runs closes as the toolkit closes it.
+            if ((!runningAlerts.empty() && window == runningAlerts.back()) || isModalDialog(window) || !widget)
                 continue;
             if (gtk_widget_get_window(widget) == event->any.window) {
                 closeWhileUp(window);
@@ -234,9 +237,22 @@ bool showMessageWindow(const UserMessages::Alert& alert)
     gdk_event_handler_set(&nodlet::watchDeleteEvents, nullptr, nullptr);
     const bool ok = dialog.ShowModal() == wxID_OK;
     runningAlerts.pop_back();
-    if (runningAlerts.empty())
+    if (runningAlerts.empty() && nodlet::watchers == 0)
         gdk_event_handler_set(&nodlet::passDeleteEvents, nullptr, nullptr);
     return ok;
+}
+
+CloseRequestsWatched::CloseRequestsWatched()
+{
+    ++nodlet::watchers;
+    gdk_event_handler_set(&nodlet::watchDeleteEvents, nullptr, nullptr);
+}
+
+CloseRequestsWatched::~CloseRequestsWatched()
+{
+    --nodlet::watchers;
+    if (runningAlerts.empty() && nodlet::watchers == 0)
+        gdk_event_handler_set(&nodlet::passDeleteEvents, nullptr, nullptr);
 }
 
 void onCloseRequestWhileAlertUp(std::function<void(wxWindow*)> handler)

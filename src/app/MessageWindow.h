@@ -20,6 +20,17 @@ bool showMessageWindow(const UserMessages::Alert& alert);
 // it; none set: dropped. GUI thread.
 void onCloseRequestWhileAlertUp(std::function<void(wxWindow*)> handler);
 
+// While one lives, a close request for a window other than a modal dialog
+// goes to that handler as while an alert is up: for a modal dialog of the
+// toolkit's own that comes in the alerts' place (the tip of the day after
+// the start-up messages). GUI thread.
+struct CloseRequestsWatched {
+    CloseRequestsWatched();
+    ~CloseRequestsWatched();
+    CloseRequestsWatched(const CloseRequestsWatched&) = delete;
+    CloseRequestsWatched& operator=(const CloseRequestsWatched&) = delete;
+};
+
 } // namespace tarvik
 
 namespace tarvik {

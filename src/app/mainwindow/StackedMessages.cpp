@@ -102,6 +102,9 @@ bool StackedMessages::showTip(wxWindow* parent, const std::string& tipsPath)
         void Exit(wxDialog*) override {}
     } keepCentred;
     keepCentred.Register();
+    // The main window's close button ends the program, as while the
+    // start-up messages before it were up.
+    CloseRequestsWatched closeRequests;
     const bool again = wxShowTip(parent, tips.get(), true);
     keepCentred.Unregister();
     if (!again)

@@ -1,3 +1,4 @@
+#include "app/MessageWindow.h"
 #include "app/mainwindow/StackedMessages.h"
 #include "platform/preferences/Settings.h"
 #include "widgets/ResourceFolders.h"
@@ -7,9 +8,11 @@
 #include <wx/textctrl.h>
 
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace tarvik {
 namespace {
@@ -77,6 +80,40 @@ TEST_F(TipOfTheDayTest, ShippedTipsStartAtTheFirstAndTheBoxDecidesTheNextStart)
         }
     }
     writeConfigIntValue("Application.showTips", 1);
+}
+
+// The tip comes after the start-up messages, in their place: the main
+// window's close request while it is up reaches the handler too (the
+// toolkit would drop it under the tip's grab), which here ends the tip.
+TEST_F(TipOfTheDayTest, CloseRequestForTheMainWindowWhileTheTipIsUpReachesTheHandler)
+{
+    writeConfigIntValue("Application.showTips", 1);
+    std::vector<wxWindow*> asked;
+    onCloseRequestWhileAlertUp([&](wxWindow* window) {
+        asked.push_back(window);
+        endModalDialogs();
+    });
+    int endedByTest = 0;
+    onNextDialog([&](wxDialog* dialog) {
+        GdkEvent* event = gdk_event_new(GDK_DELETE);
+        event->any.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(frame->GetHandle())));
+        event->any.send_event = TRUE;
+        gdk_event_put(event);
+        gdk_event_free(event);
+        waitUntil([&] { return !dialog->IsModal(); }, 1000);
+        if (dialog->IsModal()) {
+            ++endedByTest;
+            dialog->EndModal(wxID_CLOSE);
+        }
+    });
+    EXPECT_TRUE(StackedMessages::showTip(frame, ResourceFolders::resourcesFolder() + "/tips.txt"));
+    onCloseRequestWhileAlertUp(nullptr);
+    EXPECT_EQ(asked, std::vector<wxWindow*>{frame});
+    EXPECT_EQ(endedByTest, 0);
+    EXPECT_TRUE(frame->IsShown()) << "the toolkit closed it itself";
+    int32_t showTips = -1;
+    readConfigIntValue("Application.showTips", showTips);
+    EXPECT_EQ(showTips, 1) << "ended by the close, its box still ticked";
 }
 
 } // namespace
