@@ -1,18 +1,23 @@
-# Window tests, one CTest test a suite: each test of a window binary pays for
-# a virtual display, the toolkit's start and the module registry (about 0.7 CPU
-# s), so the tests of a suite share one process and one display, in order,
-# while suites still run in parallel and apart. Suites of a parameterised test
-# (their name has a "/", like the catalogue shards) are cut for parallel runs:
-# they stay one CTest test a case.
+# Tests one CTest test a suite: each test process pays for its start (the
+# binary's load, the module registry, the sanitizers' own set-up; about 40 ms
+# of CPU for a core test, 0.7 s for a window test, which also starts a virtual
+# display and the toolkit), so the tests of a suite share one process, in
+# order, while suites still run in parallel and apart. Suites of a
+# parameterised test (their name has a "/", like the catalogue shards) are cut
+# for parallel runs: they stay one CTest test a case. A suite's output names
+# the cases that failed.
 #
+#   nodlet_discover_suites(<target> PREFIX <p> LABELS <l> TIMEOUT <s>
+#                          [PROCESSORS <n>] [RUNNER <script>]
+#                          [ENVIRONMENT <var=value>...])
 #   nodlet_discover_gui_suites(<target> PREFIX <p> LABELS <l> TIMEOUT <s>
 #                              [ENVIRONMENT <var=value>...])
 #
 # The list is made after each link (the binary lists its tests without a
 # display) and read by CTest from an include file, as GoogleTest's discovery
-# does.
-function(nodlet_discover_gui_suites target)
-  cmake_parse_arguments(G "" "PREFIX;LABELS;TIMEOUT" "ENVIRONMENT" ${ARGN})
+# does; it sets <target>_TESTS to the names it adds.
+function(nodlet_discover_suites target)
+  cmake_parse_arguments(G "" "PREFIX;LABELS;TIMEOUT;PROCESSORS;RUNNER" "ENVIRONMENT" ${ARGN})
   set(list_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake")
   set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites_include.cmake")
   string(REPLACE ";" "\\;" environment "${G_ENVIRONMENT}")
@@ -23,8 +28,10 @@ function(nodlet_discover_gui_suites target)
       -D "PREFIX=${G_PREFIX}"
       -D "LABELS=${G_LABELS}"
       -D "TIMEOUT=${G_TIMEOUT}"
+      -D "PROCESSORS=${G_PROCESSORS}"
       -D "ENVIRONMENT=${environment}"
-      -D "RUNNER=${PROJECT_SOURCE_DIR}/tests/widgets/harness/run-gui-test"
+      -D "RUNNER=${G_RUNNER}"
+      -D "TESTS_VAR=${target}_TESTS"
       -D "WORKING_DIRECTORY=${CMAKE_CURRENT_BINARY_DIR}"
       -P "${PROJECT_SOURCE_DIR}/cmake/NodletGuiSuitesList.cmake"
     BYPRODUCTS "${list_file}"
@@ -36,4 +43,10 @@ function(nodlet_discover_gui_suites target)
        "  add_test(${target}_NOT_BUILT ${target}_NOT_BUILT)\n"
        "endif()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")
+endfunction()
+
+# Window tests: a suite a process on a virtual display of its own.
+function(nodlet_discover_gui_suites target)
+  nodlet_discover_suites(${target} ${ARGN} PROCESSORS 1
+    RUNNER ${PROJECT_SOURCE_DIR}/tests/widgets/harness/run-gui-test)
 endfunction()

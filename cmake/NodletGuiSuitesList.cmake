@@ -1,5 +1,7 @@
-# Writes the CTest tests of one window binary (see NodletGuiSuites.cmake):
-# run with -P after the binary is linked.
+# Writes the CTest tests of one test binary, a test a suite (see
+# NodletGuiSuites.cmake): run with -P after the binary is linked. RUNNER, when
+# given, runs the binary (the window tests' virtual display); TESTS_VAR names
+# the list of the tests written, for the include files read after this one.
 execute_process(COMMAND "${BINARY}" --gtest_list_tests
                 OUTPUT_VARIABLE listing RESULT_VARIABLE status TIMEOUT 60)
 if(NOT status EQUAL 0)
@@ -16,12 +18,19 @@ math(EXPR suite_timeout "${TIMEOUT} * 4")
 if(suite_timeout LESS 600)
   set(suite_timeout 600)
 endif()
-set(properties "LABELS [==[${LABELS}]==] PROCESSORS 1")
+if(NOT PROCESSORS)
+  set(PROCESSORS 1)
+endif()
+set(properties "LABELS [==[${LABELS}]==] PROCESSORS ${PROCESSORS}")
 if(ENVIRONMENT)
   string(APPEND properties " ENVIRONMENT [==[${ENVIRONMENT}]==]")
 endif()
-_quoted(runner "${RUNNER}")
+set(runner "")
+if(RUNNER)
+  _quoted(runner "${RUNNER}")
+endif()
 _quoted(binary "${BINARY}")
+set(names "")
 _quoted(workdir "${WORKING_DIRECTORY}")
 set(script "")
 
@@ -29,6 +38,7 @@ macro(_add name filter skip)
   _quoted(qname "${PREFIX}${name}")
   _quoted(qfilter "--gtest_filter=${filter}")
   string(APPEND script "add_test(${qname} ${runner} ${binary} ${qfilter})\n")
+  string(APPEND names " ${qname}")
   string(APPEND script "set_tests_properties(${qname} PROPERTIES WORKING_DIRECTORY ${workdir} ${properties}")
   if(${skip})
     string(APPEND script " TIMEOUT ${TIMEOUT}")
@@ -61,4 +71,7 @@ foreach(line IN LISTS lines)
     _add("${suite}.${case}" "${suite}.${case}" TRUE)
   endif()
 endforeach()
+if(TESTS_VAR)
+  string(APPEND script "set(${TESTS_VAR}${names})\n")
+endif()
 file(WRITE "${OUT}" "${script}")

@@ -128,9 +128,9 @@ function(nodlet_add_test_binary name)
     set(timeout 300)
     set(processors 1)
   endif()
-  gtest_discover_tests(${name}
-    DISCOVERY_TIMEOUT 60 TEST_PREFIX "${prefix}"
-    PROPERTIES LABELS "${labels}" TIMEOUT ${timeout} PROCESSORS ${processors})
+  # A CTest test a suite (cmake/NodletGuiSuites.cmake).
+  nodlet_discover_suites(${name}
+    PREFIX "${prefix}" LABELS "${labels}" TIMEOUT ${timeout} PROCESSORS ${processors})
   # The environment is a list, which the discovery script would split into
   # separate property arguments; a second include file, read after the one
   # that lists the discovered tests (${name}_TESTS), sets it whole.

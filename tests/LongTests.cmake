@@ -13,12 +13,13 @@
 # and "v32." are tried); a name a tree lacks is passed over.
 set(_nodlet_long_tests
   44 ModuleActionsWalkthroughTest
-  35 CatalogueParameterSweepThreading.EveryTypeReadsWhatAnotherThreadSetsWithoutRaces
+  35 CatalogueParameterSweepThreading
   35 Nodlet64.PlaysEditsSavesReopensStopsAndQuits
   23 MIDITablePanelsTest
   23 Nodlet64.ShowsATipAtFirstStartAndTheNextAfterARestart
   23 Nodlet32.ShowsATipAtFirstStartAndTheNextAfterARestart
-  21 HostileValues.EveryTypeProcessesHostileValuesWithoutAllocating
+  21 HostileValues
+  20 ModuleAllocation
   20 Nodlet64.ASecondStartHandsItsFileOver
   20 Nodlet32.ASecondStartHandsItsFileOver
   16 Shards/ModuleWindowCatalogueTest.EveryCatalogueModuleOpensMovesItsParametersAndHides/1
@@ -31,9 +32,13 @@ set(_nodlet_long_tests
   14 Shards/ModuleWindowCatalogueTest.EveryCatalogueModuleOpensMovesItsParametersAndHides/2
   13 Shards/ModuleWindowCatalogueTest.EveryCatalogueModuleOpensMovesItsParametersAndHides/3
   12 Shards/ModuleWindowCatalogueTest.EveryCatalogueModuleOpensMovesItsParametersAndHides/5
-  11 LoadTest.WriteReadWriteGivesIdenticalBytes
-  10 ModuleAllocation.NoBuiltinModuleAllocatesWhileProcessing
-  10 ModuleAllocation.NoBuiltinModuleAllocatesWithDenseBlocks
+  13 LoadTest
+  12 ServerLossTest
+  12 DeviceTwoProcess
+  9 DeepPull
+  8 VSTFactoryTest
+  7 PatchRoundTripTest
+  6 StablePortsTest
   10 Values/HostileRoundTrip.SaveReadSaveGivesIdenticalBytesForEveryType/InRange
   10 Shards/ModuleWindowCatalogueTest.EveryCatalogueModuleOpensMovesItsParametersAndHides/0
   10 Shards/ModuleWindowCatalogueTest.EveryCatalogueModuleOpensMovesItsParametersAndHides/4

@@ -35,7 +35,7 @@ namespace dsp_adapter_test {
 
 // A group holding one pass-through module (audio and MIDI), wrapped in an
 // adapter, driven block by block as the engine would.
-class Adapter : public ::testing::Test {
+class DSPAdapterTest : public ::testing::Test {
 protected:
     DSPInfo outer{44100, 512, 512, 2, 0, 0};
     GroupContext context{&outer};
@@ -94,7 +94,7 @@ protected:
 } // namespace dsp_adapter_test
 using namespace dsp_adapter_test;
 
-TEST_F(Adapter, FactorTwoDoublesTheInnerRateAndBlock)
+TEST_F(DSPAdapterTest, FactorTwoDoublesTheInnerRateAndBlock)
 {
     make(true, 2.0);
     const DSPInfo* innerSettings = adapter->getInnerSettings();
@@ -114,7 +114,7 @@ TEST_F(Adapter, FactorTwoDoublesTheInnerRateAndBlock)
     EXPECT_EQ(adapter->getGroup()->wrapperOwnerUID, adapter->uidRef());
 }
 
-TEST_F(Adapter, FactorsWithoutAnAcceptedInnerRateAreRefused)
+TEST_F(DSPAdapterTest, FactorsWithoutAnAcceptedInnerRateAreRefused)
 {
     struct Case {
         int32_t rate;
@@ -148,7 +148,7 @@ TEST_F(Adapter, FactorsWithoutAnAcceptedInnerRateAreRefused)
     EXPECT_EQ(inner->getDSPInfo(), adapter->getInnerSettings());
 }
 
-TEST_F(Adapter, MIDIOffsetsAreScaledBothWays)
+TEST_F(DSPAdapterTest, MIDIOffsetsAreScaledBothWays)
 {
     struct Case {
         double factor;
@@ -169,7 +169,7 @@ TEST_F(Adapter, MIDIOffsetsAreScaledBothWays)
     }
 }
 
-TEST_F(Adapter, SineComesBackAtTheSameFrequency)
+TEST_F(DSPAdapterTest, SineComesBackAtTheSameFrequency)
 {
     for (double factor : {2.0, 0.5}) {
         make(true, factor, false);
@@ -229,7 +229,7 @@ public:
 } // namespace dsp_adapter_test
 using namespace dsp_adapter_test;
 
-TEST_F(Adapter, OneSampleModeDelaysAFeedbackCycleByOneSample)
+TEST_F(DSPAdapterTest, OneSampleModeDelaysAFeedbackCycleByOneSample)
 {
     // y[k] = x[k] + 0.9 y[k-1]: the cycle Adder -> Scaler -> Adder.
     auto* group = new NodletGroup(nullptr);
@@ -269,7 +269,7 @@ TEST_F(Adapter, OneSampleModeDelaysAFeedbackCycleByOneSample)
     EXPECT_NEAR(y[0] / std::pow(0.9, outer.bufferSize), 1.0, 1e-3);
 }
 
-TEST_F(Adapter, OneSampleModeRunsAtOneSampleBlocks)
+TEST_F(DSPAdapterTest, OneSampleModeRunsAtOneSampleBlocks)
 {
     make(false, 4.0);
     EXPECT_FALSE(adapter->isResampling());
@@ -281,7 +281,7 @@ TEST_F(Adapter, OneSampleModeRunsAtOneSampleBlocks)
     EXPECT_EQ(adapter->getInnerSettings()->bufferSize, 1u);
 }
 
-TEST_F(Adapter, ModeIsSavedExplicitly)
+TEST_F(DSPAdapterTest, ModeIsSavedExplicitly)
 {
     make(true, 1.0);
     std::map<std::string, std::string> saved;
@@ -323,7 +323,7 @@ TEST_F(Adapter, ModeIsSavedExplicitly)
     EXPECT_FALSE(DSPAdapter::readModeProperties(group, resampling, factor));
 }
 
-TEST_F(Adapter, SpectralPinsAreLeftOutWithAnError)
+TEST_F(DSPAdapterTest, SpectralPinsAreLeftOutWithAnError)
 {
     auto* group = new NodletGroup(nullptr);
     group->init(&context, &outer);
@@ -343,7 +343,7 @@ TEST_F(Adapter, SpectralPinsAreLeftOutWithAnError)
     EXPECT_EQ(bad, 1);
 }
 
-TEST_F(Adapter, LinksInsideSurviveAndLinksAcrossAreCut)
+TEST_F(DSPAdapterTest, LinksInsideSurviveAndLinksAcrossAreCut)
 {
     auto* group = new NodletGroup(nullptr);
     group->init(&context, &outer);
@@ -384,7 +384,7 @@ TEST_F(Adapter, LinksInsideSurviveAndLinksAcrossAreCut)
     pool.unregisterSource(&outside);
 }
 
-TEST_F(Adapter, ShowsTheGroupsParametersAndName)
+TEST_F(DSPAdapterTest, ShowsTheGroupsParametersAndName)
 {
     make(true, 2.0);
     NodletGroup* group = adapter->getGroup();
@@ -419,7 +419,7 @@ TEST_F(Adapter, ShowsTheGroupsParametersAndName)
     EXPECT_FALSE(adapter->hasFlags(256));
 }
 
-TEST_F(Adapter, PresetsListsAndGeometryAreTheGroups)
+TEST_F(DSPAdapterTest, PresetsListsAndGeometryAreTheGroups)
 {
     make(true, 2.0);
     NodletGroup* group = adapter->getGroup();

@@ -410,9 +410,9 @@ TEST(BlockBarrier, TheDriverAloneRunsEverythingWithoutWorkers)
 }
 
 // Worker-owned sources summed by one module, run by the block runner.
-class Workers : public PoolBarrier {
+class BlockRunnerWorkers : public PoolBarrier {
 protected:
-    Workers() : dsp(44100, 64, 512, 2, 0, 0), context(&dsp) {}
+    BlockRunnerWorkers() : dsp(44100, 64, 512, 2, 0, 0), context(&dsp) {}
 
     void build(int sources, bool offline)
     {
@@ -443,7 +443,7 @@ protected:
     std::vector<Nodlet*> modules;
 };
 
-TEST_F(Workers, OnTimeGroupsAreNeverReadAsSilence)
+TEST_F(BlockRunnerWorkers, OnTimeGroupsAreNeverReadAsSilence)
 {
     build(6, true);
     BlockRunner runner(3);
@@ -467,7 +467,7 @@ void countPassWake(uint64_t)
 // The pool's own passes are woken before a first schedule and for
 // worker-owned modules the barrier does not hand out (inside a group), not
 // for the groups it runs itself.
-TEST_F(Workers, PassesAreWokenOnlyForWorkersTheScheduleLeavesToThem)
+TEST_F(BlockRunnerWorkers, PassesAreWokenOnlyForWorkersTheScheduleLeavesToThem)
 {
     build(2, true);
     BlockRunner runner(1);
@@ -493,7 +493,7 @@ TEST_F(Workers, PassesAreWokenOnlyForWorkersTheScheduleLeavesToThem)
     inner->setThreaded(false);
 }
 
-TEST_F(Workers, ALateGroupIsAnOverloadAndReadsAsSilence)
+TEST_F(BlockRunnerWorkers, ALateGroupIsAnOverloadAndReadsAsSilence)
 {
     build(2, false);
     const std::thread::id driver = std::this_thread::get_id();
@@ -608,7 +608,7 @@ void walkBeforeItems(DSPInfo& dsp, test::FakeNodletContext& context)
 }
 
 // Small blocks take a walk of their own (it fetches more ahead).
-TEST_F(Workers, WhatWorkerItemsReadIsWalkedBeforeThem)
+TEST_F(BlockRunnerWorkers, WhatWorkerItemsReadIsWalkedBeforeThem)
 {
     walkBeforeItems(dsp, context);
     DSPInfo small(44100, 16, 512, 2, 0, 0);
@@ -620,7 +620,7 @@ TEST_F(Workers, WhatWorkerItemsReadIsWalkedBeforeThem)
 // A worker item that reads another one gets that item's block of the same
 // stamp whichever the barrier hands out first: one not yet claimed runs on
 // the reader's thread, once, and is skipped when its own turn comes.
-TEST_F(Workers, AnItemReadingAnotherGetsItsBlockInEitherOrder)
+TEST_F(BlockRunnerWorkers, AnItemReadingAnotherGetsItsBlockInEitherOrder)
 {
     dsp.offline = 1;
     TestModule producer, reader, end;
@@ -660,7 +660,7 @@ TEST_F(Workers, AnItemReadingAnotherGetsItsBlockInEitherOrder)
 
 // An item cabled back into itself reads its own previous block, as the
 // pull gives it.
-TEST_F(Workers, AnItemReadingItselfGetsItsPreviousBlock)
+TEST_F(BlockRunnerWorkers, AnItemReadingItselfGetsItsPreviousBlock)
 {
     TestModule loop, end;
     loop.pins(SignalSample, 1, 1).onProcess = [](TestModule& self) {
@@ -688,7 +688,7 @@ TEST_F(Workers, AnItemReadingItselfGetsItsPreviousBlock)
 // A module the walk skips before the items (busy on a worker late from
 // the block before) is pulled by the item that reads it once it is free:
 // the item still reads this block's output.
-TEST_F(Workers, AnItemPullsAnUpstreamModuleTheWalkHadToSkip)
+TEST_F(BlockRunnerWorkers, AnItemPullsAnUpstreamModuleTheWalkHadToSkip)
 {
     dsp.offline = 1;
     TestModule upstream, item, end;
@@ -777,7 +777,7 @@ void follow(TestModule& listener, SyncSource& source)
 // follower reads them; a source followed from outside its group, and one
 // that gains an outside follower after the schedule was built, stay in the
 // driver's source pass. Followers read this block's record either way.
-TEST_F(Workers, SourcesFollowedOnlyInsideAGroupRunInTheGroupsWork)
+TEST_F(BlockRunnerWorkers, SourcesFollowedOnlyInsideAGroupRunInTheGroupsWork)
 {
     dsp.offline = 1;
     auto makeGroup = [&] {
@@ -877,7 +877,7 @@ TEST_F(Workers, SourcesFollowedOnlyInsideAGroupRunInTheGroupsWork)
 
 // However many sources a schedule leaves to its items, the driver's pass
 // finds each of them, and one it holds no entry for still runs there.
-TEST_F(Workers, EveryOfManySourcesInAGroupRunsInTheGroupsWork)
+TEST_F(BlockRunnerWorkers, EveryOfManySourcesInAGroupRunsInTheGroupsWork)
 {
     dsp.offline = 1;
     NodletGroup group(nullptr);
