@@ -6,6 +6,7 @@
 #include "support/LogCapture.h"
 #include "support/ScratchFolder.h"
 #include "widgets/ResourceFolders.h"
+#include "widgets/harness/CloseRequests.h"
 #include "widgets/harness/GuiTest.h"
 
 #include <wx/button.h>
@@ -17,7 +18,6 @@
 #include <wx/log.h>
 
 #include <gtest/gtest.h>
-#include <gtk/gtk.h>
 
 #include <chrono>
 #include <vector>
@@ -198,11 +198,7 @@ TEST_F(SplashTest, CloseRequestForAnotherWindowWhileAnAlertIsUpReachesTheHandler
         endModalDialogs();
     });
     onNextDialog([&](wxDialog* dialog) {
-        GdkEvent* event = gdk_event_new(GDK_DELETE);
-        event->any.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(frame->GetHandle())));
-        event->any.send_event = TRUE;
-        gdk_event_put(event);
-        gdk_event_free(event);
+        test::askToClose(frame);
         waitUntil([&] { return !dialog->IsModal(); }, 1000);
         if (dialog->IsModal())
             dialog->EndModal(wxID_ABORT);
@@ -214,16 +210,6 @@ TEST_F(SplashTest, CloseRequestForAnotherWindowWhileAnAlertIsUpReachesTheHandler
     onCloseRequestWhileAlertUp(nullptr);
     frame->Destroy();
     pump(50);
-}
-
-// The close request the window manager sends for the window.
-void postCloseRequest(wxWindow* window)
-{
-    GdkEvent* event = gdk_event_new(GDK_DELETE);
-    event->any.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(window->GetHandle())));
-    event->any.send_event = TRUE;
-    gdk_event_put(event);
-    gdk_event_free(event);
 }
 
 // The device's notice runs inside a GUI tick, so the ticks that carry out a
@@ -259,7 +245,7 @@ TEST_F(SplashTest, CloseRequestWhileAlertsAreUpEndsThemAndTheOnesShownAfterIt)
     std::vector<bool> above;
     int tip = 0;
     onNextDialog([&](wxDialog*) {
-        postCloseRequest(main);
+        test::askToClose(main);
         above.push_back(showMessageWindow(UserMessages::Alert{"Tarvik Nodlet", "1 Audio Unit(s) found",
                                                               UserMessages::Information, false}));
         above.push_back(showMessageWindow(UserMessages::Alert{"Tarvik Nodlet", "0 groups found",

@@ -2,13 +2,13 @@
 #include "app/mainwindow/StackedMessages.h"
 #include "platform/preferences/Settings.h"
 #include "widgets/ResourceFolders.h"
+#include "widgets/harness/CloseRequests.h"
 #include "widgets/harness/GuiTest.h"
 
 #include <wx/checkbox.h>
 #include <wx/textctrl.h>
 
 #include <gtest/gtest.h>
-#include <gtk/gtk.h>
 
 #include <fstream>
 #include <string>
@@ -95,11 +95,7 @@ TEST_F(TipOfTheDayTest, CloseRequestForTheMainWindowWhileTheTipIsUpReachesTheHan
     });
     int endedByTest = 0;
     onNextDialog([&](wxDialog* dialog) {
-        GdkEvent* event = gdk_event_new(GDK_DELETE);
-        event->any.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(frame->GetHandle())));
-        event->any.send_event = TRUE;
-        gdk_event_put(event);
-        gdk_event_free(event);
+        test::askToClose(frame);
         waitUntil([&] { return !dialog->IsModal(); }, 1000);
         if (dialog->IsModal()) {
             ++endedByTest;
