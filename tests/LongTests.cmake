@@ -20,7 +20,16 @@ set(_nodlet_long_tests
   23 Nodlet32.ShowsATipAtFirstStartAndTheNextAfterARestart
   21 HostileValues
   20 ModuleAllocation
+  24 Nodlet64.MainWindowAndTheTipComeBackWhereTheyWereUnderAWindowManager
+  24 Nodlet32.MainWindowAndTheTipComeBackWhereTheyWereUnderAWindowManager
+  22 Nodlet64.AsksForMissingFilesAndTheUserLocatesThem
   20 Nodlet64.ASecondStartHandsItsFileOver
+  16 Nodlet64.SavesAPatchOfEveryElementAsItOpenedIt
+  16 Nodlet64.SavesAPatchOfEveryElementAsItOpenedItAtBackingScale2
+  14 Nodlet64.FloatingFramesLeaveTheFocusWithAnotherProgram
+  14 Nodlet32.FloatingFramesLeaveTheFocusWithAnotherProgram
+  2 Nodlet64.KeepsAPatchsOSCRoutesThroughSaveAndImport
+  2 Nodlet32.KeepsAPatchsOSCRoutesThroughSaveAndImport
   20 Nodlet32.ASecondStartHandsItsFileOver
   16 Shards/ModuleWindowCatalogueTest.EveryCatalogueModuleOpensMovesItsParametersAndHides/1
   15 Nodlet64.ItsFolderIsTheBaseFolderOfBundlesAndDevice
