@@ -318,11 +318,18 @@ void ModuleWindow::fitToShownContent()
     const wxSize wanted(std::max(before.x, best.x), std::max(before.y, best.y));
     if (wanted == before)
         return;
+    // The sizer's size hints fit the frame to its least size as well: the
+    // frame keeps the size it had where that still holds the content. Its
+    // client size is not read after the fitting: until the toolkit has
+    // settled the frame on screen it is the client size of either frame
+    // size, and the frame would keep the size the patch asked for or shrink
+    // to its least size by timing.
+    const wxSize size = GetSize();
     mainSizer_->SetItemMinSize(panelWindow, wanted);
     mainSizer_->SetSizeHints(this);
-    const wxSize needed = mainSizer_->GetMinSize();
-    const wxSize client = GetClientSize();
-    SetClientSize(std::max(client.x, needed.x), std::max(client.y, needed.y));
+    const wxSize fitted = GetSize();
+    const wxSize least = GetMinSize();
+    SetSize(std::max({size.x, fitted.x, least.x}), std::max({size.y, fitted.y, least.y}));
     Layout();
 }
 

@@ -460,6 +460,44 @@ TEST_F(ModuleWindowTest, NumColumnsLaysRowsSideBySide)
     module.closeGUI();
 }
 
+// A window opened at a saved rectangle reports the same rectangle at once,
+// before the toolkit has it on screen, as once it is settled: a save right
+// after a patch opened writes what a later save writes. A rectangle that
+// holds the window's content is kept; a smaller one grows to the least size.
+TEST_F(ModuleWindowTest, AWindowOpenedAtASavedRectangleReportsItAtOnceAndOnceSettled)
+{
+    auto text = [](const NodletRect& r) {
+        return std::to_string(int(r.x)) + "," + std::to_string(int(r.y)) + " " + std::to_string(int(r.w)) + "x" +
+               std::to_string(int(r.h));
+    };
+    ModuleBench bench;
+    auto& module = bench.load(new EveryKindModule);
+    ModuleWindow* window = openModuleWindow(module, frame);
+    pump(300);
+    const wxSize least = window->GetMinSize();
+    module.closeGUI();
+    ASSERT_GT(least.x, 60);
+    ASSERT_GT(least.y, 60);
+    for (const wxSize change : {wxSize(40, 30), wxSize(0, 0), wxSize(-50, -20)}) {
+        SCOPED_TRACE(std::to_string(change.x) + ", " + std::to_string(change.y));
+        const NodletRect saved{400.0f, 300.0f, float(least.x + change.x), float(least.y + change.y)};
+        const NodletRect wanted{400.0f, 300.0f, float(std::max(least.x, least.x + change.x)),
+                                float(std::max(least.y, least.y + change.y))};
+        module.setGUIGeometry(saved);
+        window = openModuleWindow(module, frame);
+        ASSERT_NE(window, nullptr);
+        const NodletRect atOnce = window->getGeometry();
+        pump(300);
+        // Below the least size the controls measured on screen may still
+        // widen the window once it is up.
+        if (change.x >= 0 && change.y >= 0) {
+            EXPECT_EQ(text(atOnce), text(wanted));
+        }
+        EXPECT_EQ(text(window->getGeometry()), text(wanted));
+        module.closeGUI();
+    }
+}
+
 TEST_F(ModuleWindowTest, PresetsAddStoreRecallSaveAndLoadThroughTheWindow)
 {
     ScratchFolder scratch;
