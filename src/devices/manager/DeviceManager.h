@@ -219,6 +219,9 @@ private:
     // The device the record has claimed and another module acquired, or null.
     DrivingDevice* claimedDevice(const PlayStopRecord& r) const;
     void close();
+    // Starts the audio library, again while a JACK server listens that did
+    // not take its client (JackServerRetry); answers whether it started.
+    bool startAudioLibrary();
     // A MIDI port's record as enumeration and hot-plug build it.
     MIDIDeviceInfo* storeMIDIPort(int32_t id);
     void substitute(const MIDIDeviceInfo& info, const std::string& typeId);

@@ -1,5 +1,6 @@
 #include "devices/manager/DeviceManager.h"
 
+#include "devices/audio/JackServerRetry.h"
 #include "devices/audio/JackStream.h"
 #include "devices/manager/AudioDeviceList.h"
 #include "devices/manager/DrivingDevice.h"
@@ -59,13 +60,9 @@ void DeviceManager::init()
         static std::string libraryClientName;
         libraryClientName = jackClientName_ + "-devices";
         PaJack_SetClientName(libraryClientName.c_str());
-        const PaError error = Pa_Initialize();
-        if (error != paNoError) {
-            Log::error("Pa_Initialize Error number: %d Error message: %s", int(error), Pa_GetErrorText(error));
+        audioLibraryStarted_ = startAudioLibrary();
+        if (!audioLibraryStarted_)
             audioDevices_.clear();
-        } else {
-            audioLibraryStarted_ = true;
-        }
         // The name the server gave it (another program may hold the one
         // asked for), asked while the client is sure to be there: a
         // library started again in the process keeps a client already lost.
@@ -95,6 +92,29 @@ void DeviceManager::init()
     for (size_t i = 0; i < slaveDevices_.size(); ++i)
         Log::info("Slave_%zu %s", i, slaveDevices_[i].displayName.c_str());
     Log::info("%s", kSeparator);
+}
+
+bool DeviceManager::startAudioLibrary()
+{
+    bool started = false;
+    // The library lists no JACK device when its client was not taken; on a
+    // server that listens it is started again (ended first: the library
+    // asks its back ends only when it starts).
+    const auto start = [&started]() {
+        if (started) {
+            Pa_Terminate();
+            started = false;
+        }
+        const PaError error = Pa_Initialize();
+        if (error != paNoError) {
+            Log::error("Pa_Initialize Error number: %d Error message: %s", int(error), Pa_GetErrorText(error));
+            return true;
+        }
+        started = true;
+        return Pa_HostApiTypeIdToHostApiIndex(paJACK) >= 0;
+    };
+    JackServerRetry::run(start, [] { return JackServerRetry::serverListens(); });
+    return started;
 }
 
 int32_t DeviceManager::enumerateAudioDevices()
