@@ -215,6 +215,7 @@ TEST(FrameGeometry, TheFirstMainWindowFillsMostOfTheWorkArea)
     } cases[] = {
         {{0, 0, 1600, 1000}, 1360, 850},
         {{0, 0, 1024, 700}, 870, 600},  // never below 800 x 600
+        {{0, 0, 700, 500}, 700, 450},   // unless the display is smaller: all of it shows, centred
         {{0, 0, 0, 0}, 800, 600},       // no display known
     };
     for (const auto& c : cases) {
@@ -226,6 +227,10 @@ TEST(FrameGeometry, TheFirstMainWindowFillsMostOfTheWorkArea)
     // A stored size and other windows stay as they are.
     EXPECT_EQ(FrameGeometry::planRestore("TopFrame", {-1, -1, 500, 400}, anywhere, {0, 0, 1600, 1000}).apply.w, 500);
     EXPECT_EQ(FrameGeometry::planRestore("MediaPool", {}, anywhere, {0, 0, 1600, 1000}).apply.w, -1);
+    // A size stored on a larger display fits this one.
+    const FrameGeometry::Plan larger = FrameGeometry::planRestore("MediaPool", {20, 30, 1200, 900}, anywhere, {0, 0, 700, 500});
+    EXPECT_EQ(larger.apply.w, 700);
+    EXPECT_EQ(larger.apply.h, 500);
 }
 
 TEST(StatusTextQueue, KeepsOrderDropsWhenFullAndCutsLongTexts)

@@ -157,6 +157,12 @@ FrameGeometry::Plan FrameGeometry::planRestore(const std::string& name, Rect sto
             stored.h = std::max(stored.h, std::min(int(workArea.h * kFirstShare), workArea.h - 2 * kMinCentredTop));
         }
     }
+    // A window larger than its display (a small screen, a high display
+    // scale, a size stored on a larger one) would be centred off it.
+    if (workArea.w > 0 && workArea.h > 0 && stored.w >= 0 && stored.h >= 0) {
+        stored.w = std::min(stored.w, workArea.w);
+        stored.h = std::min(stored.h, stored.x == -1 ? workArea.h - kMinCentredTop : workArea.h);
+    }
     if (stored.y >= 0 && stored.y <= 24)
         stored.y = 25;
     if (stored.w >= 0 && stored.h >= 0) {
@@ -188,8 +194,7 @@ void FrameGeometry::restore(wxTopLevelWindow* frame, const OnDisplay& onDisplay)
     Rect workArea;
     const int display = wxDisplay::GetFromWindow(frame);
     const wxRect area = wxDisplay(display == wxNOT_FOUND ? 0u : unsigned(display)).GetClientArea();
-    workArea.w = area.width;
-    workArea.h = area.height;
+    workArea = Rect{area.x, area.y, area.width, area.height};
     const Plan plan = planRestore(frame->GetName().utf8_str().data(), stored, onDisplay, workArea);
     if (plan.apply.w >= 0 && plan.apply.h >= 0) {
         wxPoint at = frame->GetPosition();
@@ -200,8 +205,7 @@ void FrameGeometry::restore(wxTopLevelWindow* frame, const OnDisplay& onDisplay)
     if (plan.centre) {
         frame->Centre(wxBOTH);
         const wxPoint at = frame->GetPosition();
-        if (at.y < kMinCentredTop)
-            frame->Move(at.x, kMinCentredTop);
+        frame->Move(std::max(at.x, area.x), std::max(at.y, kMinCentredTop));
     }
     if (frame->GetName() == "TopFrame")
         FrameGeometry::keepPlace(frame);

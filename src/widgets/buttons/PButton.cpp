@@ -69,11 +69,10 @@ void PButton::applySize(const wxSize& size)
     height_ = actual.y;
     const int pixelWidth = static_cast<int>(width_ * scale_);
     const int pixelHeight = static_cast<int>(height_ * scale_);
-    for (wxBitmap* face : {&upFace_, &downFace_, &upDisabledFace_, &downDisabledFace_}) {
+    // The faces are drawn in their own pixels and shown at the window's
+    // scale (drawFace).
+    for (wxBitmap* face : {&upFace_, &downFace_, &upDisabledFace_, &downDisabledFace_})
         *face = wxBitmap(std::max(1, pixelWidth), std::max(1, pixelHeight), 32);
-        if (scale_ != 1.0)
-            face->SetScaleFactor(scale_);
-    }
     SetInitialSize(wxSize(width_, height_));
 }
 
@@ -104,6 +103,9 @@ void PButton::drawOneFace(wxBitmap& face, PButtonState::FaceState which, const w
     const bool down = which == PButtonState::Down;
     const wxColour colour = skin->getColour(down ? 20 : 19);
     const wxImage& image = down ? skin->buttonDownImage() : skin->buttonUpImage();
+    // A drawing context on a bitmap of a scale factor draws in points:
+    // every coordinate and the font here are the face's pixels.
+    face.SetScaleFactor(1.0);
     const int w = face.GetWidth();
     const int h = face.GetHeight();
 
@@ -131,6 +133,7 @@ void PButton::drawOneFace(wxBitmap& face, PButtonState::FaceState which, const w
     if (showArrow_)
         dc.DrawText("v", static_cast<int>((width_ - 10) * scale_), static_cast<int>(7 * scale_));
     dc.SelectObject(wxNullBitmap);
+    face.SetScaleFactor(scale_);
 }
 
 void PButton::setLabel(const wxString& label)

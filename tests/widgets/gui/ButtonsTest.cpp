@@ -69,6 +69,31 @@ TEST_F(ButtonsTest, ClicksArriveAsMenuCommandsWithTheButtonsId)
     EXPECT_EQ(commands.commands()[2].extra, 4);
 }
 
+// The label is drawn in the face's own pixels, so it fits the face the
+// sizing made for it at every display scale (the suite runs again at
+// scale 2): dark ink inside the face, clear of its right and bottom edges.
+TEST_F(ButtonsTest, TheLabelFitsItsFaceAtTheDisplaysScale)
+{
+    auto* button = new PButton(frame, 320, "Parameters");
+    layOut(button);
+    const double scale = button->scale();
+    const wxBitmap& face = button->upFace();
+    EXPECT_EQ(face.GetScaleFactor(), scale);
+    const wxImage image = face.ConvertToImage();
+    ASSERT_EQ(image.GetWidth(), int(button->GetSize().x * scale));
+    int right = -1;
+    int bottom = -1;
+    for (int y = 0; y < image.GetHeight(); ++y)
+        for (int x = 0; x < image.GetWidth(); ++x)
+            if (image.GetRed(x, y) < 100 && image.GetGreen(x, y) < 100 && image.GetBlue(x, y) < 100) {
+                right = std::max(right, x);
+                bottom = std::max(bottom, y);
+            }
+    ASSERT_GE(right, 0) << "no label drawn";
+    EXPECT_LT(right, image.GetWidth() - int(3 * scale)) << "the label runs past the face at scale " << scale;
+    EXPECT_LT(bottom, image.GetHeight() - int(2 * scale)) << "the label runs past the face at scale " << scale;
+}
+
 TEST_F(ButtonsTest, ToggleButtonFlipsAndShowsItsSecondLabel)
 {
     auto* toggle = new PToggleButton(frame, 310, "Off", "Switched on");
