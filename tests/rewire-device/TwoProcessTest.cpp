@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <poll.h>
@@ -14,6 +15,8 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <vector>
 
 namespace tarvik::test {
 namespace {
@@ -196,9 +199,16 @@ TEST_F(DeviceTwoProcess, RateChangesFromTheMixerLeaveNoGapOnceTheSineIsBack)
     ASSERT_EQ(host->entry().launchPanelApp(), 1);
     size_t start = 0;
     ASSERT_TRUE(waitForSine(start)) << log();
-    const struct {
+    struct Change {
         uint32_t rate, frames;
-    } changes[] = {{48000, 512}, {44100, 441}, {48000, 512}, {44100, 441}, {48000, 512}};
+    };
+    std::vector<Change> changes = {{48000, 512}, {44100, 441}, {48000, 512}, {44100, 441}, {48000, 512}};
+    // NODLET_RATE_CHANGES=N: N changes in turn, for a soak by hand.
+    if (const char* rounds = std::getenv("NODLET_RATE_CHANGES")) {
+        changes.clear();
+        for (int i = 0; i < std::atoi(rounds); ++i)
+            changes.push_back(i % 2 ? Change{44100, 441} : Change{48000, 512});
+    }
     for (const auto& change : changes) {
         SCOPED_TRACE(testing::Message() << change.rate << "/" << change.frames);
         // The device starts over at the new rate (the blocks from here on
