@@ -224,9 +224,13 @@ void takeSavedPins(Nodlet& module, const XMLElement& e)
     module.freeBuffers();
     module.setChannels(SignalSample, pinCount(e, "numSampleIn"), pinCount(e, "numSampleOut"));
     module.setChannels(SignalMIDI, pinCount(e, "numMidiIn"), pinCount(e, "numMidiOut"));
-#ifdef NODLET_DISCRETE
-    module.setChannels(SignalDiscrete, pinCount(e, "numDiscIn"), pinCount(e, "numDiscOut"));
-#endif
+    // A placeholder keeps discrete pins also where this build has no
+    // discrete type, so that a patch carried between the builds keeps its
+    // cables.
+    if (auto* placeholder = dynamic_cast<UnknownNodlet*>(&module))
+        placeholder->setSavedPins(SignalDiscrete, pinCount(e, "numDiscIn"), pinCount(e, "numDiscOut"));
+    else
+        module.setChannels(SignalDiscrete, pinCount(e, "numDiscIn"), pinCount(e, "numDiscOut"));
     module.setChannels(SignalFrequency, pinCount(e, "numFreqIn"), pinCount(e, "numFreqOut"));
     module.setChannels(SignalMagnitude, pinCount(e, "numMagIn"), pinCount(e, "numMagOut"));
     module.allocateConnectors();
