@@ -1,4 +1,5 @@
 #include "document/LoadTestSupport.h"
+#include "engine/workers/DSPWorkerThreadPool.h"
 #include "model/registry/Factory.h"
 #include "support/LogCapture.h"
 #include "support/ShownTexts.h"
@@ -9,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Patches carried between the two builds and between machines keep what
@@ -107,6 +109,59 @@ TEST_F(CarriedPatchTest, APatchCarriedBetweenTheBuildsKeepsEveryCable)
     ASSERT_TRUE(again);
     EXPECT_EQ(patchText(again.get()), saved32);
 #endif
+}
+
+// A patch saved where there were more workers than here (one processor:
+// none at all) keeps its worker assignments: each module runs on its worker
+// where this machine has it, else where the pool can, and the save writes
+// the patch's numbers back. A module assigned anew, or deleted, lets its
+// number go.
+TEST_F(CarriedPatchTest, WorkerAssignmentsOutliveAMachineWithFewerWorkers)
+{
+    std::string modules;
+    std::string assignments;
+    const std::pair<const char*, int> saved[] = {{"UID_900091", 0}, {"UID_900092", 3}, {"UID_900093", 6}};
+    for (const auto& [uid, worker] : saved) {
+        modules += std::string("<Nodlet id=\"") + uid + "\" type=\"com.tarvik.Constant\" displayName=\"" + uid +
+                   "\"/>\n";
+        assignments += std::string("<MPAssign nodletId=\"") + uid + "\" workerNum=\"" + std::to_string(worker) +
+                       "\"/>\n";
+    }
+    auto assignmentLines = [](const std::string& text) {
+        std::string lines;
+        for (size_t at = text.find("<MPAssign "); at != std::string::npos; at = text.find("<MPAssign ", at + 1))
+            lines += text.substr(at, text.find('\n', at) + 1 - at);
+        return lines;
+    };
+    for (int workers : {0, 2}) {
+        SCOPED_TRACE(workers);
+        DSPWorkerThreadPool* pool = DSPWorkerThreadPool::instance();
+        pool->createWorkers(workers);
+        XMLSerializer loader;
+        loader.mainLayout = true;
+        auto root = load(patch(modules, assignments), &loader);
+        ASSERT_TRUE(root);
+        Nodlet* first = child(*root, "UID_900091");
+        Nodlet* second = child(*root, "UID_900092");
+        ASSERT_TRUE(first && second);
+        EXPECT_EQ(first->isWorkerOwned(), workers > 0);
+        EXPECT_EQ(second->isWorkerOwned(), workers > 0);
+        EXPECT_EQ(assignmentLines(patchText(root.get(), &c.context, true)), assignments);
+
+        if (workers > 0) {
+            // Assigned anew, the module is saved where it runs.
+            pool->removeFromWorker(second->getWorkerIndex(), second);
+            EXPECT_EQ(pool->assignWorker(second, 1), 1);
+        }
+        delete root->removeNodlet(first->uidRef(), true, true);
+        const std::string after = assignmentLines(patchText(root.get(), &c.context, true));
+        EXPECT_EQ(after.find("UID_900091"), std::string::npos);
+        EXPECT_NE(after.find("<MPAssign nodletId=\"UID_900092\" workerNum=\"" + std::string(workers > 0 ? "1" : "3")),
+                  std::string::npos);
+        EXPECT_NE(after.find("<MPAssign nodletId=\"UID_900093\" workerNum=\"6\"/>"), std::string::npos);
+        root.reset();
+        DSPWorkerThreadPool::destroy();
+    }
 }
 
 } // namespace
