@@ -452,7 +452,12 @@ TEST_F(LoadTest, VariantsOpenEachOthersFiles)
     EXPECT_EQ(child(*root, "Old")->getNumInputs(SignalDiscrete), 3u);
 #else
     EXPECT_EQ(inputs[1].type, SignalMagnitude);
-    EXPECT_EQ(child(*root, "Old")->getConnectors(0).size(), 1u);
+    // The placeholder keeps the discrete pins this build has no type for.
+    const auto& old = child(*root, "Old")->getConnectors(0);
+    ASSERT_EQ(old.size(), 4u);
+    EXPECT_EQ(old[3].type, SignalDiscrete);
+    EXPECT_EQ(old[3].indexInType, 2);
+    EXPECT_NE(patchText(root.get()).find("numMagOut=\"0\" numDiscIn=\"3\" numDiscOut=\"0\"/>"), std::string::npos);
 #endif
     EXPECT_EQ(inputs[1].name, "d");
 }

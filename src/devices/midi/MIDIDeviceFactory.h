@@ -44,7 +44,7 @@ public:
 
     // False when no entry has the type id; else the port's available flag
     // (1 or 0) and kind.
-    bool getDeviceInfo(const std::string& typeId, int32_t& available, int32_t& direction) const;
+    bool getDeviceInfo(const std::string& typeId, int32_t& available, int32_t& direction) const override;
     // The port id stored for an entry (inserted with 0 when missing).
     int32_t& addEntry(const FactoryEntry& entry);
 

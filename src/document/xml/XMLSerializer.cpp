@@ -361,19 +361,20 @@ void XMLSerializer::saveNodlet(std::ostream& out, Nodlet* module, int level)
     for (const NodletRect& rect : module->getGeometries())
         writeRect(w, level + 1, rect);
 
-    uint32_t counts[2][kSignalTypeCount] = {};
+    uint32_t counts[2][SignalDiscrete + 1] = {};
     for (int32_t direction : {0, 1})
         for (const PinInfo& pin : module->getConnectors(direction))
-            if (pin.type >= 0 && pin.type < kSignalTypeCount)
+            if (pin.type >= 0 && pin.type <= SignalDiscrete)
                 ++counts[direction][pin.type];
     w.start(level + 1, "ChannelConfig");
     w.integer("numSampleIn", counts[0][SignalSample]).integer("numSampleOut", counts[1][SignalSample]);
     w.integer("numMidiIn", counts[0][SignalMIDI]).integer("numMidiOut", counts[1][SignalMIDI]);
     w.integer("numFreqIn", counts[0][SignalFrequency]).integer("numFreqOut", counts[1][SignalFrequency]);
     w.integer("numMagIn", counts[0][SignalMagnitude]).integer("numMagOut", counts[1][SignalMagnitude]);
-#ifdef NODLET_DISCRETE
-    w.integer("numDiscIn", counts[0][SignalDiscrete]).integer("numDiscOut", counts[1][SignalDiscrete]);
-#endif
+    // Without the discrete type only a placeholder has discrete pins (those
+    // its patch saved).
+    if (kSignalTypeCount > SignalDiscrete || counts[0][SignalDiscrete] != 0 || counts[1][SignalDiscrete] != 0)
+        w.integer("numDiscIn", counts[0][SignalDiscrete]).integer("numDiscOut", counts[1][SignalDiscrete]);
     w.openEmpty();
 
     saveGui(out, module, level + 1);

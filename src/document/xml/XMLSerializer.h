@@ -21,6 +21,7 @@ namespace tarvik {
 
 class DSPAdapter;
 class DSPInfo;
+class Factory;
 class Nodlet;
 class NodletContext;
 class NodletGroup;
@@ -220,6 +221,10 @@ private:
     void buildSelectionSyncLink(const tinyxml2::XMLElement& element);
     Nodlet* createModule(const tinyxml2::XMLElement& element, const std::string& type, const std::string& uid,
                          const std::string& savedName);
+    // A "MidiVirtual_" module: the port of its saved name, else the port
+    // under its type id when that goes the same way, else a placeholder.
+    Nodlet* createVirtualPort(Factory& factory, const tinyxml2::XMLElement& element, const std::string& type,
+                              const std::string& uid, const std::string& savedName);
     void connectSync(Nodlet* source, Nodlet* destination);
     void writeDocument(std::ostream& out, NodletGroup* root, NodletContext* context, bool includeMediaPool,
                        const std::string& name, bool& ok);

@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <tinyxml2.h>
 
 namespace tarvik {
@@ -119,6 +120,13 @@ std::string deviceNameOf(const XMLElement& element, const std::string& fallback)
         }
     }
     return fallback;
+}
+
+void cannotCreate(const std::string& type, const InstantiationException& e, bool tellUser)
+{
+    Log::error("buildNodlet: cannot create nodlet %s %s", type.c_str(), e.what());
+    if (tellUser)
+        UserMessenger::message(std::string("Cannot create nodlet\n") + e.what(), UserMessenger::Error);
 }
 
 bool isPlaying(NodletContext* context)
@@ -224,9 +232,13 @@ void takeSavedPins(Nodlet& module, const XMLElement& e)
     module.freeBuffers();
     module.setChannels(SignalSample, pinCount(e, "numSampleIn"), pinCount(e, "numSampleOut"));
     module.setChannels(SignalMIDI, pinCount(e, "numMidiIn"), pinCount(e, "numMidiOut"));
-#ifdef NODLET_DISCRETE
-    module.setChannels(SignalDiscrete, pinCount(e, "numDiscIn"), pinCount(e, "numDiscOut"));
-#endif
+    // A placeholder keeps discrete pins also where this build has no
+    // discrete type, so that a patch carried between the builds keeps its
+    // cables.
+    if (auto* placeholder = dynamic_cast<UnknownNodlet*>(&module))
+        placeholder->setSavedPins(SignalDiscrete, pinCount(e, "numDiscIn"), pinCount(e, "numDiscOut"));
+    else
+        module.setChannels(SignalDiscrete, pinCount(e, "numDiscIn"), pinCount(e, "numDiscOut"));
     module.setChannels(SignalFrequency, pinCount(e, "numFreqIn"), pinCount(e, "numFreqOut"));
     module.setChannels(SignalMagnitude, pinCount(e, "numMagIn"), pinCount(e, "numMagOut"));
     module.allocateConnectors();
@@ -369,33 +381,47 @@ void XMLSerializer::buildGUIForNodlet(Nodlet* module, const XMLElement& element)
         windowsToShow->push_back(module);
 }
 
+Nodlet* XMLSerializer::createVirtualPort(Factory& factory, const XMLElement& element, const std::string& type,
+                                         const std::string& uid, const std::string& savedName)
+{
+    const XMLElement* config = element.FirstChildElement("ChannelConfig");
+    const std::string device = deviceNameOf(element, savedName);
+    const int savedOutputs = config ? static_cast<int>(pinCount(*config, "numMidiOut")) : 0;
+    Nodlet* module = nullptr;
+    auto attempt = [&](const std::function<Nodlet*()>& make) {
+        try {
+            module = make();
+        } catch (const InstantiationException& e) {
+            cannotCreate(type, e, false);
+        }
+    };
+    if (config)
+        attempt([&] { return factory.buildNodlet(context, device, type, uid, savedOutputs); });
+    // The saved port is not offered here: the port offered under the saved
+    // type id takes its place when it goes the saved module's way (an output
+    // port for a module saved without MIDI outputs, an input port for one
+    // saved with them).
+    int32_t available = 0;
+    int32_t direction = -1;
+    if (!module && config && factory.getDeviceInfo(type, available, direction) && available == 1 &&
+        (direction == 1) == (savedOutputs == 0)) {
+        attempt([&] { return factory.newInstance(context, type, uid); });
+        if (module)
+            Log::info("buildNodlet using the virtual port %s for: %s (type: %s)", module->getInstanceName().c_str(),
+                      device.c_str(), type.c_str());
+    }
+    return module ? module : factory.makeUnknown(context, type, uid);
+}
+
 Nodlet* XMLSerializer::createModule(const XMLElement& element, const std::string& type, const std::string& uid,
                                     const std::string& savedName)
 {
     Factory* factory = Factory::instance();
     if (!factory)
         return nullptr;
-    auto cannotCreate = [&](const InstantiationException& e, bool tellUser) {
-        Log::error("buildNodlet: cannot create nodlet %s %s", type.c_str(), e.what());
-        if (tellUser)
-            UserMessenger::message(std::string("Cannot create nodlet\n") + e.what(), UserMessenger::Error);
-    };
+    if (type.find("MidiVirtual_") != std::string::npos)
+        return createVirtualPort(*factory, element, type, uid, savedName);
     Nodlet* module = nullptr;
-    if (type.find("MidiVirtual_") != std::string::npos) {
-        const XMLElement* config = element.FirstChildElement("ChannelConfig");
-        const std::string device = deviceNameOf(element, savedName);
-        if (config) {
-            try {
-                module = factory->buildNodlet(context, device, type, uid,
-                                              static_cast<int>(pinCount(*config, "numMidiOut")));
-            } catch (const InstantiationException& e) {
-                cannotCreate(e, false);
-            }
-        }
-        if (!module)
-            module = factory->makeUnknown(context, type, uid);
-        return module;
-    }
     if (isDeviceType(type) && type.find("SlaveDuplex_") == std::string::npos) {
         const std::string device = deviceNameOf(element, savedName);
         // An audio device saved without a name (the shipped default patch)
@@ -407,7 +433,7 @@ Nodlet* XMLSerializer::createModule(const XMLElement& element, const std::string
             if (!module && !anyAudioDevice)
                 Log::error("buildNodlet nothing found for name: %s (type: %s)", device.c_str(), type.c_str());
         } catch (const InstantiationException& e) {
-            cannotCreate(e, true);
+            cannotCreate(type, e, true);
         }
         if (!module) {
             int32_t never = 0;
@@ -424,7 +450,7 @@ Nodlet* XMLSerializer::createModule(const XMLElement& element, const std::string
             try {
                 module = factory->substituteDevice(context, type, uid);
             } catch (const InstantiationException& e) {
-                cannotCreate(e, true);
+                cannotCreate(type, e, true);
             }
             if (module) {
                 if (anyAudioDevice)
@@ -442,7 +468,7 @@ Nodlet* XMLSerializer::createModule(const XMLElement& element, const std::string
     try {
         module = factory->newInstance(context, type, uid);
     } catch (const InstantiationException& e) {
-        cannotCreate(e, false);
+        cannotCreate(type, e, false);
         return nullptr;
     }
     // A type this build lists but cannot make keeps what the patch holds

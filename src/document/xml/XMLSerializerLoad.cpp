@@ -495,7 +495,9 @@ void XMLSerializer::buildWorkerAssignment(const XMLElement& element)
         return;
     }
     const int32_t n = worker < -1 || worker > DSPWorkerThreadPool::kMaxWorkers ? -1 : static_cast<int32_t>(worker);
-    DSPWorkerThreadPool::instance()->assignWorker(module, n);
+    // A worker this machine lacks: the module runs where it can and the
+    // patch keeps its number.
+    DSPWorkerThreadPool::instance()->assignAsSaved(module, n);
 }
 
 } // namespace tarvik

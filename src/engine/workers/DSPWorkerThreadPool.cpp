@@ -2,6 +2,7 @@
 
 #include "engine/workers/BlockBarrier.h"
 #include "engine/workers/DSPWorkerThread.h"
+#include "engine/workers/SavedWorkerNumbers.h"
 #include "engine/workers/WorkerThread.h"
 #include "model/module/Nodlet.h"
 #include "util/Log.h"
@@ -34,7 +35,8 @@ int32_t DSPWorkerThreadPool::workerCountForProcessors(int32_t processors)
     return processors - 1 > kMaxWorkers ? kMaxWorkers : processors - 1;
 }
 
-DSPWorkerThreadPool::DSPWorkerThreadPool() : barrier_(std::make_shared<BlockBarrier>())
+DSPWorkerThreadPool::DSPWorkerThreadPool()
+    : barrier_(std::make_shared<BlockBarrier>()), savedNumbers_(std::make_unique<SavedWorkerNumbers>())
 {
     int32_t percent = 100;
     readConfigIntValue("DSP.cpuOverloadWarning", percent);
@@ -89,8 +91,24 @@ DSPWorkerThread* DSPWorkerThreadPool::getWorker(int32_t n) const
     return it == workers_.end() ? nullptr : it->second;
 }
 
+int32_t DSPWorkerThreadPool::assignAsSaved(Nodlet* module, int32_t n)
+{
+    if (workers_.empty()) {
+        // The driving thread runs it.
+        savedNumbers_->keep(module, n);
+        Log::info("no DSP workers: %s runs on the driving thread, worker %d kept",
+                  module ? module->getName().c_str() : "", n);
+        return -1;
+    }
+    const int32_t used = assignWorker(module, getWorker(n) ? n : -1);
+    if (used != n)
+        savedNumbers_->keep(module, n);
+    return used;
+}
+
 int32_t DSPWorkerThreadPool::assignWorker(Nodlet* module, int32_t n)
 {
+    savedNumbers_->forget(module);
     if (n != -1) {
         if (DSPWorkerThread* worker = getWorker(n)) {
             worker->addNodlet(module);
@@ -124,14 +142,19 @@ void DSPWorkerThreadPool::removeFromWorker(int32_t n, Nodlet* module)
     DSPWorkerThread* worker = getWorker(n);
     if (!worker || !worker->isActive())
         return;
-    worker->removeNodlet(module);
+    if (worker->removeNodlet(module))
+        savedNumbers_->forget(module);
 }
 
 void DSPWorkerThreadPool::saveAssignments(std::map<std::string, int32_t>& out)
 {
-    for (auto& [index, worker] : workers_)
-        for (Nodlet* module : worker->getModules())
-            out.emplace(module->getUID(), index);
+    for (auto& [index, worker] : workers_) {
+        for (Nodlet* module : worker->getModules()) {
+            const int32_t saved = savedNumbers_->numberOf(module);
+            out.emplace(module->getUID(), saved >= 0 ? saved : index);
+        }
+    }
+    savedNumbers_->addTo(out);
 }
 
 void DSPWorkerThreadPool::wakeWorkers(uint64_t stamp)

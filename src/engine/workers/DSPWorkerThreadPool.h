@@ -12,6 +12,7 @@ namespace tarvik {
 
 class BlockBarrier;
 class DSPWorkerThread;
+class SavedWorkerNumbers;
 class Nodlet;
 class WorkerThread;
 
@@ -55,10 +56,18 @@ public:
     // exist picks the first idle worker, else the heaviest-weighted one
     // (lowest index on ties). Answers the worker used, -1 without workers.
     int32_t assignWorker(Nodlet* module, int32_t n);
+    // The assignment a patch holds: worker n where this machine has it,
+    // else where assignWorker(-1) puts it (no worker at all: the driving
+    // thread runs the module). n is then kept and saved in place of the
+    // worker used, so that the patch keeps its assignment for a machine
+    // with more workers, until the module is assigned again or leaves its
+    // group. Answers the worker used, -1 without workers.
+    int32_t assignAsSaved(Nodlet* module, int32_t n);
     // Takes the module off worker n (nothing when n is not an active worker).
     void removeFromWorker(int32_t n, Nodlet* module);
-    // Module UID -> worker index for every assignment; entries already in
-    // the map are kept.
+    // Module UID -> worker index for every assignment (the number the patch
+    // gave where this machine lacks that worker); entries already in the
+    // map are kept.
     void saveAssignments(std::map<std::string, int32_t>& out);
 
     // Driver, real-time: wakes every active worker with the stamp, in index
@@ -98,6 +107,7 @@ private:
     std::shared_ptr<BlockBarrier> barrier_;
     int32_t workerCount_ = 0;
     std::map<int32_t, DSPWorkerThread*> workers_;
+    std::unique_ptr<SavedWorkerNumbers> savedNumbers_;
     WorkerThread* workerThread_ = nullptr;
     ThreadPolicy timeConstraint_;
     double overloadThreshold_ = 1.0;

@@ -497,6 +497,15 @@ Nodlet* Factory::substituteDevice(NodletContext* context, const std::string& sav
     return module ? handOut(module, uidCopy) : nullptr;
 }
 
+bool Factory::getDeviceInfo(const std::string& typeId, int32_t& available, int32_t& direction) const
+{
+    auto entry = entryMap.find(typeId);
+    if (entry == entryMap.end())
+        return false;
+    auto served = factoryMap.find(entry->second);
+    return served != factoryMap.end() && served->second->getDeviceInfo(typeId, available, direction);
+}
+
 UnknownNodlet* Factory::makeUnknown(NodletContext* context, const std::string& typeId, const std::string& uid)
 {
     return unknown(context, typeId, renewUID(uid));

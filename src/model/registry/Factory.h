@@ -82,6 +82,10 @@ public:
     // uid (renewed when taken). Null in slave mode, for other types, and when
     // there is no usable output device.
     Nodlet* substituteDevice(NodletContext* context, const std::string& savedTypeId, const std::string& uid);
+    // The patch reader's question about a device port offered under the
+    // type id (NodletFactory::getDeviceInfo of the factory offering it);
+    // false when none is offered.
+    bool getDeviceInfo(const std::string& typeId, int32_t& available, int32_t& direction) const;
     // The patch reader's placeholder for a saved type that cannot be made.
     UnknownNodlet* makeUnknown(NodletContext* context, const std::string& typeId, const std::string& uid);
 

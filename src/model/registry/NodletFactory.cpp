@@ -12,6 +12,11 @@ Nodlet* NodletFactory::createDevice(NodletContext*, const std::string&, const st
     return nullptr;
 }
 
+bool NodletFactory::getDeviceInfo(const std::string&, int32_t&, int32_t&) const
+{
+    return false;
+}
+
 Nodlet* NodletFactory::createDefault(NodletContext*)
 {
     return nullptr;

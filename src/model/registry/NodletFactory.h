@@ -1,6 +1,7 @@
 #pragma once
 #include "model/registry/FactoryEntry.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,11 @@ public:
     // through unread by the registry. Default: null.
     virtual Nodlet* createDevice(NodletContext* context, const std::string& deviceName,
                                  const std::string& savedTypeId, int flag);
+    // A device port by the type id the factory offers it under: false when
+    // it offers none; else whether a module may take the port (available 1,
+    // or 0 while a module holds it) and its direction (0 input, 1 output).
+    // Default: false.
+    virtual bool getDeviceInfo(const std::string& typeId, int32_t& available, int32_t& direction) const;
     // The device module that stands in for a saved device this machine does
     // not have (the machine's default output for audio devices), or null.
     // Default: null.

@@ -69,6 +69,37 @@ bool UnknownNodlet::init(NodletContext* context, DSPInfo* dsp)
     return true;
 }
 
+void UnknownNodlet::setSavedPins(int32_t type, uint32_t inputs, uint32_t outputs)
+{
+    if (type >= 0 && type < kSignalTypeCount) {
+        setChannels(type, inputs, outputs);
+        return;
+    }
+    if (inputs == 0 && outputs == 0)
+        pinsWithoutBuffers.erase(type);
+    else
+        pinsWithoutBuffers[type] = {inputs, outputs};
+}
+
+void UnknownNodlet::nameConnectors()
+{
+    for (const auto& [type, counts] : pinsWithoutBuffers) {
+        for (int32_t direction : {Inputs, Outputs}) {
+            std::vector<PinInfo>& pins = getConnectors(direction);
+            const uint32_t n = direction == Inputs ? counts.first : counts.second;
+            for (uint32_t i = 0; i < n; ++i) {
+                PinInfo pin;
+                pin.index = static_cast<int32_t>(pins.size());
+                pin.type = type;
+                pin.indexInType = static_cast<int32_t>(i);
+                pin.name = std::string(type == SignalDiscrete ? "Discrete " : "") +
+                           (direction == Inputs ? "Input Port " : "Output Port ") + std::to_string(i + 1);
+                pins.push_back(pin);
+            }
+        }
+    }
+}
+
 Parameter* UnknownNodlet::createTextParameter(int id, const std::string& text)
 {
     auto* p = new Parameter(this, id, "Parameter " + std::to_string(id), text, 0, true);

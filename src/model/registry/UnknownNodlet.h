@@ -4,6 +4,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 
 namespace tarvik {
 
@@ -45,6 +46,16 @@ public:
     void setPresetValue(uint32_t index, int32_t id, Parameter* parameter, const std::string& text,
                         bool locked, double userMin, double userMax, double mutationFactor) override;
 
+    // The saved pins of one signal type. A type this build has no buffers
+    // for (discrete in the 32-bit build) is kept as pins without buffers,
+    // after the others as the 64-bit build orders them, so that the cables
+    // between them come back and are saved; nothing flows through them.
+    // The connectors are laid out again by the caller (allocateConnectors).
+    void setSavedPins(int32_t type, uint32_t inputs, uint32_t outputs);
+    // Appends the pins kept without buffers each time the connectors are
+    // laid out.
+    void nameConnectors() override;
+
     const std::string& getSavedTypeId() const { return savedTypeId; }
     // Data the patch reader keeps beside parameters and custom data.
     std::map<std::string, std::string>& getExtraData() { return extraData; }
@@ -60,6 +71,8 @@ private:
 
     std::string savedTypeId;
     std::map<std::string, std::string> extraData;
+    // Inputs and outputs kept without buffers, by signal type.
+    std::map<int32_t, std::pair<uint32_t, uint32_t>> pinsWithoutBuffers;
 };
 
 } // namespace tarvik

@@ -34,11 +34,7 @@ protected:
     void start()
     {
         host = std::make_unique<PatchHost>(48000, 256);
-        devices().enumerateMIDIDevices();
-        FactorySetup setup = FactorySetup::standard();
-        setup.midiDevices = MIDIDeviceFactory::source();
-        Factory::setSetup(setup);
-        Factory::instance();
+        offerPorts();
     }
     MIDIDeviceFactory& factory() { return *MIDIDeviceFactory::instance(); }
     int32_t idOf(const std::string& name)

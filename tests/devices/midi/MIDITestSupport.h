@@ -40,6 +40,15 @@ protected:
     // count virtual ports per direction named "Nodlet %2d".
     void virtualPorts(int count) { MIDIDriver::configure(MIDIDriver::virtualPortConfig("Nodlet", count)); }
     DeviceManager& devices() { return *DeviceManager::instance(); }
+    // The manager's ports, the MIDI factory and the registry with it.
+    void offerPorts()
+    {
+        devices().enumerateMIDIDevices();
+        FactorySetup setup = FactorySetup::standard();
+        setup.midiDevices = MIDIDeviceFactory::source();
+        Factory::setSetup(setup);
+        Factory::instance();
+    }
 
     static std::vector<uint8_t> bytesOf(std::initializer_list<int> values)
     {
