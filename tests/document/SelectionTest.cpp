@@ -127,6 +127,41 @@ TEST_F(SelectionTest, PasteElsewhereDropsCablesToTheFormerParentsPins)
     EXPECT_TRUE(other->getLinks().empty());
 }
 
+// Routing a group routes the modules inside it, so a copy of the group
+// carries their routes: each copy is routed as its original is.
+TEST_F(SelectionTest, ACopiedGroupCarriesTheOSCRoutesOfTheModulesInsideIt)
+{
+    TableOSC osc;
+    osc.servers[1] = {"Desk", "127.0.0.1", 9000};
+    auto* group = new NodletGroup(root.get());
+    group->init(&c.context, &c.dsp);
+    root->addNodlet(group);
+    auto* nested = new NodletGroup(group);
+    nested->init(&c.context, &c.dsp);
+    group->addNodlet(nested);
+    Nodlet* inner = c.add<PresetModule>(*group);
+    Nodlet* unrouted = c.add<PresetModule>(*group);
+    Nodlet* deep = c.add<PresetModule>(*nested);
+    Nodlet* outside = c.add<PresetModule>(*root);
+    const std::vector<Nodlet*> routed{group, nested, inner, deep};
+    for (Nodlet* m : routed)
+        osc.routes[m->uidRef()] = 1;
+    osc.routes[outside->uidRef()] = 1;
+    const std::string text = copy({group}, {});
+    EXPECT_EQ(text.find("nodletID=\"" + outside->uidRef()), std::string::npos);
+
+    XMLSerializer paste;
+    ASSERT_TRUE(paste.buildSelection(text, root.get(), &c.context, nullptr, false, nullptr, false));
+    for (Nodlet* m : routed) {
+        const std::string copied = paste.translate(m->uidRef());
+        ASSERT_NE(copied, m->uidRef());
+        ASSERT_NE(findNodletByUID(copied), nullptr);
+        EXPECT_EQ(osc.routes.count(copied), 1u) << m->getName();
+    }
+    EXPECT_EQ(osc.routes.count(paste.translate(unrouted->uidRef())), 0u);
+    EXPECT_EQ(osc.routes.size(), 2 * routed.size() + 1);
+}
+
 TEST_F(SelectionTest, UndoOfADeleteRestoresTheSavedUIDs)
 {
     Nodlet* a = c.make(*root, "com.tarvik.Gain");

@@ -85,5 +85,34 @@ TEST(SerializerBaseTest, DocumentsBecomeUtf8ByTheirDeclaration)
               "<?xml vencoding1.0\" x=\"y\"?><a b=\"\xC3\xBF\"/>");
 }
 
+// The clipboard holds characters: a document put there and taken back is
+// the same bytes, and one another program offers reads as it shows there.
+TEST(SerializerBaseTest, DocumentsHeldAsUtf8ComeBackInTheBytesTheyDeclare)
+{
+    const std::string latin1 = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<a b=\"Filtr\xE9 \xDF\xBD\xAB\"/>";
+    EXPECT_EQ(SerializerBase::documentFromUtf8(SerializerBase::documentToUtf8(latin1)), latin1);
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"declared Latin-1", "<?xml version='1.0' encoding='latin1'?><a b=\"\xC3\xA9\"/>",
+         "<?xml version='1.0' encoding='latin1'?><a b=\"\xE9\"/>"},
+        {"a character Latin-1 lacks", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a b=\"\xC3\xA9\xE2\x82\xAC\"/>",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?><a b=\"\xC3\xA9\xE2\x82\xAC\"/>"},
+        {"declared UTF-8", "<?xml version='1.0' encoding='utf-8'?><a b=\"\xC3\xA9\"/>",
+         "<?xml version='1.0' encoding='utf-8'?><a b=\"\xC3\xA9\"/>"},
+        {"no declaration", "<a b=\"\xC3\xA9\"/>", "<a b=\"\xC3\xA9\"/>"},
+        {"plain words", "caf\xC3\xA9", "caf\xC3\xA9"},
+        {"encoding past the declaration", "<?xml version='1.0'?><a encoding='latin1' b=\"\xC3\xA9\"/>",
+         "<?xml version='1.0'?><a encoding='latin1' b=\"\xC3\xA9\"/>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(SerializerBase::documentFromUtf8(c.text), c.bytes);
+    }
+}
+
 } // namespace
 } // namespace tarvik::test

@@ -2,6 +2,7 @@
 
 #include "app/osc/OSCPortText.h"
 #include "model/context/UserMessenger.h"
+#include "model/module/PatchModified.h"
 #include "osc/client/OSCClient.h"
 #include "platform/preferences/Settings.h"
 #include "util/SettingNames.h"
@@ -33,6 +34,16 @@ wxString listText(const std::string& text)
 std::string fieldText(const wxString& text)
 {
     return std::string(text.utf8_str());
+}
+
+// A destination's name, address and port are saved with the routes to it:
+// editing or removing it changes every patch with a module routed there.
+void markPatchesRoutedTo(int32_t server)
+{
+    std::vector<std::string> routed;
+    OSCClient::instance()->getRoutedModules(routed, server);
+    for (const std::string& uid : routed)
+        markPatchModified(findNodletByUID(uid));
 }
 
 bool settingIsOne(const std::string& key)
@@ -266,9 +277,19 @@ void OSCClientGUI::onApply(wxCommandEvent&)
         }
         serverList_->SetItemData(selectedRow_, id);
         serverRows_[id] = selectedRow_;
-    } else if (!client->editServer(static_cast<int32_t>(data), name, address, *port, this)) {
-        refuse(name, "Invalid fields, cannot edit OSC Server");
-        return;
+    } else {
+        const int32_t id = static_cast<int32_t>(data);
+        std::string oldName;
+        std::string oldAddress;
+        int32_t oldPort = 0;
+        const bool same = client->getServer(id, oldName, oldAddress, oldPort) && oldName == name &&
+                          oldAddress == address && oldPort == *port;
+        if (!client->editServer(id, name, address, *port, this)) {
+            refuse(name, "Invalid fields, cannot edit OSC Server");
+            return;
+        }
+        if (!same)
+            markPatchesRoutedTo(id);
     }
     serverList_->SetItemText(selectedRow_, listText(name));
 }
@@ -283,8 +304,10 @@ void OSCClientGUI::onDelete(wxCommandEvent&)
     clearFields();
     serverList_->DeleteItem(row);
     forgetRow(row);
-    if (data != -1)
+    if (data != -1) {
+        markPatchesRoutedTo(static_cast<int32_t>(data));
         OSCClient::instance()->removeServer(static_cast<int32_t>(data), this);
+    }
 }
 
 void OSCClientGUI::onEnableClient(wxCommandEvent&)

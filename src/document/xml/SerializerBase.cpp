@@ -30,25 +30,43 @@ bool iequals(const std::string& a, const char* b)
     return i == a.size() && !b[i];
 }
 
+// Where the encoding named in the XML declaration lies (its first byte and
+// its length); false when the text declares none.
+bool declaredEncodingAt(const std::string& bytes, size_t& at, size_t& length)
+{
+    if (bytes.compare(0, 5, "<?xml") != 0)
+        return false;
+    const size_t end = bytes.find("?>");
+    if (end == std::string::npos)
+        return false;
+    const size_t key = bytes.find("encoding", 0);
+    if (key == std::string::npos || key > end)
+        return false;
+    const size_t quote = bytes.find_first_of("\"'", key);
+    if (quote == std::string::npos || quote > end)
+        return false;
+    const size_t close = bytes.find(bytes[quote], quote + 1);
+    if (close == std::string::npos || close > end)
+        return false;
+    at = quote + 1;
+    length = close - at;
+    return true;
+}
+
 // The encoding named in the XML declaration, or empty.
 std::string declaredEncoding(const std::string& bytes)
 {
-    if (bytes.compare(0, 5, "<?xml") != 0)
-        return std::string();
-    const size_t end = bytes.find("?>");
-    if (end == std::string::npos)
-        return std::string();
-    const std::string declaration = bytes.substr(0, end);
-    const size_t key = declaration.find("encoding");
-    if (key == std::string::npos)
-        return std::string();
-    size_t quote = declaration.find_first_of("\"'", key);
-    if (quote == std::string::npos)
-        return std::string();
-    const size_t close = declaration.find(declaration[quote], quote + 1);
-    if (close == std::string::npos)
-        return std::string();
-    return declaration.substr(quote + 1, close - quote - 1);
+    size_t at = 0;
+    size_t length = 0;
+    return declaredEncodingAt(bytes, at, length) ? bytes.substr(at, length) : std::string();
+}
+
+bool isLatin1Name(const std::string& encoding)
+{
+    static const char* const latin1Names[] = {"ISO-8859-1", "ISO8859-1", "ISO_8859-1", "Latin1",
+                                              "Latin-1",    "l1",        "ISO-IR-100", "CP819"};
+    return std::any_of(std::begin(latin1Names), std::end(latin1Names),
+                       [&](const char* name) { return iequals(encoding, name); });
 }
 
 } // namespace
@@ -227,15 +245,36 @@ std::string SerializerBase::documentToUtf8(const std::string& bytes)
             return bytes;
         return PLatin1ToUtf8(bytes);
     }
-    static const char* const latin1Names[] = {"ISO-8859-1", "ISO8859-1", "ISO_8859-1", "Latin1",
-                                              "Latin-1",    "l1",        "ISO-IR-100", "CP819"};
-    const bool latin1 = std::any_of(std::begin(latin1Names), std::end(latin1Names),
-                                    [&](const char* name) { return iequals(encoding, name); });
+    const bool latin1 = isLatin1Name(encoding);
     // Another declared encoding is taken as UTF-8; bytes that are not valid
     // UTF-8 are read as Latin-1 as an undeclared document's are, so no text
     // of a damaged file reaches the program as broken UTF-8 (written back,
     // it would read differently).
     return latin1 || !PIsValidUtf8(bytes) ? PLatin1ToUtf8(bytes) : bytes;
+}
+
+std::string SerializerBase::documentFromUtf8(const std::string& text)
+{
+    size_t at = 0;
+    size_t length = 0;
+    if (!declaredEncodingAt(text, at, length) || !isLatin1Name(text.substr(at, length)))
+        return text;
+    std::string bytes;
+    bytes.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        size_t n = 0;
+        const uint32_t code = PDecodeUtf8(text, i, n);
+        if (n == 0 || code > 0xFF) {
+            // Characters Latin-1 has no byte for: the text keeps them, and
+            // its declaration says what it is.
+            std::string declared = text;
+            declared.replace(at, length, "UTF-8");
+            return declared;
+        }
+        bytes += static_cast<char>(code);
+        i += n;
+    }
+    return bytes;
 }
 
 } // namespace tarvik

@@ -44,6 +44,12 @@ public:
     // ISO-8859-1 (or Latin-1 by another name), or declares nothing and is
     // not UTF-8, is converted byte by byte; anything else stays as it is.
     static std::string documentToUtf8(const std::string& bytes);
+    // The other way: a document held as UTF-8 (text another program offers)
+    // in the bytes its declaration names. A document declaring Latin-1 is
+    // converted byte by byte, so documentToUtf8's result comes back as the
+    // bytes it was made from; when a character has no Latin-1 byte the text
+    // stays UTF-8 and its declaration says so. Any other stays as it is.
+    static std::string documentFromUtf8(const std::string& text);
 };
 
 } // namespace tarvik

@@ -189,30 +189,8 @@ void XMLSerializer::writeDocument(std::ostream& out, NodletGroup* root, NodletCo
             saveSyncLinks(out, root);
             saveMIDIFeedbacks(out, root);
         }
-        if (OSCRouting* osc = OSCRouting::installed(); osc && root) {
-            std::set<const Nodlet*> insideRoot;
-            collectInside(root, insideRoot);
-            std::vector<int32_t> servers;
-            osc->getServers(servers);
-            for (int32_t id : servers) {
-                std::vector<std::string> routed;
-                osc->getRoutedModules(routed, id);
-                std::vector<std::string> inside;
-                for (const std::string& uid : routed)
-                    if (insideRoot.count(findNodletByUID(uid)))
-                        inside.push_back(uid);
-                std::string serverName;
-                std::string address;
-                uint32_t port = 0;
-                if (inside.empty() || !osc->getServer(id, serverName, address, port))
-                    continue;
-                w.start(1, "OSCServer").text("name", serverName).text("ipAddress", address);
-                w.integer("portNumber", port).open();
-                for (const std::string& uid : inside)
-                    w.start(2, "OSCExport").text("nodletID", uid).openEmpty();
-                w.end(1, "OSCServer");
-            }
-        }
+        if (root)
+            saveOSCServers(out, {root});
         if (mainLayout) {
             std::map<std::string, int32_t> assignments;
             if (DSPWorkerThreadPool* pool = DSPWorkerThreadPool::existing())
@@ -671,6 +649,37 @@ void XMLSerializer::saveSelectionMIDIFeedbacks(std::ostream& out, Nodlet* module
     innerModules(module, inner);
     for (Nodlet* child : inner)
         saveSelectionMIDIFeedbacks(out, child);
+}
+
+void XMLSerializer::saveOSCServers(std::ostream& out, const std::vector<Nodlet*>& modules)
+{
+    OSCRouting* osc = OSCRouting::installed();
+    if (!osc)
+        return;
+    std::set<const Nodlet*> inside;
+    for (Nodlet* module : modules)
+        collectInside(module, inside);
+    XMLLineWriter w(out);
+    std::vector<int32_t> servers;
+    osc->getServers(servers);
+    for (int32_t id : servers) {
+        std::vector<std::string> routed;
+        osc->getRoutedModules(routed, id);
+        std::vector<std::string> chosen;
+        for (const std::string& uid : routed)
+            if (inside.count(findNodletByUID(uid)))
+                chosen.push_back(uid);
+        std::string name;
+        std::string address;
+        uint32_t port = 0;
+        if (chosen.empty() || !osc->getServer(id, name, address, port))
+            continue;
+        w.start(1, "OSCServer").text("name", name).text("ipAddress", address);
+        w.integer("portNumber", port).open();
+        for (const std::string& uid : chosen)
+            w.start(2, "OSCExport").text("nodletID", uid).openEmpty();
+        w.end(1, "OSCServer");
+    }
 }
 
 } // namespace tarvik

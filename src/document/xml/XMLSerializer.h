@@ -230,6 +230,10 @@ private:
                        const std::string& name, bool& ok);
     void saveGui(std::ostream& out, Nodlet* module, int level);
     void saveSyncLinksOf(std::ostream& out, NodletGroup* group, const std::set<const Nodlet*>& inside);
+    // The OSCServer blocks of the destinations that the modules, or any
+    // module inside them, are routed to: each destination once, in the
+    // sender's order, with only those modules' routes.
+    static void saveOSCServers(std::ostream& out, const std::vector<Nodlet*>& modules);
     // One more module element built: the progress, when it is shown, moves.
     void moduleBuilt();
 

@@ -1,6 +1,5 @@
 #include "document/xml/XMLSerializer.h"
 
-#include "document/OSCRouting.h"
 #include "document/xml/XMLInput.h"
 #include "document/xml/XMLLineWriter.h"
 #include "model/context/UserMessenger.h"
@@ -15,7 +14,6 @@
 #include <cstring>
 #include <exception>
 #include <tinyxml2.h>
-#include <unordered_set>
 
 namespace tarvik {
 
@@ -40,14 +38,12 @@ void XMLSerializer::saveSelection(const std::vector<Nodlet*>& modules, const std
     w.open();
     try {
         std::vector<std::string> selected;
-        std::unordered_set<std::string> selectedUIDs;
         for (Nodlet* module : modules) {
             if (!module)
                 continue;
             module->prepareSave();
             saveNodlet(out, module, 1);
             selected.push_back(module->uidRef());
-            selectedUIDs.insert(module->uidRef());
         }
         for (const Link& cable : cables)
             saveLink(out, cable, 1);
@@ -62,28 +58,8 @@ void XMLSerializer::saveSelection(const std::vector<Nodlet*>& modules, const std
             saveSelectionSyncLinks(out, module);
         for (Nodlet* module : existing)
             saveSelectionMIDIFeedbacks(out, module);
-        if (OSCRouting* osc = OSCRouting::installed()) {
-            std::vector<int32_t> servers;
-            osc->getServers(servers);
-            for (int32_t id : servers) {
-                std::vector<std::string> routed;
-                osc->getRoutedModules(routed, id);
-                std::vector<std::string> chosen;
-                for (const std::string& uid : routed)
-                    if (selectedUIDs.count(uid))
-                        chosen.push_back(uid);
-                std::string name;
-                std::string address;
-                uint32_t port = 0;
-                if (chosen.empty() || !osc->getServer(id, name, address, port))
-                    continue;
-                w.start(1, "OSCServer").text("name", name).text("ipAddress", address);
-                w.integer("portNumber", port).open();
-                for (const std::string& uid : chosen)
-                    w.start(2, "OSCExport").text("nodletID", uid).openEmpty();
-                w.end(1, "OSCServer");
-            }
-        }
+        // Routing a group routes the modules inside it: their routes go too.
+        saveOSCServers(out, existing);
     } catch (const std::exception& e) {
         Log::error("%s: %s", kSelectionFailed, e.what());
         UserMessenger::message(kSelectionFailed, UserMessenger::Error);

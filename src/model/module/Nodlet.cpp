@@ -744,7 +744,9 @@ void Nodlet::parameterChanged(int id, Parameter* p)
     default:
         break;
     }
-    if (p->isSaveable())
+    // A held value refused the change (a stand-in keeps what the patch
+    // saved): nothing a save would write is different.
+    if (p->isSaveable() && !p->isValueHeld())
         postEvent(InstanceEvent::Modified);
 }
 

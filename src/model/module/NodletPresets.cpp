@@ -1,5 +1,7 @@
 #include "model/module/Nodlet.h"
 
+#include "model/context/InstanceEvent.h"
+
 #include "model/parameters/Parameter.h"
 #include "model/parameters/ParameterPool.h"
 #include "model/parameters/VirtualParameter.h"
@@ -125,6 +127,9 @@ int32_t Nodlet::addPreset(bool readOnly, bool captureState)
         if (registered)
             pool->registerParameter(number);
     }
+    // The presets block is part of the patch: every edit of it below marks
+    // the patch modified.
+    postEvent(InstanceEvent::Modified);
     return static_cast<int32_t>(internal_->presets.size());
 }
 
@@ -146,6 +151,7 @@ void Nodlet::resetPresetToDefaults(uint32_t index)
         value.lockedForRandom = false;
     }
     preset.getProperties().clear();
+    postEvent(InstanceEvent::Modified);
 }
 
 void Nodlet::copyPreset(uint32_t source, uint32_t target)
@@ -156,6 +162,7 @@ void Nodlet::copyPreset(uint32_t source, uint32_t target)
         storeCurrentPreset();
     Preset& from = *internal_->presets[source];
     Preset& to = *internal_->presets[target];
+    postEvent(InstanceEvent::Modified);
     if (from.isReadOnly()) {
         storeStateInto(to);
         for (const auto& [key, value] : internal_->properties)
@@ -200,6 +207,7 @@ uint32_t Nodlet::deletePreset(uint32_t index)
                 pool->unlinkParameter(number);
         }
     }
+    postEvent(InstanceEvent::Modified);
     return static_cast<uint32_t>(internal_->presets.size());
 }
 
@@ -210,6 +218,7 @@ void Nodlet::renamePreset(uint32_t index, const std::string& name)
     internal_->presets[index]->setName(name);
     if (Parameter* number = getParameter(ParamPresetNumber))
         number->setChoiceAt(name, index);
+    postEvent(InstanceEvent::Modified);
 }
 
 void Nodlet::reorderPresets(const std::vector<uint32_t>& order, const std::map<uint32_t, bool>& readOnly)
@@ -255,6 +264,7 @@ void Nodlet::reorderPresets(const std::vector<uint32_t>& order, const std::map<u
         refreshParameterRange(number);
     }
     internal_->presets.applyingOrder = false;
+    postEvent(InstanceEvent::Modified);
 }
 
 void Nodlet::setPresetValue(uint32_t index, int32_t id, Parameter* parameter, const std::string& text, bool locked,

@@ -2,6 +2,7 @@
 
 #include "model/context/UserMessenger.h"
 #include "model/module/Nodlet.h"
+#include "model/module/PatchModified.h"
 #include "model/groups/NodletGroupAccess.h"
 #include "model/module/osc/OSCRegistrationListener.h"
 #include "model/parameters/Parameter.h"
@@ -30,6 +31,14 @@ ParameterSource* sourceByUID(const std::string& uid, ParameterSource* fallback)
     if (Nodlet* module = findNodletByUID(uid))
         return module;
     return fallback && fallback->getUID() == uid ? fallback : nullptr;
+}
+
+// A link the user made or removed changes what the patch file holds: the
+// patch of the listener (else of the producer) is marked modified.
+void markLinkChanged(const Parameter* listener, const Parameter* producer)
+{
+    if (!markPatchModified(listener->getOwner()))
+        markPatchModified(producer->getOwner());
 }
 
 } // namespace
@@ -492,8 +501,14 @@ bool ParameterPool::link(Parameter* producer, Parameter* listener, ParameterPool
                 if (window != except)
                     window->addLink(producer, listener);
             appendLink({producer, listener});
-            return true;
         }
+    }
+    if (refusal.empty()) {
+        // Quiet links are the rebuilds of loading and undoing, whose callers
+        // keep the modified mark themselves.
+        if (!quiet)
+            markLinkChanged(listener, producer);
+        return true;
     }
     // Shown without the pool's lock: the message may wait for the user.
     UserMessenger::message(refusal, UserMessenger::Error, UserMessenger::ButtonOK, false);
@@ -504,15 +519,21 @@ void ParameterPool::unlink(Parameter* producer, Parameter* listener, ParameterPo
 {
     if (!producer || !listener)
         return;
-    MutexLocker locker(mutex_);
-    if (!locked(locker, "unlink"))
-        return;
-    if (ParameterSource* owner = producer->getOwner())
-        owner->removeLink(producer->getId(), listener);
-    for (auto& [number, window] : windows_)
-        if (window != except)
-            window->removeLink(producer, listener);
-    eraseLink({producer, listener});
+    bool removed = false;
+    {
+        MutexLocker locker(mutex_);
+        if (!locked(locker, "unlink"))
+            return;
+        if (ParameterSource* owner = producer->getOwner())
+            owner->removeLink(producer->getId(), listener);
+        for (auto& [number, window] : windows_)
+            if (window != except)
+                window->removeLink(producer, listener);
+        removed = std::find(links_.begin(), links_.end(), ParameterLink{producer, listener}) != links_.end();
+        eraseLink({producer, listener});
+    }
+    if (removed)
+        markLinkChanged(listener, producer);
 }
 
 bool ParameterPool::locked(const MutexLocker& locker, const char* caller)

@@ -79,10 +79,10 @@ public:
     // Whether `to` can be reached from `from` along existing links (or is from).
     bool wouldCreateCycle(Parameter* from, Parameter* to);
     // Makes a link; false when refused (existing link, cycle, missing owner).
-    // A refusal is shown to the user unless quiet. Every window but except
-    // is told.
+    // A refusal is shown unless quiet; a link made not quiet (the user's own)
+    // marks the listener's patch modified. Every window but except is told.
     bool link(Parameter* producer, Parameter* listener, ParameterPoolGUI* except, bool quiet);
-    // Removes a link; a pair that is not linked changes nothing.
+    // Removes a link, marking its patch modified; a pair not linked: nothing.
     void unlink(Parameter* producer, Parameter* listener, ParameterPoolGUI* except);
 
     // The OSC layer's registration listener (not owned), or null. Any thread.

@@ -1,6 +1,7 @@
 #include "widgets/notes/MIDINoteOnToValueListGUI.h"
 
 #include "model/module/Nodlet.h"
+#include "model/module/PatchModified.h"
 #include "model/parameters/Parameter.h"
 #include "widgets/controls/text/StaticText.h"
 #include "widgets/controls/text/TextAreas.h"
@@ -73,8 +74,10 @@ void MIDINoteOnToValueListGUI::onBound(bool maximum)
     double typed = 0;
     const bool taken = BoundEntry::clipBound(box->GetValue().utf8_string(), !maximum, other, typed) &&
                        (maximum ? output->setUserMax(typed) : output->setUserMin(typed));
-    if (taken)
+    if (taken) {
         module.refreshParameterRange(output);
+        markPatchModified(&module);
+    }
     // A bound stored as typed keeps the user's text; otherwise the field
     // shows the bound in force (the former one when it was refused).
     const double stored = maximum ? output->getUserMax() : output->getUserMin();

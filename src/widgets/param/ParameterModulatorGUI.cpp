@@ -1,5 +1,6 @@
 #include "widgets/param/ParameterModulatorGUI.h"
 
+#include "model/module/PatchModified.h"
 #include "model/parameters/Parameter.h"
 #include "modules/param/ParameterModulator.h"
 #include "util/StringTools.h"
@@ -71,9 +72,10 @@ void ParameterModulatorGUI::onRangeText(wxCommandEvent& event)
     Parameter* p = module_.getParameter(ParameterModulator::Modulation);
     if ((which != 0 && which != 1) || !p)
         return;
-    if (applyBound(*p, which == 0, boxes_[which]->GetValue().utf8_string()))
+    if (applyBound(*p, which == 0, boxes_[which]->GetValue().utf8_string())) {
         shown_[which] = boundOf(*p, which);
-    else
+        markPatchModified(&module_);
+    } else
         boxes_[which]->ChangeValue(boundText(boundOf(*p, which)));
 }
 

@@ -1,6 +1,7 @@
 #include "widgets/parameters/LockedParametersDialog.h"
 
 #include "model/module/Nodlet.h"
+#include "model/module/PatchModified.h"
 #include "model/parameters/Parameter.h"
 #include "widgets/GuiFonts.h"
 #include "widgets/WindowHelpers.h"
@@ -242,10 +243,18 @@ void LockedParametersDialog::onTreeSelectionChanged(wxTreeEvent&)
 
 void LockedParametersDialog::onOK(wxCommandEvent&)
 {
+    // The marks are saved with the parameters: a mark that changes marks its
+    // patch modified.
+    auto mark = [](Parameter* p, bool locked) {
+        if (p->isLockedForRandom() == locked)
+            return;
+        p->setLockedForRandom(locked);
+        markPatchModified(p->getOwner());
+    };
     for (Parameter* p : releasedParameters)
-        p->setLockedForRandom(false);
+        mark(p, false);
     for (Parameter* p : lockedParameters)
-        p->setLockedForRandom(true);
+        mark(p, true);
     EndModal(wxID_OK);
 }
 

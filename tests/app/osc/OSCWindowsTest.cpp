@@ -275,6 +275,43 @@ TEST_F(OSCWindowsTest, ClientListsServersInIdOrderAndFollowsTheClient)
     EXPECT_TRUE(window->nameBox()->GetValue().empty());
 }
 
+// A destination's fields are saved with the routes to it: editing it in the
+// window, or deleting it, marks the patch of each module routed there; an
+// Apply that changes nothing, or a destination nothing is routed to, marks
+// nothing.
+TEST_F(OSCWindowsTest, ClientEditsOfARoutedServerMarkItsPatchModified)
+{
+    writeConfigStringValue(setting::OSC_servers, OSCClient::formatServers({{1, "Desk", "127.0.0.1", 9001},
+                                                                           {2, "Spare", "127.0.0.1", 9002}}));
+    auto* window = open<OSCClientGUI>();
+    test::TestModule* a = module(root.get(), "A");
+    ASSERT_TRUE(OSCClient::instance()->addRoute(a->getUID(), 1));
+    struct Step {
+        const char* what;
+        long row;
+        const char* port;  // typed before the command, or none
+        int id;
+        bool marks;
+    };
+    const Step steps[] = {
+        {"Apply unchanged", 0, nullptr, OSCClientGUI::ApplyId, false},
+        {"Apply a new port", 0, "9005", OSCClientGUI::ApplyId, true},
+        {"Apply to a server nothing is routed to", 1, "9006", OSCClientGUI::ApplyId, false},
+        {"Delete", 0, nullptr, OSCClientGUI::DeleteId, true},
+    };
+    for (const Step& step : steps) {
+        selectRow(window, step.row);
+        if (step.port)
+            window->portBox()->ChangeValue(step.port);
+        context.events.clear();
+        command(window, step.id);
+        const std::vector<unsigned> kinds = context.kinds();
+        EXPECT_EQ(std::count(kinds.begin(), kinds.end(), unsigned(InstanceEvent::Modified)), step.marks ? 1 : 0)
+            << step.what;
+    }
+    EXPECT_EQ(serverIds(), std::vector<int32_t>{2});
+}
+
 TEST_F(OSCWindowsTest, ClientSwitchesStartAndStopSendingAndAreStored)
 {
     auto* window = open<OSCClientGUI>();

@@ -219,6 +219,7 @@ TEST_F(CutPasteTest, TextFromOtherProgramsBuildsNothingUnlessItIsASelection)
         std::string text;
     };
     const Case cases[] = {
+        {"an empty text", ""},
         {"plain words", "hello there"},
         {"cut off", "<?xml version=\"1.0\"?>\n<NodletSelection><Nodlet id=\"UID_1\" type=\"com.tarvik.Gain\""},
         {"a whole patch", "<BoardLayout><NodletGroup id=\"UID_5\"/></BoardLayout>"},

@@ -1,12 +1,16 @@
 #include "editor/gui/CanvasFrameTest.h"
 #include "editor/canvas/patchbay/PatchbayDropTarget.h"
+#include "document/xml/SerializerBase.h"
 #include "editor/commands/history/MemoryClipboard.h"
+#include "editor/commands/history/SelectionSnapshot.h"
 #include "editor/commands/links/LinkNodletsBundleCommand.h"
 #include "engine/services/MediaFiles.h"
 #include "model/registry/Factory.h"
 #include "support/LogCapture.h"
 #include "widgets/dialogs/TextEntryDialog.h"
 
+#include <wx/clipbrd.h>
+#include <wx/dataobj.h>
 #include <wx/menu.h>
 #include <wx/textctrl.h>
 
@@ -261,6 +265,60 @@ TEST_F(PatchbayEditingTest, EditItemsFollowTheSelectionAndTheClipboard)
     ASSERT_TRUE(history->undo());
     canvas->updateEditMenus();
     EXPECT_FALSE(bar->IsEnabled(5033));
+}
+
+// The toolkit's clipboard gives back a selection's bytes as the patch file
+// holds them: a name outside ASCII copies, cuts and pastes, and a selection
+// another program offers as UTF-8 (under either declaration) pastes as it
+// reads there.
+TEST_F(PatchbayEditingTest, CopyCutAndPasteCarryANameOutsideAscii)
+{
+    LogCapture quiet;
+    auto* drops = dynamic_cast<PatchbayDropTarget*>(canvas->GetDropTarget());
+    ASSERT_TRUE(drops->OnDropText(100, 100, "com.tarvik.Gain"));
+    Nodlet* module = modules().at(0);
+    const std::string name = "Filtr\xC3\xA9 \xC3\x9F\xC2\xBD\xC2\xAB";
+    module->setName(name);
+    ASSERT_TRUE(waitUntil([&] { return module->getName() == name; }));
+    auto named = [&] {
+        size_t n = 0;
+        for (Nodlet* m : modules())
+            n += m->getName() == name;
+        return n;
+    };
+    const std::string snapshot = SelectionSnapshot::write({module}, {});
+    ASSERT_NE(snapshot.find("Filtr\xE9 \xDF\xBD\xAB"), std::string::npos);
+    select({module});
+    edit(60004);
+    std::string held;
+    ASSERT_TRUE(Clipboard::current()->getText(held));
+    EXPECT_EQ(held, snapshot);
+    edit(60005);
+    ASSERT_EQ(named(), 2u);
+
+    // The copy cut and pasted back.
+    std::vector<Nodlet*> copies;
+    for (Nodlet* m : modules())
+        if (m != module)
+            copies.push_back(m);
+    select(copies);
+    edit(60003);
+    ASSERT_EQ(named(), 1u);
+    edit(60005);
+    ASSERT_EQ(named(), 2u);
+
+    const std::string characters = SerializerBase::documentToUtf8(snapshot);
+    std::string declaredUtf8 = characters;
+    declaredUtf8.replace(declaredUtf8.find("ISO-8859-1"), 10, "UTF-8");
+    size_t expected = 2;
+    for (const std::string& offered : {characters, declaredUtf8}) {
+        ASSERT_TRUE(wxTheClipboard->Open());
+        wxTheClipboard->SetData(new wxTextDataObject(wxString::FromUTF8(offered)));
+        wxTheClipboard->Close();
+        edit(60005);
+        EXPECT_EQ(named(), ++expected) << offered;
+    }
+    EXPECT_TRUE(messages.messages.empty());
 }
 
 // A clipboard that counts how often its text is taken.

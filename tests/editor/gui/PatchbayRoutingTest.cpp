@@ -128,6 +128,18 @@ protected:
         parent->addNodlet(g);
         return g;
     }
+    // The device modules of a MIDI input "Keys" and an output "Lights" in
+    // the shown group.
+    std::pair<MIDIDevice*, MIDIDevice*> inputAndOutput(MIDIPorts& ports)
+    {
+        ports.addPort("Keys");
+        ports.addPort("Lights", false);
+        MIDIDevice* keys = ports.module(0, instance.get(), root->getDSPInfo());
+        root->addNodlet(keys);
+        MIDIDevice* out = ports.module(1, instance.get(), root->getDSPInfo());
+        root->addNodlet(out);
+        return {keys, out};
+    }
     int idOfSource(const std::string& uid) const
     {
         for (const auto& [id, source] : canvas->syncSourceIdMap())
@@ -331,13 +343,8 @@ TEST_F(PatchbayRoutingTest, ControlFromMIDILearnsFromTheOnlyInputOrAsksWhichOne)
 TEST_F(PatchbayRoutingTest, FeedbackSubmenuListsInputsAndTogglesTheirAttachment)
 {
     MIDIPorts ports;
-    ports.addPort("Keys");
-    ports.addPort("Lights", false);
-    MIDIDevice* keys = ports.module(0, instance.get(), root->getDSPInfo());
-    root->addNodlet(keys);
-    MIDIDevice* out = ports.module(1, instance.get(), root->getDSPInfo());
+    auto [keys, out] = inputAndOutput(ports);
     ASSERT_NE(out, nullptr);
-    root->addNodlet(out);
 
     select({keys});  // an input: no feedback submenu
     EXPECT_EQ(submenu(60033), nullptr);
@@ -451,6 +458,61 @@ TEST_F(PatchbayRoutingTest, SendToOSCFlipsEachModuleAndEveryInnerModule)
     EXPECT_EQ(labels(submenu(60034)), std::vector<std::string>{"Mixer [x]"});
     for (Nodlet* m : std::initializer_list<Nodlet*>{synth, inner, a})
         client->removeRoute(m->getUID(), server);
+}
+
+// None of the routing actions goes through a command: each change a save
+// would keep marks the patch modified itself, so the title shows it and
+// quitting asks; a refusal, or an action that changes nothing, marks nothing.
+TEST_F(PatchbayRoutingTest, RoutingChangesMarkThePatchModifiedAndRefusalsDoNot)
+{
+    DSPWorkerThreadPool::instance()->createWorkers(2);
+    workers = true;
+    OSCClient* client = OSCClient::instance();
+    int32_t server = 0;
+    ASSERT_TRUE(client->addServer("Desk", "127.0.0.1", 9001, server, nullptr));
+    MIDIPorts ports;
+    auto [keys, out] = inputAndOutput(ports);
+    Nodlet* transport = Factory::instance()->newInstance(instance.get(), "com.tarvik.SyncTransport", "");
+    ASSERT_NE(transport, nullptr);
+    transport->init(instance.get(), root->getDSPInfo());
+    root->addNodlet(transport);
+    TestModule* a = module("A");
+    select({a});
+    int send = 0;
+    for (const auto& [index, id] : canvas->oscServerIdMap())
+        if (id == server)
+            send = 31601 + index;
+    ASSERT_NE(send, 0);
+    const int sync = idOfSource(transport->getUID());
+    ASSERT_NE(sync, 0);
+
+    struct Case {
+        const char* name;
+        Nodlet* selected;
+        int id;
+        bool marks;
+    };
+    const Case cases[] = {
+        {"Send to OSC Servers, on", a, send, true},
+        {"Send to OSC Servers, off", a, send, true},
+        {"MP Assign", a, 60051, true},
+        {"MP Assign, taken off", a, 60051, true},
+        {"MP Assign refused", keys, 60050, false},
+        {"MIDI Feedback paired", out, 31501, true},
+        {"MIDI Feedback unpaired", out, 31501, true},
+        {"Sync to", a, sync, true},
+        {"UnSync", a, 60008, true},
+        {"UnSync with no source", a, 60008, false},
+        {"Mute", a, 31902, true},
+    };
+    for (const Case& c : cases) {
+        select({c.selected});
+        instance->setModifiedFlag(0);
+        choose(c.id);
+        EXPECT_EQ(instance->getModifiedFlag(), c.marks ? 1 : 0) << c.name;
+    }
+    EXPECT_FALSE(client->isRouted(a->getUID(), server));
+    client->removeServer(server, nullptr);
 }
 
 TEST_F(PatchbayRoutingTest, AnOSCRouteSendsTheModulesChangesToALoopbackServer)

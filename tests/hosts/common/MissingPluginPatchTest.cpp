@@ -393,6 +393,7 @@ TEST(MissingPluginPatch, AModuleStandingInForItsPluginRefusesValueChangesAndSays
         const std::string value = savedText(*target);
         const std::string modeValue = savedText(*mode);
         here.shown.shown.clear();
+        host.instance().setModifiedFlag(0);
 
         // From its window, as a control sets a value; the mode, which the
         // module's preset puts back too, as a control and the canvas menu
@@ -402,6 +403,8 @@ TEST(MissingPluginPatch, AModuleStandingInForItsPluginRefusesValueChangesAndSays
         lost->setProcessingMode(1, true);
         // Over OSC, and by a link from the plug-in that loaded.
         sendNumber(*target, 0.7f);
+        // Nothing refused is saved: the patch is not marked modified.
+        EXPECT_EQ(host.instance().getModifiedFlag(), 0);
         kept->addLink(source->getId(), target);
         PatchHost::setAndTell(*kept, source->getId(), 0.3);
         kept->removeLink(source->getId(), target);

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -131,6 +133,27 @@ TEST_F(PresetsFixture, AddingNamesCapturesAndShowsPresetNumber)
     for (const auto& [id, v] : n->getPresets()[0]->getValues())
         ids.push_back(id);
     EXPECT_EQ(ids, (std::vector<int32_t>{-7, -2, 0, 1, 2, 3, 4}));
+}
+
+// The presets block is saved with the patch: each edit of it from a module
+// window (or an OSC command) marks the patch modified.
+TEST_F(PresetsFixture, EveryEditOfThePresetsMarksThePatchModified)
+{
+    threePresets();
+    const std::pair<const char*, std::function<void()>> edits[] = {
+        {"add", [&] { n->addPreset(false, true); }},
+        {"rename", [&] { n->renamePreset(1, "Soft"); }},
+        {"copy", [&] { n->copyPreset(0, 2); }},
+        {"reset", [&] { n->resetPresetToDefaults(1); }},
+        {"reorder", [&] { n->reorderPresets({3, 2, 1, 0}, {}); }},
+        {"delete", [&] { n->deletePreset(0); }},
+    };
+    for (const auto& [name, edit] : edits) {
+        context.events.clear();
+        edit();
+        const std::vector<unsigned> kinds = context.kinds();
+        EXPECT_NE(std::find(kinds.begin(), kinds.end(), unsigned(InstanceEvent::Modified)), kinds.end()) << name;
+    }
 }
 
 TEST_F(PresetsFixture, RecallStoresTheDynamicCurrentPresetFirst)

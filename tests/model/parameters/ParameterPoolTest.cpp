@@ -1,11 +1,13 @@
 #include "model/parameters/ParameterPool.h"
 
+#include "support/FakeNodletContext.h"
 #include "support/LogCapture.h"
 #include "support/PoolTestSupport.h"
 #include "model/groups/NodletGroup.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <thread>
 
@@ -87,6 +89,36 @@ TEST_F(ParameterPoolTest, LinkedValuesTravelUntilUnlinked)
     osc.fireParameterUpdate(gain, true);
     cutoff->getValue(value);
     EXPECT_DOUBLE_EQ(value, 0.8);
+}
+
+// A link the user makes or removes changes the patch file: the listener's
+// patch (else the producer's) is marked modified. Quiet links, the rebuilds
+// of loading and undoing, and refusals mark nothing.
+TEST_F(ParameterPoolTest, UserLinksAndUnlinksMarkThePatchModified)
+{
+    FakeNodletContext patch;
+    filter.setContext(&patch);
+    auto marks = [&] {
+        const std::vector<unsigned> kinds = patch.kinds();
+        patch.events.clear();
+        return std::count(kinds.begin(), kinds.end(), unsigned(InstanceEvent::Modified));
+    };
+    EXPECT_TRUE(pool().link(gain, cutoff, nullptr, false));
+    EXPECT_EQ(marks(), 1);
+    EXPECT_FALSE(pool().link(gain, cutoff, nullptr, false));  // already linked
+    EXPECT_EQ(marks(), 0);
+    pool().unlink(gain, cutoff, nullptr);
+    EXPECT_EQ(marks(), 1);
+    pool().unlink(gain, cutoff, nullptr);  // no longer linked
+    EXPECT_EQ(marks(), 0);
+    EXPECT_TRUE(pool().link(gain, cutoff, nullptr, true));
+    EXPECT_EQ(marks(), 0);
+    // A listener in no patch: the producer's is marked.
+    filter.setContext(nullptr);
+    osc.setContext(&patch);
+    pool().unlink(gain, cutoff, nullptr);
+    EXPECT_EQ(marks(), 1);
+    osc.setContext(nullptr);
 }
 
 TEST_F(ParameterPoolTest, WindowsGetEveryLinkButTheirOwnActions)

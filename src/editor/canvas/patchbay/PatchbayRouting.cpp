@@ -1,6 +1,8 @@
 // The module menu's routing and mode actions: processing mode and fades,
 // DSP worker assignment, MIDI learn, MIDI feedback, sync source and OSC
-// routes. None goes through the command history.
+// routes. None goes through the command history, so each change a save
+// would keep (worker, feedback pairing, sync source, OSC route) marks the
+// patch modified itself; modes and fades mark it through their parameters.
 #include "devices/midi/MIDIDevice.h"
 #include "editor/canvas/Body.h"
 #include "editor/canvas/Scene.h"
@@ -33,6 +35,12 @@ namespace {
 void showError(const std::string& text)
 {
     UserMessenger::message(text, UserMessenger::Error, 2, false);
+}
+
+void markRoutingChanged(NodletInstance* instance)
+{
+    if (instance)
+        instance->setModifiedFlag(1);
 }
 
 bool cycles(Nodlet* listener, const std::string& uid, std::set<Nodlet*>& seen)
@@ -135,6 +143,7 @@ void Patchbay::onMPAssign(wxCommandEvent& event)
     }
     if (locked)
         lock->unlock();
+    markRoutingChanged(instance_);
 }
 
 int Patchbay::chooseLearnSource(const std::vector<wxString>& names)
@@ -205,6 +214,7 @@ void Patchbay::onMIDIFeedback(wxCommandEvent& event)
         input->attachModule(output);
     else
         input->detachModule(output);
+    markRoutingChanged(instance_);
 }
 
 bool Patchbay::syncWouldCycle(Nodlet* listener, const std::string& uid)
@@ -232,6 +242,7 @@ void Patchbay::onSync(wxCommandEvent& event)
             // Leaves the source's listener list under the source's lock.
             listener->setSyncSource(nullptr);
             module->setParameterInt(module->getParameter(Nodlet::ParamSyncSource), 0);
+            markRoutingChanged(instance_);
             continue;
         }
         if (chosen == syncSourceIds_.end())
@@ -246,6 +257,7 @@ void Patchbay::onSync(wxCommandEvent& event)
             listener->setSyncSource(source);
             source->addListener(listener);
             module->setParameterInt(module->getParameter(Nodlet::ParamSyncSource), 0);
+            markRoutingChanged(instance_);
         }
     }
 }
@@ -273,8 +285,10 @@ void Patchbay::onSendToOSC(wxCommandEvent& event)
     const auto server = oscServerIds_.find(event.GetId() - 31601);
     if (server == oscServerIds_.end())
         return;
-    for (Nodlet* module : selectedModules())
+    for (Nodlet* module : selectedModules()) {
         toggleOSCRoutes(module, server->second);
+        markRoutingChanged(instance_);
+    }
 }
 
 } // namespace tarvik

@@ -1,5 +1,7 @@
 #include "editor/commands/history/WxClipboard.h"
 
+#include "document/xml/SerializerBase.h"
+
 #include <wx/clipbrd.h>
 #include <wx/dataobj.h>
 
@@ -27,7 +29,12 @@ private:
 bool WxClipboard::setText(const std::string& text)
 {
     OpenClipboard open;
-    return open.ok() && wxTheClipboard->SetData(new wxTextDataObject(wxString::FromUTF8(text)));
+    if (!open.ok())
+        return false;
+    // The clipboard holds characters: a document's bytes are read as its
+    // declaration says (a selection is Latin-1), so that getText gives the
+    // same bytes back and other programs see the same text.
+    return wxTheClipboard->SetData(new wxTextDataObject(wxString::FromUTF8(SerializerBase::documentToUtf8(text))));
 }
 
 bool WxClipboard::getText(std::string& out)
@@ -39,7 +46,7 @@ bool WxClipboard::getText(std::string& out)
     wxTextDataObject data;
     if (!wxTheClipboard->GetData(data))
         return false;
-    out = data.GetText().utf8_string();
+    out = SerializerBase::documentFromUtf8(data.GetText().utf8_string());
     return true;
 }
 

@@ -3,7 +3,10 @@
 
 namespace tarvik {
 
-// The toolkit's system clipboard (the X11 clipboard on GTK).
+// The toolkit's system clipboard (the X11 clipboard on GTK). It holds
+// characters, the texts here are bytes: a document (a selection) goes on in
+// the encoding it declares and comes back in it, byte for byte; a text
+// without a declaration is UTF-8 (bytes that are not are Latin-1).
 //
 // GUI thread only.
 class WxClipboard : public Clipboard {

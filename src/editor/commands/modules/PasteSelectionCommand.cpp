@@ -19,7 +19,17 @@ namespace tarvik {
 PasteSelectionCommand::PasteSelectionCommand(NodletGroup* group, NodletInstance* instance)
     : CommandBase(_("Paste Selection"), instance), groupUID_(group ? group->uidRef() : std::string())
 {
-    Clipboard::current()->getText(text_);
+    Clipboard* clipboard = Clipboard::current();
+    // A clipboard that offers text this could not take is told apart from
+    // one that holds nothing to paste.
+    offered_ = clipboard->getText(text_) || clipboard->hasText();
+}
+
+void PasteSelectionCommand::refuse(const std::string& reason) const
+{
+    const std::string message = std::string(_("Cannot paste").utf8_str()) + ": " + reason;
+    Log::error("%s", message.c_str());
+    UserMessenger::message(message, UserMessenger::Error);
 }
 
 void PasteSelectionCommand::setPastePosition(float x, float y)
@@ -31,17 +41,18 @@ void PasteSelectionCommand::setPastePosition(float x, float y)
 
 bool PasteSelectionCommand::Do()
 {
-    if (text_.empty())
+    if (text_.empty()) {
+        if (offered_)
+            refuse("the clipboard's text could not be read or is empty");
         return false;
+    }
     markModified();
     NodletGroup* group = findGroup(groupUID_);
     if (!group)
         return false;
     std::string reason;
     if (!SelectionSnapshot::check(text_, reason)) {
-        const std::string message = std::string(_("Cannot paste").utf8_str()) + ": " + reason;
-        Log::error("%s", message.c_str());
-        UserMessenger::message(message, UserMessenger::Error);
+        refuse(reason);
         return false;
     }
     // A redo builds the modules under the UIDs of the first paste, so that

@@ -14,7 +14,8 @@ namespace tarvik {
 //
 // The text may come from any program: it is checked like a file (bounded
 // size and module count, a well-formed selection document) and a text that
-// fails builds nothing and says why.
+// fails builds nothing and says why, as does a clipboard offering text
+// that cannot be read or is empty.
 //
 // GUI thread only.
 class PasteSelectionCommand : public CommandBase {
@@ -31,9 +32,11 @@ public:
 
 private:
     void place(const std::vector<Nodlet*>& modules) const;
+    void refuse(const std::string& reason) const;
 
     std::string groupUID_;
     std::string text_;
+    bool offered_ = false;  // the clipboard offered text at construction
     bool hasPosition_ = false;
     float x_ = -1.0f;
     float y_ = -1.0f;
