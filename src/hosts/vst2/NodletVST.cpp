@@ -15,6 +15,7 @@
 #include "platform/preferences/Settings.h"
 #include "util/Log.h"
 #include "util/StringTools.h"
+#include "util/threads/MutexOLD.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -325,6 +326,11 @@ void NodletVST::relinkAfterIOChange()
                    effect->numInputs, effect->numOutputs, kMaxChannels);
         return;
     }
+    // Under an edit's hold the walks compiled before it run on, its cables
+    // included: disabled, the module runs in none of them and hands out
+    // silence while its buffers are made again.
+    const bool wasEnabled = isEnabled();
+    setEnabled(false);
     NodletGroup* group = getParentGroup();
     std::vector<Link> links;
     if (group) {
@@ -335,7 +341,14 @@ void NodletVST::relinkAfterIOChange()
     const std::vector<PinInfo> oldInputs = inputPins();
     const std::vector<PinInfo> oldOutputs = outputPins();
     const uint32_t oldPluginOutputs = pluginOutputs;
-    allocateBuffers();
+    {
+        // A block begun before the switch is waited out; none runs meanwhile.
+        MutexOLD* graph = getContext() ? getContext()->getGraphLock() : nullptr;
+        const bool locked = graph && graph->lock();
+        allocateBuffers();
+        if (locked)
+            graph->unlock();
+    }
     for (Link link : links) {
         const bool produced = link.producerUID == uidRef();
         const std::vector<PinInfo>& before = produced ? oldOutputs : oldInputs;
@@ -365,6 +378,7 @@ void NodletVST::relinkAfterIOChange()
         (produced ? link.producerOutput : link.listenerInput) = match->index;
         group->linkNodlets(link, true);
     }
+    setEnabled(wasEnabled);
     setUseFades(true);
     relinkPending = false;
     setProcessingMode(ModeProcess, false);
