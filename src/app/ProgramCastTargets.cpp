@@ -3,7 +3,10 @@
 #include "engine/services/CanvasLink.h"
 #include "engine/services/PinRebuilder.h"
 #include "hosts/PluginHosts.h"
+#include "hosts/au/AUFormat.h"
+#include "hosts/au/NodletAU.h"
 #include "hosts/vst2/NodletVST.h"
+#include "hosts/vst3/NodletVST3.h"
 #include "util/Log.h"
 
 #include <type_traits>
@@ -20,6 +23,18 @@ std::string hostedImplementer(const char* module, const char* format)
     return std::is_base_of_v<Interface, Module> && findPluginHost(format) ? module : "";
 }
 
+// The plug-in hosts that relink themselves, as "NodletVST, NodletVST3".
+std::string relinkers()
+{
+    std::string out;
+    for (const std::string& name : {hostedImplementer<IOChangeRelinker, NodletVST>("NodletVST", "vst2"),
+                                    hostedImplementer<IOChangeRelinker, NodletVST3>("NodletVST3", "vst3"),
+                                    hostedImplementer<IOChangeRelinker, NodletAU>("NodletAU", AUFormat::kProbeFormat)})
+        if (!name.empty())
+            out += (out.empty() ? "" : ", ") + name;
+    return out;
+}
+
 } // namespace
 
 std::vector<ProgramCastTargets::Target> ProgramCastTargets::list()
@@ -27,7 +42,7 @@ std::vector<ProgramCastTargets::Target> ProgramCastTargets::list()
     return {
         // The instance without a canvas, and the canvas, relink a module
         // whose pins changed through it.
-        {"IOChangeRelinker", hostedImplementer<IOChangeRelinker, NodletVST>("NodletVST", "vst2"), ""},
+        {"IOChangeRelinker", relinkers(), ""},
         {"PinRebuilder", "",
          "the modules whose pins change while loaded are plug-in hosts, which relink themselves "
          "(IOChangeRelinker): the canvas asks them when a module does not rebuild its pins"},

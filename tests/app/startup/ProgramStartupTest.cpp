@@ -74,6 +74,8 @@ TEST_F(ProgramStartup, EveryCastTargetIsImplementedOrSaysWhyNoneIsNeeded)
         EXPECT_TRUE(names.insert(target.name).second) << target.name << " is listed twice";
         EXPECT_TRUE(target.accounted()) << target.name << " has no implementation and no reason";
         EXPECT_EQ(log.find("program cast target " + target.name + " has no implementation"), std::string::npos);
+        if (target.name == "IOChangeRelinker")
+            EXPECT_EQ(target.implementer, "NodletVST, NodletVST3, NodletAU");
     }
     for (const char* name : {"IOChangeRelinker", "PinRebuilder"})
         EXPECT_TRUE(names.count(name)) << name;
