@@ -46,7 +46,8 @@ public:
     // install() was told of them.
     static std::vector<Seam> list(const NodletApp& app);
     // "E: program seam <name> is empty" for each empty one; the core then
-    // logs each fallback it takes once (EmptySeams).
+    // logs each fallback it takes once (EmptySeams). The cast targets the
+    // program leaves unaccounted are logged too (ProgramCastTargets).
     static void logEmpty(const NodletApp& app);
 };
 

@@ -11,6 +11,7 @@
 #include "engine/services/DeviceControl.h"
 #include "model/dsp/FFTReal.h"
 #include "model/context/FFTSync.h"
+#include "model/context/GraphChangeHold.h"
 #include "model/context/GroupAccess.h"
 #include "model/groups/NodletGroup.h"
 #include "engine/idle/GuiIdleList.h"
@@ -581,13 +582,17 @@ void NodletInstance::carryOutOn(Nodlet* m, const InstanceEvent& event)
     case InstanceEvent::ModuleCommand:
         m->executeCommand(textOf(event.text, sizeof event.text), textOf(event.text2, sizeof event.text2));
         return;
-    case InstanceEvent::PinsChanged:
+    case InstanceEvent::PinsChanged: {
+        // As an edit: the rest of the patch plays on through the walks
+        // compiled before, and the patch compiles once at the end.
+        GraphChangeHold hold(this);
         if (canvas_)
             canvas_->rebuildNodlet(m, eventInt(event, 0), eventInt(event, 1), eventInt(event, 2),
                                    eventInt(event, 3));
         else if (auto* relinker = dynamic_cast<IOChangeRelinker*>(m))
             relinker->relinkAfterIOChange();
         return;
+    }
     case InstanceEvent::ShowGroup: {
         auto* group = dynamic_cast<GroupAccess*>(m);
         if (group && canvas_ && commands_ && !group->isReadOnly())

@@ -3,16 +3,21 @@
 #include "devices/timers/OfflineTimer.h"
 #include "devices/timers/SysTimer.h"
 #include "devices/DeviceTestSupport.h"
+#include "engine/workers/DSPWorkerThread.h"
+#include "engine/workers/DSPWorkerThreadPool.h"
 #include "model/context/DSPInfo.h"
 #include "model/groups/NodletGroup.h"
 #include "model/registry/UnknownNodlet.h"
 #include "support/LogCapture.h"
+#include "support/FakeNodletContext.h"
 #include "support/PatchHost.h"
+#include "support/TestModule.h"
 #include "platform/preferences/Settings.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <stdexcept>
 #include <thread>
 
 namespace tarvik::test {
@@ -247,6 +252,45 @@ TEST_F(DeviceManagerTest, PlayTwiceStartsModulesOnceAndOfflineSwapsTimersWhilePl
     EXPECT_FALSE(devices().playStop(instance(), false));
     EXPECT_TRUE(log.contains("no stop when not playing"));
     EXPECT_EQ(counter.stops, 1);
+}
+
+TEST_F(DeviceManagerTest, PlayLetsAWorkerWhoseModuleThrewRunItsModulesAgain)
+{
+    makeHost();
+    DSPWorkerThreadPool* pool = DSPWorkerThreadPool::instance();
+    if (pool->workerCount() == 0)
+        pool->createWorkers(1);
+    DSPInfo dsp{48000, 256, 512, 2, 0, 0};
+    FakeNodletContext context{&dsp};
+    TestModule module;
+    module.pins(SignalSample, 0, 1);
+    int runs = 0;
+    module.onProcess = [&runs](TestModule&) {
+        if (++runs == 1)
+            throw std::runtime_error("bad block");
+    };
+    module.init(&context, &dsp);
+    ASSERT_EQ(pool->assignWorker(&module, 0), 0);
+    DSPWorkerThread* worker = pool->getWorker(0);
+    uint64_t stamp = uint64_t(1) << 40;
+    auto pass = [&] {
+        const uint64_t passes = worker->passCount();
+        pool->wakeWorkers(stamp += 256);
+        for (int ms = 0; ms < 5000 && worker->passCount() == passes; ++ms)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return worker->passCount() > passes;
+    };
+    ASSERT_TRUE(pass());
+    ASSERT_TRUE(pass());
+    EXPECT_TRUE(worker->hasCrashed());
+    EXPECT_EQ(runs, 1);
+
+    ASSERT_TRUE(devices().playStop(instance(), true));
+    EXPECT_TRUE(devices().playStop(instance(), false));
+    EXPECT_FALSE(worker->hasCrashed());
+    ASSERT_TRUE(pass());
+    EXPECT_GE(runs, 2);
+    pool->removeFromWorker(0, &module);
 }
 
 // A device that failed to start (or was taken away) leaves nothing running:

@@ -109,6 +109,15 @@ bool PatchHost::link(Nodlet& from, int32_t out, Nodlet& to, int32_t in)
     return root().linkNodlets(link, true);
 }
 
+std::vector<std::pair<int32_t, std::string>> PatchHost::linksFrom(const Nodlet& producer)
+{
+    std::vector<std::pair<int32_t, std::string>> out;
+    for (const Link& l : root().getLinks())
+        if (l.producerUID == producer.uidRef())
+            out.emplace_back(l.producerOutput, l.listenerUID);
+    return out;
+}
+
 ToneSource::ToneSource(double frequency, double amplitude) : frequency_(frequency), amplitude_(amplitude)
 {
     declare("com.tarvik.test.Tone", "Tone");

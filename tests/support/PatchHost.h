@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace tarvik::test {
@@ -43,6 +45,8 @@ public:
     }
     // A cable from output pin `out` of one module to input pin `in` of another.
     bool link(Nodlet& from, int32_t out, Nodlet& to, int32_t in);
+    // The cables from the module as (its output pin, the listener's UID).
+    std::vector<std::pair<int32_t, std::string>> linksFrom(const Nodlet& producer);
     // Plays the patch offline until `frames` samples were processed (or 20 s
     // passed), then stops it. False when the frames were not reached.
     bool renderOffline(uint64_t frames);

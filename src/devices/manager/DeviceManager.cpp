@@ -253,6 +253,10 @@ bool DeviceManager::playStop(NodletInstance* instance, bool play)
         } else {
             Log::info("playReq 1");
             startModules(instance);
+            // As the audio device's own flag: a worker whose module threw
+            // skips its passes until processing starts again.
+            if (DSPWorkerThreadPool* pool = DSPWorkerThreadPool::existing())
+                pool->clearCrashFlags();
             Log::info("playReq 2");
             result = privPlay(*r);
             r->playing.store(result, std::memory_order_release);

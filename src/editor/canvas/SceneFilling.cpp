@@ -4,6 +4,7 @@
 #include "editor/canvas/Cable.h"
 #include "editor/canvas/Connector.h"
 #include "editor/canvas/Scene.h"
+#include "engine/services/CanvasLink.h"
 #include "engine/services/PinRebuilder.h"
 #include "model/groups/NodletGroup.h"
 #include "model/parameters/Parameter.h"
@@ -76,52 +77,66 @@ int32_t remapPin(const std::vector<PinInfo>& before, const std::vector<PinInfo>&
 
 } // namespace
 
-bool rebuildModulePins(Scene* scene, Nodlet* module)
-{
-    auto* rebuilder = dynamic_cast<PinRebuilder*>(module);
-    NodletGroup* group = module ? module->getParentGroup() : nullptr;
-    if (!rebuilder || !group)
-        return false;
-    const std::string uid = module->getUID();
-    std::vector<Link> links;
-    NodletGroup::getLinksOf(group->getLinks(), uid, links);
+namespace {
 
+// The module's place on the scene while its pins are rebuilt.
+struct TakenBodies {
+    bool had = false;
     bool cablesRemoved = false;
-    for (const Link& link : links) {
-        group->unlinkNodlets(link, true);
-        if (!scene)
-            continue;
-        if (Cable* cable = scene->findCable(link)) {
-            delete scene->removeChild(cable);
-            cablesRemoved = true;
-        }
-    }
-
-    bool hadBodies = false;
     Vec3f place;
     double width = 0.0;
     double height = 0.0;
-    if (scene) {
-        std::vector<Body*> bodies;
-        scene->findBodies(scene->getChildren().begin(), scene->getChildren().end(), module, bodies);
-        for (Body* body : bodies) {
-            hadBodies = true;
-            place = body->position;
-            width = std::trunc(body->width);
-            height = std::trunc(body->height);
-            delete scene->removeChild(body);
-        }
-    }
+};
 
+// Takes the cables of the links and the module's bodies off the scene.
+TakenBodies takeOffScene(Scene& scene, Nodlet* module, const std::vector<Link>& links)
+{
+    TakenBodies taken;
+    for (const Link& link : links)
+        if (Cable* cable = scene.findCable(link)) {
+            delete scene.removeChild(cable);
+            taken.cablesRemoved = true;
+        }
+    std::vector<Body*> bodies;
+    scene.findBodies(scene.getChildren().begin(), scene.getChildren().end(), module, bodies);
+    for (Body* body : bodies) {
+        taken.had = true;
+        taken.place = body->position;
+        taken.width = std::trunc(body->width);
+        taken.height = std::trunc(body->height);
+        delete scene.removeChild(body);
+    }
+    return taken;
+}
+
+// A new body at the old place, with a cable for every link the module has now.
+void putBackOnScene(Scene& scene, Nodlet* module, NodletGroup& group, const TakenBodies& taken)
+{
+    if (taken.had)
+        Body::create(&scene, module, taken.place, taken.width, taken.height);
+    if (!taken.cablesRemoved)
+        return;
+    std::vector<Link> links;
+    NodletGroup::getLinksOf(group.getLinks(), module->getUID(), links);
+    for (const Link& link : links) {
+        auto* cable = new Cable(&scene, link);
+        if (!cable->isValid())
+            delete scene.removeChild(cable);
+    }
+}
+
+// Unlinks the module, lets it rebuild its pins and links again every link
+// whose pin remains (same signal type and index within the type).
+void relinkRebuilt(NodletGroup& group, Nodlet* module, PinRebuilder& rebuilder, const std::vector<Link>& links)
+{
+    for (const Link& link : links)
+        group.unlinkNodlets(link, true);
     const std::vector<PinInfo> oldInputs = module->getConnectors(0);
     const std::vector<PinInfo> oldOutputs = module->getConnectors(1);
-    rebuilder->rebuildPins();
+    rebuilder.rebuildPins();
     const std::vector<PinInfo> newInputs = module->getConnectors(0);
     const std::vector<PinInfo> newOutputs = module->getConnectors(1);
-
-    if (scene && hadBodies)
-        Body::create(scene, module, place, width, height);
-
+    const std::string& uid = module->uidRef();
     for (Link link : links) {
         bool mapped;
         if (link.producerUID == uid) {
@@ -131,18 +146,33 @@ bool rebuildModulePins(Scene* scene, Nodlet* module)
             link.listenerInput = remapPin(oldInputs, newInputs, link.listenerInput);
             mapped = link.listenerInput >= 0;
         }
-        if (!mapped)
-            continue;
-        if (group->linkNodlets(link, true) && scene && cablesRemoved) {
-            auto* cable = new Cable(scene, link);
-            if (!cable->isValid())
-                delete scene->removeChild(cable);
-        }
+        if (mapped)
+            group.linkNodlets(link, true);
     }
-
     if (Parameter* fades = module->getParameter(Nodlet::ParamUseFades))
         module->setParameterBool(fades, true);
     module->setProcessingMode(Nodlet::ModeProcess, false);
+}
+
+} // namespace
+
+bool rebuildModulePins(Scene* scene, Nodlet* module)
+{
+    auto* rebuilder = dynamic_cast<PinRebuilder*>(module);
+    // A plug-in host relinks itself: its latency pin follows its channels.
+    auto* relinker = rebuilder ? nullptr : dynamic_cast<IOChangeRelinker*>(module);
+    NodletGroup* group = module ? module->getParentGroup() : nullptr;
+    if ((!rebuilder && !relinker) || !group)
+        return false;
+    std::vector<Link> links;
+    NodletGroup::getLinksOf(group->getLinks(), module->uidRef(), links);
+    const TakenBodies taken = scene ? takeOffScene(*scene, module, links) : TakenBodies{};
+    if (relinker)
+        relinker->relinkAfterIOChange();
+    else
+        relinkRebuilt(*group, module, *rebuilder, links);
+    if (scene)
+        putBackOnScene(*scene, module, *group, taken);
     return true;
 }
 

@@ -25,8 +25,9 @@ void addLinkCables(Scene& scene);
 // bodies are made again at their places, and every link whose pin still
 // exists (same signal type and index within the type) is made again with
 // its cable. scene is null when the module is not shown. The module then
-// processes (mode 0) with fades. False when the module cannot rebuild its
-// pins (nothing is changed).
+// processes (mode 0) with fades. A plug-in host (IOChangeRelinker) does the
+// unlinking, rebuilding and linking itself; the scene follows. False when
+// the module can do neither (nothing is changed).
 bool rebuildModulePins(Scene* scene, Nodlet* module);
 
 } // namespace tarvik

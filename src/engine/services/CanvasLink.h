@@ -20,8 +20,9 @@ public:
                                int newOutputs) = 0;
 };
 
-// A module that re-makes its links itself when its pins change and no canvas
-// exists (the plug-in hosts).
+// A module that re-makes its links itself when its pins change (the plug-in
+// hosts): without a canvas the instance asks it, with one the canvas does and
+// renews the module's body and cables around it.
 class IOChangeRelinker {
 public:
     virtual ~IOChangeRelinker() = default;

@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/services/CanvasLink.h"
 #include "engine/workers/WorkUnit.h"
 #include "hosts/au/AUWindow.h"
 #include "hosts/common/HostTransport.h"
@@ -44,7 +45,7 @@ struct PAUComponent;
 // processing side only tries it). The speech unit's work (voice, phoneme
 // conversion, speaking) runs on the work-unit thread: processing only marks
 // it and queues the module without waiting.
-class NodletAU : public HostedPluginNodlet, public WorkUnit {
+class NodletAU : public HostedPluginNodlet, public WorkUnit, public IOChangeRelinker {
 public:
     static constexpr int32_t kOptionNotesOff = -10000;
     // A layout the enumeration could not settle.
@@ -133,7 +134,13 @@ public:
                           bool relink);
     // The unit's events, delivered on the GUI thread.
     static void onUnitEvent(void* refCon, void* object, const PAUEvent& event, float value);
+    // A latency that gains or loses its pin leaves the module silent and
+    // asks for new pins (instance event 13).
     void propertyChanged(uint32_t property, uint32_t scope, uint32_t element);
+    // After that request: the sample outputs made again with or without the
+    // latency pin, every cable linked again to its pin's counterpart (a
+    // latency pin's only to the latency pin). GUI thread.
+    void relinkAfterIOChange() override;
 
     // Preset list.
     void loadPresetFiles();
@@ -315,6 +322,8 @@ private:
     int32_t currentPresetNumber = 0;
     Sample latencySamples = 0, tailSamples = 0;
     uint32_t unitOutputChannels = 0;
+    // New pins were asked for: blocks are silent until they are made.
+    std::atomic<bool> relinkPending{false};
     std::atomic<bool> notesOffPending{false};
     std::atomic<int32_t> connectedSampleInputs{0};
     NodletInstance* instance = nullptr;

@@ -2,6 +2,8 @@
 // directions without echo, and the unit's own changes of its lists.
 #include "engine/NodletInstance.h"
 #include "hosts/au/NodletAU.h"
+
+#include "model/context/InstanceEvent.h"
 #include "model/context/GUIContainer.h"
 #include "model/module/Nodlet.h"
 #include "model/parameters/Control.h"
@@ -230,12 +232,18 @@ void NodletAU::propertyChanged(uint32_t property, uint32_t scope, uint32_t eleme
         valueStringsChanged(scope, element);
         return;
     case kPropertyLatency:
-    case kPropertyTailTime:
+    case kPropertyTailTime: {
+        const bool latencyPin = unitOutputChannels < getNumOutputs(SignalSample);
         readLatency(false);
         Log::info(property == kPropertyLatency ? "%s global latency changed to: %g samples"
                                                : "%s tail changed to: %g samples",
                   moduleName().c_str(), double(property == kPropertyLatency ? latencySamples : tailSamples));
+        if (latencyPin != (latencySamples > 0) && !relinkPending.exchange(true, std::memory_order_acq_rel)) {
+            InstanceEvent event(InstanceEvent::PinsChanged, uidRef());
+            postEvent(event.kind, &event);
+        }
         return;
+    }
     case kPropertyPresentPreset:
     case kPropertyCurrentPreset:
         presetReported(property);

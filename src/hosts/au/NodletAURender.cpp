@@ -19,6 +19,13 @@ void NodletAU::process()
 {
     if (!unit || !isEnabled())
         return;
+    if (relinkPending.load(std::memory_order_acquire)) {
+        // The latency pin is not where the pins say.
+        for (uint32_t i = 0; i < getNumOutputs(SignalSample); ++i)
+            if (Sample* y = getSampleOutputBuffer(i))
+                std::memset(y, 0, getDSPInfo()->bufferSize * sizeof(Sample));
+        return;
+    }
     ProcessingScope scope(this);
     const uint32_t block = getDSPInfo()->bufferSize;
     blockHostTime.store(PHostTimeNanos(), std::memory_order_relaxed);

@@ -1,6 +1,7 @@
 #include "hosts/vst2/NodletVST.h"
 
 #include "hosts/common/CallGuard.h"
+#include "hosts/common/PluginRelink.h"
 #include "hosts/common/VSTDLLCache.h"
 #include "model/context/DSPInfo.h"
 #include "model/context/InstanceEvent.h"
@@ -325,46 +326,7 @@ void NodletVST::relinkAfterIOChange()
                    effect->numInputs, effect->numOutputs, kMaxChannels);
         return;
     }
-    NodletGroup* group = getParentGroup();
-    std::vector<Link> links;
-    if (group) {
-        NodletGroup::getLinksOf(group->getLinks(), uidRef(), links);
-        for (const Link& link : links)
-            group->unlinkNodlets(link, true);
-    }
-    const std::vector<PinInfo> oldInputs = inputPins();
-    const std::vector<PinInfo> oldOutputs = outputPins();
-    const uint32_t oldPluginOutputs = pluginOutputs;
-    allocateBuffers();
-    for (Link link : links) {
-        const bool produced = link.producerUID == uidRef();
-        const std::vector<PinInfo>& before = produced ? oldOutputs : oldInputs;
-        const std::vector<PinInfo>& after = produced ? outputPins() : inputPins();
-        const int32_t at = produced ? link.producerOutput : link.listenerInput;
-        if (at < 0 || static_cast<size_t>(at) >= before.size())
-            continue;
-        const PinInfo& old = before[static_cast<size_t>(at)];
-        int32_t wanted = old.indexInType;
-        if (produced && old.type == SignalSample) {
-            // The latency pin follows the plug-in's channels, and a channel
-            // the plug-in no longer has does not land on it.
-            const bool wasLatency = static_cast<uint32_t>(old.indexInType) == oldPluginOutputs;
-            if (wasLatency)
-                wanted = static_cast<int32_t>(pluginOutputs);
-            else if (static_cast<uint32_t>(old.indexInType) >= pluginOutputs)
-                continue;
-        }
-        const PinInfo* match = nullptr;
-        for (const PinInfo& pin : after)
-            if (pin.type == old.type && pin.indexInType == wanted) {
-                match = &pin;
-                break;
-            }
-        if (!match)
-            continue;
-        (produced ? link.producerOutput : link.listenerInput) = match->index;
-        group->linkNodlets(link, true);
-    }
+    relinkAroundRebuild(*this, [this] { allocateBuffers(); }, [this] { return pluginOutputs; });
     setUseFades(true);
     relinkPending = false;
     setProcessingMode(ModeProcess, false);

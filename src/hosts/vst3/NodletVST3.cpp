@@ -267,12 +267,13 @@ void NodletVST3::refreshPluginParameters(bool onlyChanged, bool notifyOwner)
 
 void NodletVST3::restartComponent(int32_t flags)
 {
+    const bool hadLatencyPin = hasLatencyPin();
     if (flags & kMidiCCAssignmentChanged)
         Log::error("kMidiCCAssignmentChanged");
     if (flags & kReloadComponent)
         Log::error("kReloadComponent");
     if (flags & kIoChanged)
-        Log::error("kIoChanged");
+        Log::info("%s kIoChanged", moduleName().c_str());
     if (flags & kParamValuesChanged)
         refreshPluginParameters(true, false);
     if ((flags & kLatencyChanged) && audioProcessor_) {
@@ -286,6 +287,8 @@ void NodletVST3::restartComponent(int32_t flags)
         Log::error("kNoteExpressionChanged");
     if (flags & kIoTitlesChanged)
         Log::error("kIoTitlesChanged");
+    if ((flags & kIoChanged) || hadLatencyPin != (latencySamples_ != 0))
+        queueRelink();
 }
 
 } // namespace tarvik

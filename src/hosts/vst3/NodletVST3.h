@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/services/CanvasLink.h"
 #include "hosts/common/HostedPluginNodlet.h"
 #include "hosts/vst3/NodletVST3EventList.h"
 #include "hosts/vst3/NodletVST3Handler.h"
@@ -41,7 +42,7 @@ class VST3EditorWindow;
 // processing thread (it only tries the "VST3P" lock, which the offline switch
 // holds while it reconfigures); parameterChanged on the thread that changed
 // the parameter; the handler's calls on the plug-in's thread.
-class NodletVST3 : public HostedPluginNodlet {
+class NodletVST3 : public HostedPluginNodlet, public IOChangeRelinker {
 public:
     // Bounds on what a plug-in reports: a class with more buses, or an audio
     // bus with fewer than 0 or more channels, is refused; other counts are
@@ -83,9 +84,17 @@ public:
     // values come back with the plug-in's state, so they are taken silently.
     bool setParameterValue(int id, const std::string& text) override;
 
-    // From the plug-in (NodletVST3Handler). Its thread.
+    // From the plug-in (NodletVST3Handler). Its thread. A restart for
+    // changed buses, or for a latency that gains or loses its pin, leaves
+    // the module silent and asks for new pins (instance event 13).
     void performEdit(vst3::ParamID id, double value);
     void restartComponent(int32_t flags);
+    // After that request: the buses read again, pins and buffers made for
+    // them with the latency pin, every cable linked again to its pin's
+    // counterpart (the latency pin's to the new latency pin), processing
+    // set up again as it was. A class whose buses are now refused stays
+    // silent. GUI thread.
+    void relinkAfterIOChange() override;
     void markPatchModified();
 
     // ".vstpreset" files of the class: the component's and controller's
@@ -191,6 +200,10 @@ private:
     bool failInit(const char* error);
     void tellUser(const std::string& text);
     void readBuses(int32_t type, int32_t direction);
+    bool hasLatencyPin() const;
+    void queueRelink();
+    // The buses, pins and buffers made again, the plug-in inactive meanwhile.
+    void rebuildBuses();
     void setupProcessData();
     void allocateBusBuffers();
     void freeBusBuffers();
@@ -310,6 +323,10 @@ private:
     bool offline_ = false;
     // Between start and stop: the component is active and processing.
     bool active_ = false;
+    // The load sequence made the pins: a restart may ask for new ones.
+    bool pinsBuilt_ = false;
+    // New pins were asked for: blocks are silent until they are made.
+    std::atomic<bool> relinkPending_{false};
     bool process32_ = false;
     MutexOLD processMutex_{"VST3P", false};
 };

@@ -324,6 +324,7 @@ HostedPluginNodlet::LoadStep NodletVST3::completeLoad()
         context->addGuiIdleListener(this);
         idleRegistered_ = true;
     }
+    pinsBuilt_ = true;
     return LoadStep::Next;
 }
 

@@ -271,6 +271,13 @@ void NodletVST3::process()
 {
     if (!isEnabled() || !getDSPInfo())
         return;
+    if (relinkPending_.load(std::memory_order_acquire)) {
+        // The pins no longer match the plug-in's buses.
+        for (size_t i = 0; i < getNumOutputs(SignalSample); ++i)
+            if (Sample* y = getSampleOutputBuffer(i))
+                std::memset(y, 0, getDSPInfo()->bufferSize * sizeof(Sample));
+        return;
+    }
     if (!processMutex_.tryLock())
         return;
     inputEvents_.clear();

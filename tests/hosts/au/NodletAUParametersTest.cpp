@@ -5,6 +5,9 @@
 #include "platform/au/PAUEventListener.h"
 #include "support/PatchHost.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace tarvik::test {
 namespace {
 
@@ -117,7 +120,42 @@ TEST_F(NodletAUParametersTest, TheUnitsNewValueStringsAndLatencyAreFollowed)
     m.propertyChanged(kPropertyLatency, kScopeGlobal, 0);
     EXPECT_FLOAT_EQ(float(m.getLatencySamples()), 44.1f);
     EXPECT_TRUE(log.contains("Gain_0 global latency changed to: 44.1 samples"));
-    EXPECT_EQ(m.getNumOutputs(SignalSample), 2u) << "the pins stay as they are";
+    // The latency pin is asked for; the pins follow once the instance relinks.
+    ASSERT_FALSE(bench.pushedEvents().empty());
+    EXPECT_EQ(bench.pushedEvents().back().kind, InstanceEvent::PinsChanged);
+    EXPECT_EQ(m.getNumOutputs(SignalSample), 2u);
+    m.relinkAfterIOChange();
+    ASSERT_EQ(m.getNumOutputs(SignalSample), 3u);
+    EXPECT_EQ(m.getConnectors(Nodlet::Outputs)[2].name, "Latency in samples");
+}
+
+// In a patch the instance relinks at once: the audio cables stay, the
+// latency pin's cable goes with the pin.
+TEST_F(NodletAUParametersTest, ALatencyPinComesAndGoesWithTheUnitsLatency)
+{
+    PatchHost host(44100, 64);
+    auto& tone = host.add(new ToneSource(440.0));
+    NodletAU& m = host.add(makeUnitModule(kTypeEffect, "tgan", 2, 2, "Gain"));
+    auto& left = host.add(new CaptureSink(1, 1 << 18));
+    auto& delay = host.add(new CaptureSink(1, 1 << 18));
+    ASSERT_TRUE(host.link(tone, 0, m, 0));
+    ASSERT_TRUE(host.link(m, 0, left, 0));
+    control->latency = 0.001;
+    m.propertyChanged(kPropertyLatency, kScopeGlobal, 0);
+    ASSERT_EQ(m.getNumOutputs(SignalSample), 3u);
+    ASSERT_TRUE(host.link(m, 2, delay, 0));
+    ASSERT_TRUE(host.renderOffline(4096));
+    ASSERT_FALSE(delay.recorded().empty());
+    EXPECT_FLOAT_EQ(float(delay.recorded().back()), 44.1f);
+    Sample loudest = 0;
+    for (Sample s : left.recorded())
+        loudest = std::max(loudest, Sample(std::fabs(s)));
+    EXPECT_GT(loudest, Sample(0.01));
+
+    control->latency = 0.0;  // the unit's own again: none
+    m.propertyChanged(kPropertyLatency, kScopeGlobal, 0);
+    EXPECT_EQ(m.getNumOutputs(SignalSample), 2u);
+    EXPECT_EQ(host.linksFrom(m), (std::vector<std::pair<int32_t, std::string>>{{0, left.getUID()}}));
 }
 
 TEST_F(NodletAUParametersTest, ParameterChangesLeaveThePatchUnmodified)

@@ -5,16 +5,6 @@
 namespace tarvik::test {
 namespace {
 
-// Links of the module as (its pin, the other module's UID).
-std::vector<std::pair<int32_t, std::string>> outputLinks(NodletGroup& group, const std::string& uid)
-{
-    std::vector<std::pair<int32_t, std::string>> out;
-    for (const Link& l : group.getLinks())
-        if (l.producerUID == uid)
-            out.emplace_back(l.producerOutput, l.listenerUID);
-    return out;
-}
-
 TEST_F(TestPluginTest, AnIOChangeRelinksChannelsAndKeepsTheLatencyPinsCable)
 {
     LogCapture quiet;
@@ -36,7 +26,7 @@ TEST_F(TestPluginTest, AnIOChangeRelinksChannelsAndKeepsTheLatencyPinsCable)
     EXPECT_EQ(vst.getPluginOutputs(), 4u);
     ASSERT_EQ(vst.getNumOutputs(SignalSample), 5u);
     EXPECT_EQ(vst.getConnectors(Nodlet::Outputs)[4].name, "Latency in samples");
-    const auto links = outputLinks(host.root(), vst.getUID());
+    const auto links = host.linksFrom(vst);
     ASSERT_EQ(links.size(), 2u);
     EXPECT_EQ(links[0], std::make_pair(0, left.getUID()));
     EXPECT_EQ(links[1], std::make_pair(4, latency.getUID()));
@@ -68,7 +58,7 @@ TEST_F(TestPluginTest, ALatencyShownOnlyOnceProcessingGetsItsPinWithoutAnIOChang
     vst.relinkAfterIOChange();
     ASSERT_EQ(vst.getNumOutputs(SignalSample), 3u);
     EXPECT_EQ(vst.getConnectors(Nodlet::Outputs)[2].name, "Latency in samples");
-    EXPECT_EQ(outputLinks(host.root(), vst.getUID()), (std::vector<std::pair<int32_t, std::string>>{
+    EXPECT_EQ(host.linksFrom(vst), (std::vector<std::pair<int32_t, std::string>>{
                                                           {0, left.getUID()}}));
     ASSERT_TRUE(host.link(vst, 2, latency, 0));
     // The count of processed frames goes on from the first run.

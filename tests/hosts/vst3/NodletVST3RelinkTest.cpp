@@ -1,0 +1,59 @@
+#include "hosts/vst3/Vst3Fixture.h"
+#include "support/LogCapture.h"
+#include "support/PatchHost.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace tarvik::test {
+namespace {
+
+using namespace vst3;
+
+TEST_F(Vst3Test, ALatencyOrBusRestartGivesNewPinsAndTheCablesFollow)
+{
+    LogCapture quiet;
+    PatchHost host(48000, 64);
+    auto& tone = host.add(new ToneSource(440.0));
+    auto& m = host.add(makeEffect());
+    auto& left = host.add(new CaptureSink(1, 1 << 18));
+    auto& delay = host.add(new CaptureSink(1, 1 << 18));
+    ASSERT_EQ(m.getNumOutputs(SignalSample), 2u);
+    ASSERT_TRUE(host.link(tone, 0, m, 0));
+    ASSERT_TRUE(host.link(m, 0, left, 0));
+
+    // A latency told once loaded gets its pin.
+    control->latency = 480;
+    m.handler().restartComponent(kLatencyChanged);
+    ASSERT_EQ(m.getNumOutputs(SignalSample), 3u);
+    EXPECT_EQ(m.getConnectors(Nodlet::Outputs)[2].name, NodletVST3::kLatencyPinName);
+    ASSERT_TRUE(host.link(m, 2, delay, 0));
+
+    // A second output bus: the latency pin moves past its channels, and its
+    // cable with it.
+    control->audioOutputBuses = 2;
+    m.handler().restartComponent(kIoChanged);
+    ASSERT_EQ(m.getNumOutputs(SignalSample), 5u);
+    EXPECT_EQ(m.getConnectors(Nodlet::Outputs)[4].name, NodletVST3::kLatencyPinName);
+    EXPECT_EQ(host.linksFrom(m),
+              (std::vector<std::pair<int32_t, std::string>>{{0, left.getUID()}, {4, delay.getUID()}}));
+    EXPECT_TRUE(m.isEnabled());
+    EXPECT_EQ(m.processData().numOutputs, 2);
+
+    ASSERT_TRUE(host.renderOffline(8192));
+    ASSERT_FALSE(delay.recorded().empty());
+    EXPECT_EQ(delay.recorded().back(), 480.0);
+    Sample loudest = 0;
+    for (Sample s : left.recorded())
+        loudest = std::max(loudest, Sample(std::fabs(s)));
+    EXPECT_GT(loudest, Sample(0.01));
+
+    // The same counts again ask for nothing.
+    m.handler().restartComponent(kLatencyChanged);
+    EXPECT_EQ(m.getNumOutputs(SignalSample), 5u);
+    EXPECT_EQ(host.linksFrom(m).size(), 2u);
+}
+
+} // namespace
+} // namespace tarvik::test
