@@ -4,6 +4,7 @@
 #include "app/AppFolders.h"
 #include "app/ConsoleLogger.h"
 #include "app/MessageWindow.h"
+#include "app/ProgramInterfaces.h"
 #include "app/ProgramSeams.h"
 #include "app/SplashScreen.h"
 #include "app/StartupTexts.h"
@@ -482,6 +483,7 @@ bool NodletApp::OnInit()
     openPendingDocument();
     messages.setGuiReady();
     ProgramSeams::logEmpty(*this);
+    ProgramInterfaces::logUnaccounted();
     Log::info("OnInit end: %s", localTime("%c").c_str());
     return true;
 }
@@ -497,6 +499,7 @@ bool NodletApp::startHeadless(int argc, char** argv)
     startupDone = true;
     messages.setGuiReady();
     ProgramSeams::logEmpty(*this);
+    ProgramInterfaces::logUnaccounted();
     return true;
 }
 

@@ -56,6 +56,8 @@ TEST_F(ProgramStartup, EverySeamHoldsTheProgramsOwn)
         EXPECT_TRUE(seam.holdsOwn()) << seam.name << " holds something other than the program's own";
         EXPECT_FALSE(logged) << seam.name;
     }
+    // So does every interface the lower layers declare for the program.
+    EXPECT_EQ(log.find("program interface "), std::string::npos) << log;
     // The machine's services and the windows' seams are there too.
     for (const char* name : {"PMIDIBackend", "PHIDSystem", "KeyPoster", "NodletFunction formula library",
                              "GUIContainer window factory", "ProgressListener", "TextBox paste item", "UserQuestions",
