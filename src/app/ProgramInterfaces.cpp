@@ -6,10 +6,11 @@
 #include "editor/canvas/patchbay/Patchbay.h"
 #include "engine/NodletInstance.h"
 #include "engine/services/CanvasLink.h"
-#include "engine/services/PinRebuilder.h"
 #include "hosts/common/CachedPluginFactory.h"
 #include "hosts/common/HostedPluginNodlet.h"
+#include "hosts/au/NodletAU.h"
 #include "hosts/vst2/NodletVST.h"
+#include "hosts/vst3/NodletVST3.h"
 #include "hosts/vst2/VSTFormat.h"
 #include "model/registry/UnknownNodlet.h"
 #include "util/Log.h"
@@ -56,8 +57,13 @@ std::vector<Interface> ProgramInterfaces::list()
     constexpr const char* kModuleHooks = "hooks of a module type, which each type overrides as it needs";
     return {
         // Cast targets.
-        NODLET_DERIVES(PinRebuilder, HostedPluginNodlet),
-        NODLET_DERIVES(IOChangeRelinker, NodletVST),
+        none("PinRebuilder", "the modules whose pins change while loaded are plug-in hosts, which relink "
+                             "themselves (IOChangeRelinker): the canvas asks them when a module does not rebuild "
+                             "its pins"),
+        Interface{"IOChangeRelinker", "NodletVST, NodletVST3, NodletAU",
+                  std::is_base_of_v<IOChangeRelinker, NodletVST> && std::is_base_of_v<IOChangeRelinker, NodletVST3>
+                      && std::is_base_of_v<IOChangeRelinker, NodletAU>,
+                  ""},
         NODLET_DERIVES(CommandCanvas, Patchbay),
         NODLET_DERIVES(DrivingDevice, AudioDevice),
         NODLET_DERIVES(StandInModule, UnknownNodlet),

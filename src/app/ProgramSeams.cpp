@@ -1,7 +1,6 @@
 #include "app/ProgramSeams.h"
 
 #include "app/NodletApp.h"
-#include "app/ProgramCastTargets.h"
 #include "app/mainwindow/ProblemStatusLine.h"
 #include "devices/audio/AudioDevice.h"
 #include "devices/manager/DeviceManager.h"
@@ -251,7 +250,6 @@ void ProgramSeams::logEmpty(const NodletApp& app)
     for (const Seam& seam : list(app))
         if (!seam.holds)
             Log::error("program seam %s is empty", seam.name.c_str());
-    ProgramCastTargets::logUnaccounted();
 }
 
 } // namespace tarvik

@@ -46,8 +46,7 @@ public:
     // install() was told of them.
     static std::vector<Seam> list(const NodletApp& app);
     // "E: program seam <name> is empty" for each empty one; the core then
-    // logs each fallback it takes once (EmptySeams). The cast targets the
-    // program leaves unaccounted are logged too (ProgramCastTargets).
+    // logs each fallback it takes once (EmptySeams).
     static void logEmpty(const NodletApp& app);
 };
 

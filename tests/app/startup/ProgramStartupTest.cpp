@@ -1,6 +1,5 @@
 #include "app/ConsoleLogger.h"
 #include "app/NodletApp.h"
-#include "app/ProgramCastTargets.h"
 #include "app/ProgramSeams.h"
 #include "app/mainwindow/NodletMainWindow.h"
 #include "app/startup/ProgramStartup.h"
@@ -62,24 +61,6 @@ TEST_F(ProgramStartup, EverySeamHoldsTheProgramsOwn)
     for (const char* name : {"PMIDIBackend", "PHIDSystem", "KeyPoster", "NodletFunction formula library",
                              "GUIContainer window factory", "ProgressListener", "TextBox paste item", "UserQuestions",
                              "PluginFileChooser", "ProblemReporter status sink", "Clipboard"})
-        EXPECT_TRUE(names.count(name)) << name;
-}
-
-// Every interface the core and the editor cast a module to is implemented by
-// a class the program builds, or says why none needs to be; start-up names
-// each that is neither.
-TEST_F(ProgramStartup, EveryCastTargetIsImplementedOrSaysWhyNoneIsNeeded)
-{
-    std::set<std::string> names;
-    const std::string log = programLog();
-    for (const ProgramCastTargets::Target& target : ProgramCastTargets::list()) {
-        EXPECT_TRUE(names.insert(target.name).second) << target.name << " is listed twice";
-        EXPECT_TRUE(target.accounted()) << target.name << " has no implementation and no reason";
-        EXPECT_EQ(log.find("program cast target " + target.name + " has no implementation"), std::string::npos);
-        if (target.name == "IOChangeRelinker")
-            EXPECT_EQ(target.implementer, "NodletVST, NodletVST3, NodletAU");
-    }
-    for (const char* name : {"IOChangeRelinker", "PinRebuilder"})
         EXPECT_TRUE(names.count(name)) << name;
 }
 
