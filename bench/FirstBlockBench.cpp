@@ -66,6 +66,8 @@ void FirstBlockOverNewGains(benchmark::State& state)
     constexpr int kBlocks = 60;
     const auto gains = static_cast<size_t>(state.range(0));
     std::vector<char> other(64 << 20);
+    // The program's forms on this processor (the other benches keep theirs).
+    const ProcessorFeatures before = ProcessorFeatures::current();
     ProcessorFeatures::set(ProcessorFeatures::detect());
     double first = 0, second = 0, third = 0, steady = 0, flushed = 0;
     for (auto _ : state) {
@@ -100,6 +102,7 @@ void FirstBlockOverNewGains(benchmark::State& state)
         chain.clear();
         state.ResumeTiming();
     }
+    ProcessorFeatures::set(before);
     const double n = double(state.iterations());
     state.counters["first"] = first / n;
     state.counters["second"] = second / n;
