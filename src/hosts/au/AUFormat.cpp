@@ -18,7 +18,9 @@
 #include <charconv>
 #include <cinttypes>
 #include <cstdio>
+#include <set>
 #include <stdexcept>
+#include <tuple>
 
 namespace tarvik {
 
@@ -48,10 +50,24 @@ void addStandardLayouts(std::vector<std::pair<int32_t, int32_t>>& candidates, Ma
         candidates.push_back(make(k));
 }
 
-bool sameCachedUnit(const AUInfo& a, const AUComponentInfo& b)
+uint64_t unitKeyComparisonCount = 0;
+
+// A unit as the caches know it: type, subtype and manufacturer.
+using UnitKey = std::tuple<uint32_t, uint32_t, uint32_t>;
+
+template <class Unit>
+UnitKey unitKeyOf(const Unit& u)
 {
-    return a.type == b.type && a.subType == b.subType && a.manufacturer == b.manufacturer;
+    return {u.type, u.subType, u.manufacturer};
 }
+
+struct UnitKeyBefore {
+    bool operator()(const UnitKey& a, const UnitKey& b) const
+    {
+        ++unitKeyComparisonCount;
+        return a < b;
+    }
+};
 
 } // namespace
 
@@ -107,6 +123,11 @@ FactorySource AUFormat::source(const std::string& applicationFolder)
     return s;
 }
 
+uint64_t AUFormat::unitKeyComparisons()
+{
+    return unitKeyComparisonCount;
+}
+
 void AUFormat::readCache()
 {
     scanfiles::readLines(_cachePath, kMaxCacheLines, kMaxLineBytes, [this](const std::string& line) {
@@ -146,13 +167,20 @@ bool AUFormat::internalUpdate()
     for (uint32_t type : kUnitTypes)
         listComponents(type, installed);
     Log::info("AUFactory::internalUpdate 1");
+    // The units looked up by their keys, never by a walk of every record
+    // per unit: a cache of many lines left by units that are gone is
+    // updated in n log n.
+    std::map<UnitKey, const AUInfo*, UnitKeyBefore> firstCached;
+    for (const auto& entry : _auInfos)
+        firstCached.emplace(unitKeyOf(entry.second), &entry.second);
+    std::set<UnitKey, UnitKeyBefore> installedKeys;
     std::vector<AUComponentInfo> toAdd, toRemove;
     for (const AUComponentInfo& unit : installed) {
-        auto found = std::find_if(_auInfos.begin(), _auInfos.end(),
-                                  [&](const auto& entry) { return sameCachedUnit(entry.second, unit); });
-        if (found == _auInfos.end()) {
+        installedKeys.insert(unitKeyOf(unit));
+        const auto found = firstCached.find(unitKeyOf(unit));
+        if (found == firstCached.end()) {
             toAdd.push_back(unit);
-        } else if (found->second.version != unit.version && found->second.company == unit.company) {
+        } else if (found->second->version != unit.version && found->second->company == unit.company) {
             toAdd.push_back(unit);
             toRemove.push_back(unit);
         }
@@ -160,8 +188,7 @@ bool AUFormat::internalUpdate()
     Log::info("AUFactory::internalUpdate 2");
     for (const auto& entry : _auInfos) {
         const AUInfo& info = entry.second;
-        if (std::none_of(installed.begin(), installed.end(),
-                         [&](const AUComponentInfo& u) { return sameCachedUnit(info, u); }))
+        if (!installedKeys.count(unitKeyOf(info)))
             toRemove.push_back({info.manufacturer, info.type, info.subType, info.version, info.company});
     }
     Log::info("AUFactory::internalUpdate 3");
@@ -172,8 +199,11 @@ bool AUFormat::internalUpdate()
         return false;
     }
     Log::info("AUFactory::internalUpdate 4");
+    std::set<UnitKey, UnitKeyBefore> removed;
+    for (const AUComponentInfo& unit : toRemove)
+        removed.insert(unitKeyOf(unit));
     for (auto it = _auInfos.begin(); it != _auInfos.end();) {
-        if (std::any_of(toRemove.begin(), toRemove.end(), [&](const AUComponentInfo& u) { return sameCachedUnit(it->second, u); }))
+        if (removed.count(unitKeyOf(it->second)))
             it = _auInfos.erase(it);
         else
             ++it;

@@ -53,6 +53,9 @@ public:
     std::map<std::string, std::string> olderIds() const override;
 
     bool internalUpdate();
+    // How many comparisons of two units' keys the updates have made (GUI
+    // thread).
+    static uint64_t unitKeyComparisons();
     void resetCache();
     void saveCache();
     void saveBlacklist();

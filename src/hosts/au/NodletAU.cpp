@@ -70,12 +70,6 @@ NodletAU::~NodletAU()
         AUCodeCache::instance()->release(component->library);
 }
 
-std::string NodletAU::moduleName()
-{
-    const std::string name = getName();
-    return name.empty() ? getInstanceName() : name;
-}
-
 void NodletAU::tellUser(const std::string& text)
 {
     Log::error("%s", text.c_str());

@@ -280,7 +280,6 @@ private:
     void markSyncRequested();
     void pluginGuiIdle(double elapsedMs) override;
     void pluginNonGuiIdle() override;
-    std::string moduleName();
     bool onGuiThread() const { return std::this_thread::get_id() == guiThread_; }
     void applyClassInfo(const PPlistNode& info);
     // The mirror takes every parameter's value from the unit (after the unit

@@ -172,6 +172,12 @@ void HostedPluginNodlet::tellUserOfModule(const std::string& text)
     postEvent(event.kind, &event);
 }
 
+std::string HostedPluginNodlet::moduleName() const
+{
+    const std::string& name = getName();
+    return name.empty() ? getInstanceName() : name;
+}
+
 std::string HostedPluginNodlet::stateNotSavedText(const std::string& module, const char* result)
 {
     return module + ": the plug-in's state was not saved in the patch (" + result +

@@ -86,6 +86,9 @@ public:
     static std::string stateNotSavedText(const std::string& module, const char* result);
 
 protected:
+    // The name its messages start with: the module's name, else its
+    // instance name (the plug-in's, until the module is named).
+    std::string moduleName() const;
     // What a step of the load sequence leaves: the next step runs, or init
     // ends, loaded (true) or failed (false).
     enum class LoadStep { Next, Loaded, Failed };

@@ -38,7 +38,7 @@ void NodletPlug::preSave()
     if (result != StateBlock::Result::Ok) {
         // The properties of an earlier save stay: older state beats none.
         Log::error("NodletPlug::preSave compress error: %s", StateBlock::describe(result));
-        tellUserOfModule(stateNotSavedText(getName(), StateBlock::describe(result)));
+        tellUserOfModule(stateNotSavedText(moduleName(), StateBlock::describe(result)));
         return;
     }
     setProperty(kPluginData, block.text);
@@ -57,14 +57,14 @@ void NodletPlug::postLoad()
     uint64_t compressed = 0;
     if (!decimalCount(getProperty(kPluginDataSize), block.uncompressedSize) ||
         !decimalCount(getProperty(kPluginDataSizeCompressed), compressed)) {
-        tellUserOfModule(getName() + " keeps its state: the stored sizes are not numbers");
+        tellUserOfModule(moduleName() + " keeps its state: the stored sizes are not numbers");
         return;
     }
     block.text = getProperty(kPluginData);
     std::vector<uint8_t> bytes;
     const StateBlock::Result result = block.decode(bytes);
     if (result != StateBlock::Result::Ok) {
-        tellUserOfModule(getName() + " keeps its state: " + StateBlock::describe(result));
+        tellUserOfModule(moduleName() + " keeps its state: " + StateBlock::describe(result));
         return;
     }
     if (!instance_ || !isEnabled())

@@ -233,8 +233,6 @@ private:
     // The plug-in holds single precision: a module value it holds as set
     // keeps the digits the user gave it; any other value is taken.
     static void takePlugValue(Parameter& p, float held);
-    // The instance's name in the patch, else the plug-in's: for log lines.
-    std::string moduleName();
     void tellUser(const std::string& text);
     void fillBankImage(VSTFxBank& bank, intptr_t current);
     // current: the program the patch selects (-1 none), put in last.

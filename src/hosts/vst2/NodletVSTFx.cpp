@@ -99,7 +99,7 @@ void NodletVST::loadFx(const std::string& path)
         refreshPluginParameters();
         return;
     }
-    if (!bank.hasImage() || !bank.isBank()) {
+    if (!bank.hasImage() || !bank.isBank() || !bank.byteSizeHolds()) {
         tellUser("Bank could not be loaded!");
         return;
     }

@@ -28,12 +28,6 @@ bool stateNumber(const std::string& text, T& value)
 
 } // namespace
 
-std::string NodletVST::moduleName()
-{
-    const std::string name = getName();
-    return name.empty() ? getInstanceName() : name;
-}
-
 void NodletVST::takePlugValue(Parameter& p, float held)
 {
     double shown = 0.0;

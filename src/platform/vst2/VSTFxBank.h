@@ -53,6 +53,9 @@ public:
     // numParams of a program, numPrograms of a bank.
     int32_t count() const { return word(24); }
     bool isBank() const { return fxMagic() == kBankMagic || fxMagic() == kBankChunk; }
+    // Whether the byteSize field gives the image's length less its first 8
+    // bytes, as every saver writes it (a file cut short or run on lies).
+    bool byteSizeHolds() const { return int64_t(word(4)) == int64_t(length) - 8; }
     // The program's name, or that of bank record i.
     std::string programName(int32_t record = -1) const;
     void setProgramName(int32_t record, const std::string& name);

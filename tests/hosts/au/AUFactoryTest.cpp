@@ -170,6 +170,43 @@ TEST_F(AUFactoryTest, AnUpdateLogsEachOfItsSteps)
               (std::vector<std::string>{p + "in", p + "1", p + "2", p + "3", p + "toAdd: 0", p + "toRemove: 1",
                                         p + "4", p + "5", p + "6", p + "7", p + "out"}));
 }
+// A cache of many lines of units that are gone: each is removed and the
+// installed units kept, and an update of twice the lines makes about twice
+// the comparisons of units (n log n), where checking every line against
+// every unit to remove made four times.
+TEST_F(AUFactoryTest, AnUpdateOverManyGoneUnitsComparesWithoutASearchPerLine)
+{
+    { AUFactory first(folder.path()); }
+    const std::string kept = fileText(folder.path() + "/au_x64.cache");
+    const auto update = [&](int gone) {
+        {
+            std::ofstream cache(folder.path() + "/au_x64.cache", std::ios::binary);
+            cache << kept;
+            for (int i = 0; i < gone; ++i) {
+                AUInfo info;
+                info.unitCode = info.subType = static_cast<uint32_t>(1000 + i / 4);
+                info.type = kTypeEffect;
+                info.manufacturer = kTestMaker;
+                info.version = 1;
+                info.numIns = info.numOuts = 1 + i % 4;
+                info.category = "AU Effects";
+                info.company = "Tarvik Tests";
+                info.name = "Gone";
+                cache << info.toLine() << "\n";
+            }
+        }
+        const uint64_t start = AUFormat::unitKeyComparisons();
+        AUFactory updated(folder.path());
+        const uint64_t compared = AUFormat::unitKeyComparisons() - start;
+        EXPECT_EQ(fileText(updated.format().cachePath()), kept) << gone;
+        return compared;
+    };
+    const uint64_t few = update(1500);
+    const uint64_t many = update(3000);
+    EXPECT_GT(few, 0u);
+    EXPECT_LT(many, 3 * few) << few << ", " << many;
+}
+
 TEST_F(AUFactoryTest, IdsAliasesAndUnknownIds)
 {
     AUFactory factory(folder.path());

@@ -33,6 +33,34 @@ TEST_F(NodletPlugStateTest, TheBundlesBytesGoIntoThePatchAndBackExactly)
     EXPECT_EQ(std::memcmp(control.received, control.state, 200), 0);
 }
 
+// A state too large to keep (2^40 bytes, never read) or a stored one that
+// cannot be taken is told under the module's name, the plug-in's until the
+// module is named.
+TEST_F(NodletPlugStateTest, AStateThatIsNotKeptOrTakenIsToldUnderTheModulesName)
+{
+    const auto told = [&] {
+        std::vector<std::string> texts;
+        for (const InstanceEvent& e : bench.pushedEvents())
+            if (e.kind == InstanceEvent::ErrorMessage)
+                texts.emplace_back(e.longText());
+        bench.context().events.clear();
+        return texts;
+    };
+    module->setProperty("pluginData", "earlier");
+    control.stateSize = int64_t(1) << 40;
+    module->preSave();
+    EXPECT_EQ(module->getProperty("pluginData"), "earlier");
+    EXPECT_EQ(told(), std::vector<std::string>{HostedPluginNodlet::stateNotSavedText(
+                          module->getInstanceName(), "state block size out of bounds")});
+    ASSERT_FALSE(module->getInstanceName().empty());
+
+    module->setProperty("pluginDataSize", std::to_string(int64_t(1) << 40));
+    module->setProperty("pluginDataSizeCompressed", "12");
+    module->postLoad();
+    EXPECT_EQ(told(), std::vector<std::string>{module->getInstanceName() +
+                                               " keeps its state: state block size out of bounds"});
+}
+
 TEST_F(NodletPlugStateTest, NoStateFromTheBundleKeepsTheEarlierProperties)
 {
     module->setProperty("pluginData", "earlier");

@@ -159,6 +159,21 @@ TEST_F(NodletVSTFxTest, FilesThatDoNotFitAreRefusedOrClampedToThePlugin)
     module->loadFx(folder.write("minus.fxb", minusOne));
     EXPECT_EQ(messages(), std::vector<std::string>{"Bank could not be loaded!"});
     EXPECT_EQ(control->setParameterCalls, 0);
+
+    // A byte size field that lies (one word more or less than the file
+    // holds, or a file run on past it) is no bank either.
+    const std::string whole = readFile(writeBank("whole.fxb", 2, 3, 4242));
+    std::string more = whole, less = whole;
+    more[7] = char(more[7] + 4);
+    less[7] = char(less[7] - 4);
+    for (const std::string& lying : {more, less, whole + std::string(4, '\0')}) {
+        module->loadFx(folder.write("lying.fxb", lying));
+        EXPECT_EQ(messages(), std::vector<std::string>{"Bank could not be loaded!"});
+        EXPECT_EQ(control->setParameterCalls, 0);
+    }
+    module->loadFx(folder.write("whole.fxb", whole));
+    EXPECT_TRUE(messages().empty());
+    EXPECT_GT(control->setParameterCalls, 0);
 }
 
 TEST_F(NodletVSTFxTest, OscFileMethodsQueueOnlyPathsInsideTheUsersFolder)

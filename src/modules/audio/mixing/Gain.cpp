@@ -120,6 +120,11 @@ void Gain::process()
             gain_loops::scalePairPortable(y0, y1, x0, x1, g, n);
         return;
     }
+    processRamp(y0, y1, x0, x1, n, wide);
+}
+
+void Gain::processRamp(Sample* y0, Sample* y1, const Sample* x0, const Sample* x1, uint32_t n, bool wide)
+{
     // The ramp's gains as the ramp hands them out (a new module's fade-in
     // from the fade all of them share), else as it adds them up, then the
     // samples in the settings' form: no additions of its own.

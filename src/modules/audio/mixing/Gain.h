@@ -45,6 +45,10 @@ private:
     static constexpr uint32_t kRampChunk = 512;
 
     void applyRampLength();
+    // A block along the ramp. Out of line: its gains' room on the stack
+    // (4 KB, aligned) is not reserved by a steady block's call.
+    [[gnu::noinline]] void processRamp(Sample* y0, Sample* y1, const Sample* x0, const Sample* x1, uint32_t n,
+                                       bool wide);
 
     bool unlimited_;
     // All that a steady block's process() reads of its own, on one cache

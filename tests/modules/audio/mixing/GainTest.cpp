@@ -120,28 +120,38 @@ TEST(Gain, NewSettingsEndARunningRampAtItsTarget)
     EXPECT_EQ(static_cast<Gain&>(bench.module()).rampLength(), 558u);
 }
 
+// The blocks' samples, the fade-in's first blocks, a ramp's and the steady
+// ones, in either form, are the bits of the steps: a ramp of 96 kHz outlasts
+// the gains a block computes at once.
 TEST(Gain, StepsAgreeWithBlocks)
 {
-    std::vector<Sample> signal(2000);
+    std::vector<Sample> signal(10 * 1024);
     for (size_t i = 0; i < signal.size(); ++i)
         signal[i] = Sample(std::sin(0.01 * i));
-    for (int32_t blockSize : {1, 16, 256}) {
-        ModuleBench blocks(48000, blockSize);
-        ModuleBench steps(48000, blockSize);
-        blocks.load(new Gain(true));
-        steps.load(new Gain(true));
-        for (ModuleBench* b : {&blocks, &steps}) {
-            b->setInput(0, signal);
-            b->setInputConstant(1, 0.25);
+    const struct {
+        int32_t rate, blockSize;
+    } cases[] = {{48000, 1}, {48000, 16}, {48000, 256}, {96000, 1024}};
+    for (const auto& c : cases) {
+        for (bool avx2 : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.rate << " / " << c.blockSize << (avx2 ? " AVX2" : ""));
+            ModuleBench blocks(c.rate, c.blockSize);
+            ModuleBench steps(c.rate, c.blockSize);
+            blocks.load(new Gain(true));
+            steps.load(new Gain(true));
+            blocks.dsp().useAVX2Forms = avx2 && processorRunsAVX2();
+            for (ModuleBench* b : {&blocks, &steps}) {
+                b->setInput(0, signal);
+                b->setInputConstant(1, 0.25);
+            }
+            ModuleBench::runBoth(blocks, steps, 3);
+            blocks.setParameter(0, 4.0);
+            steps.setParameter(0, 4.0);
+            ModuleBench::runBoth(blocks, steps, 1);
+            blocks.setParameter(0, 0.5);
+            steps.setParameter(0, 0.5);
+            ModuleBench::runBoth(blocks, steps, 6);
+            ModuleBench::expectSameOutputs(blocks, steps);
         }
-        ModuleBench::runBoth(blocks, steps, 3);
-        blocks.setParameter(0, 4.0);
-        steps.setParameter(0, 4.0);
-        ModuleBench::runBoth(blocks, steps, 1);
-        blocks.setParameter(0, 0.5);
-        steps.setParameter(0, 0.5);
-        ModuleBench::runBoth(blocks, steps, 6);
-        ModuleBench::expectSameOutputs(blocks, steps);
     }
 }
 
