@@ -98,17 +98,19 @@ void renumber(NodletGroup& group, const std::vector<std::pair<VirtualParameter*,
     std::stable_sort(outgoing.begin(), outgoing.end(), byFirst);
     std::stable_sort(incoming.begin(), incoming.end(), byFirst);
     std::stable_sort(inner.begin(), inner.end(), byFirst);
+    // The links the exports had, made again: the commit marks the patch once
+    // itself.
     for (const auto& [id, other] : outgoing)
         if (Parameter* own = group.getParameter(id))
-            pool->link(own, other, nullptr, false);
+            pool->link(own, other, nullptr, true);
     for (const auto& [id, other] : incoming)
         if (Parameter* own = group.getParameter(id))
-            pool->link(other, own, nullptr, false);
+            pool->link(other, own, nullptr, true);
     for (const auto& [producer, listener] : inner) {
         Parameter* from = group.getParameter(producer);
         Parameter* to = group.getParameter(listener);
         if (from && to)
-            pool->link(from, to, nullptr, false);
+            pool->link(from, to, nullptr, true);
     }
 }
 
