@@ -112,6 +112,8 @@ public:
     void getMIDIWildcard(std::string& out, bool withAllFiles) const;
     void getPVOCWildcard(std::string& out, bool withAllFiles) const;
     void getMediaWildcard(std::string& out) const;
+    // Whether buildWildcards ran (it always offers at least "aif").
+    bool hasWildcards() const { return !audioWildcard_.empty(); }
 
     // Any thread
     // The kind a path's extension gives (lower-cased): "mid"/"midi" 1, "pv"

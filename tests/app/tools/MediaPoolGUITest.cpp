@@ -2,6 +2,7 @@
 #include "app/tools/ToolTestSupport.h"
 #include "platform/preferences/Settings.h"
 #include "widgets/buttons/PButton.h"
+#include "widgets/harness/ModalAnswers.h"
 #include "widgets/wave/WaveViewFrame.h"
 
 #include <wx/dnd.h>
@@ -169,6 +170,32 @@ TEST_F(MediaPoolGUITest, AddingAndDroppingReportTheirFailures)
     EXPECT_TRUE(target->OnDropFiles(0, 0, dropped));
     EXPECT_EQ(messages.shown, std::vector<std::string>{"Unsupported file format " + text});
     EXPECT_EQ(column(window->list(0), 0), std::vector<std::string>{good});
+    window->Destroy();
+}
+
+// "Add file(s)" offers every type the pool reads, "All Files" first: a
+// Creative Voice File and a Sun/NeXT file chosen in it join the pool.
+TEST_F(MediaPoolGUITest, TheAddDialogOffersEveryTypeThePoolReads)
+{
+    MediaPool* pool = MediaPool::instance();
+    pool->buildWildcards();
+    MediaPoolGUI* window = open();
+    const std::string voc = folder.write("files/take.voc", test::makeVoc());
+    const std::string au = folder.write("files/take.au", test::makeAu(1, 8000, test::ramp(1, 400)));
+    test::ModalAnswers dialogs;
+    dialogs.answer(wxID_OK, {voc, au});
+    wxCommandEvent add(wxEVT_MENU, MediaPoolGUI::AddId);
+    window->ProcessWindowEvent(add);
+    ASSERT_EQ(dialogs.seen.size(), 1u);
+    const std::string& wildcard = dialogs.seen[0].wildcard;
+    EXPECT_EQ(dialogs.seen[0].message, "Choose media file(s)");
+    EXPECT_EQ(wildcard.rfind("All Files|*.*|", 0), 0u) << wildcard;
+    for (const char* pattern : {"|*.voc|", "|*.au|", "|*.wav|", "|*.mid|", "|*.pv"})
+        EXPECT_NE(wildcard.find(pattern), std::string::npos) << pattern << " in " << wildcard;
+    EXPECT_EQ(pool->getRefCount(voc), 0);
+    EXPECT_EQ(pool->getRefCount(au), 0);
+    EXPECT_EQ(window->list(0)->GetItemCount(), 2);
+    EXPECT_TRUE(messages.shown.empty());
     window->Destroy();
 }
 
