@@ -152,6 +152,7 @@ int MediaPool::loadFile(const std::string& path)
         std::vector<std::unique_ptr<MediaPoolRecord>> leaving;
         leaving.push_back(std::move(missing));
         publish(std::move(leaving));
+        MediaPoolAccess::tellWatchers();
         return Loaded;
     }
 
@@ -163,6 +164,7 @@ int MediaPool::loadFile(const std::string& path)
     publish({});
     for (MediaPoolUser* user : usersOf(kind))
         user->fileAdded(path, name, kind);
+    MediaPoolAccess::tellWatchers();
     return Loaded;
 }
 
@@ -256,6 +258,7 @@ bool MediaPool::removeFile(const std::string& path)
     publish(std::move(leaving));
     for (MediaPoolUser* user : usersOf(kind))
         user->fileRemoved(path, name, kind);
+    MediaPoolAccess::tellWatchers();
     return true;
 }
 
