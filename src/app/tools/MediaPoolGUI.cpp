@@ -176,6 +176,14 @@ wxListCtrl* MediaPoolGUI::makeList(int id, const char* const* columns, std::map<
         sortMap[c] = false;
     }
     list->SetColumnWidth(0, 120);
+    // A heading wider than the default width shows whole before any row
+    // widens its column.
+    for (int c = 1; columns[c]; ++c) {
+        const int standard = list->GetColumnWidth(c);
+        list->SetColumnWidth(c, wxLIST_AUTOSIZE_USEHEADER);
+        if (list->GetColumnWidth(c) < standard)
+            list->SetColumnWidth(c, standard);
+    }
     list->SetDropTarget(new MediaPoolDropTarget);
     return list;
 }

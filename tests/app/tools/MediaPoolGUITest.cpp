@@ -199,5 +199,22 @@ TEST_F(MediaPoolGUITest, TheAddDialogOffersEveryTypeThePoolReads)
     window->Destroy();
 }
 
+// Every heading shows whole in a window without rows ("Sample Rate" was cut).
+TEST_F(MediaPoolGUITest, HeadingsShowWholeWithoutRows)
+{
+    MediaPoolGUI* window = open();
+    for (int kind = 0; kind < 3; ++kind) {
+        wxListCtrl* list = window->list(kind);
+        for (int c = 1; c < list->GetColumnCount(); ++c) {
+            wxListItem heading;
+            heading.SetMask(wxLIST_MASK_TEXT);
+            list->GetColumn(c, heading);
+            const int shown = list->GetColumnWidth(c);
+            EXPECT_GE(shown, list->GetTextExtent(heading.GetText()).x + 8) << heading.GetText().utf8_string();
+        }
+    }
+    window->Destroy();
+}
+
 } // namespace
 } // namespace tarvik
