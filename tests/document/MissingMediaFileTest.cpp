@@ -293,5 +293,28 @@ TEST_F(MissingMediaFileTest, PoolChangesMarkThePatch)
     pool.unloadAll();
 }
 
+// A player's own file located at load is saved under its new path: the
+// patch is changed.
+TEST_F(MissingMediaFileTest, AModulesLocatedFileMarksThePatch)
+{
+    ScratchFolder folder;
+    const std::string moved = folder / "hat.wav";
+    ASSERT_TRUE(writeWave(moved));
+    const std::string patch = folder.write("song.nodlet",
+        "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<BoardLayout scaleFactor=\"-1\">\n"
+        "<NodletGroup id=\"UID_1\" displayName=\"Song\">\n"
+        "<Nodlet id=\"UID_2\" type=\"com.tarvik.AudioFileInput_2\" displayName=\"Streamer\">\n"
+        "<Parameter id=\"0\">" + (folder / "gone/hat.wav") + "</Parameter>\n</Nodlet>\n</NodletGroup>\n"
+        "</BoardLayout>\n");
+    BrowseAnswers answers(moved);
+    DocumentHost host(44100, 256);
+    ASSERT_TRUE(host.open(patch));
+    std::vector<Nodlet*> modules;
+    host.instance().getDocument()->getRootGroup()->getChildren(modules);
+    ASSERT_EQ(modules.size(), 1u);
+    EXPECT_EQ(modules[0]->getParameter(0)->getStringValue(), moved);
+    EXPECT_EQ(host.instance().getModifiedFlag(), 1);
+}
+
 } // namespace
 } // namespace tarvik::test

@@ -279,8 +279,10 @@ void XMLSerializer::setParams(Nodlet* module, const XMLElement& element)
                     else if (const size_t back = value.rfind('\\'); back != std::string::npos)
                         base = value.substr(back + 1);
                     std::string chosen;
-                    if (UserQuestions::choose("Locate file " + base, std::string(), base, chosen))
+                    if (UserQuestions::choose("Locate file " + base, std::string(), base, chosen)) {
                         value = chosen;
+                        mediaMoved = true;
+                    }
                 }
             }
             if (!module->setParameterValue(id, value))
