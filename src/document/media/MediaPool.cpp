@@ -152,6 +152,10 @@ int MediaPool::loadFile(const std::string& path)
         std::vector<std::unique_ptr<MediaPoolRecord>> leaving;
         leaving.push_back(std::move(missing));
         publish(std::move(leaving));
+        const std::string name = pooled->second->name;
+        const int32_t kind = pooled->second->kind;
+        for (MediaPoolUser* user : usersOf(kind))
+            user->fileReplaced(path, name, kind);
         MediaPoolAccess::tellWatchers();
         return Loaded;
     }

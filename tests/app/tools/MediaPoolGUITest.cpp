@@ -216,5 +216,25 @@ TEST_F(MediaPoolGUITest, HeadingsShowWholeWithoutRows)
     window->Destroy();
 }
 
+// A missing file put back replaces its "missing" row in place.
+TEST_F(MediaPoolGUITest, AMissingFileBackTakesItsRowInPlace)
+{
+    MediaPool* pool = MediaPool::instance();
+    const std::string gone = folder / "gone.wav";
+    pool->noteMissing(gone);
+    ASSERT_EQ(pool->loadFile(wav("after.wav")), MediaPool::Loaded);
+    MediaPoolGUI* window = open();
+    wxListCtrl* list = window->list(0);
+    ASSERT_EQ(list->GetItemCount(), 2);
+    ASSERT_EQ(column(list, 2)[0], "missing");
+    const uint64_t before = window->audioRamBytes();
+    wav("gone.wav", 100);
+    ASSERT_EQ(pool->loadFile(gone), MediaPool::Loaded);
+    EXPECT_EQ(column(list, 0), (std::vector<std::string>{gone, folder / "after.wav"}));
+    EXPECT_EQ(column(list, 2)[0], column(list, 2)[1]);
+    EXPECT_GT(window->audioRamBytes(), before);
+    window->Destroy();
+}
+
 } // namespace
 } // namespace tarvik
