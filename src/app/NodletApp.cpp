@@ -397,6 +397,9 @@ void NodletApp::startGuiIdle()
     // The OSC monitor adds itself as the first idle listener.
     OSCMonitor::instance();
     timer->addGuiIdleListener(MainDispatchQueue::instance());
+    // Files replaced or removed while a reader held them are freed on the
+    // next idle pass, not only at the pool's next change.
+    timer->addGuiIdleListener(MediaPool::instance());
     if (desktop_)
         timer->addGuiIdleListener(desktop_.get());
 }

@@ -192,6 +192,8 @@ int NodletApp::OnExit()
         ReWireManager::destroy();
     }
     closing("MediaPool");
+    if (HostGUITimer* timer = HostGUITimer::existing(); timer && MediaPool::existing())
+        timer->removeGuiIdleListener(MediaPool::existing());
     MediaPool::destroy();
     closing("Skin");
     Skin::destroy();

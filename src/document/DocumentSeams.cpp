@@ -5,7 +5,10 @@
 #include "document/UserQuestions.h"
 #include "util/EmptySeams.h"
 
+#include <algorithm>
 #include <atomic>
+#include <mutex>
+#include <vector>
 
 namespace tarvik {
 
@@ -17,6 +20,10 @@ std::atomic<MIDIFeedbackRouting*> midiRouting{nullptr};
 std::atomic<PolyphonyAdapters*> polyphony{nullptr};
 std::atomic<UserQuestions*> questions{nullptr};
 
+// The pool may change off the GUI thread (a MIDI file player's parameter).
+std::mutex mediaWatchersLock;
+std::vector<MediaPoolAccess::Watcher*> mediaWatchers;
+
 } // namespace
 
 void MediaPoolAccess::install(MediaPoolAccess* pool)
@@ -27,6 +34,27 @@ void MediaPoolAccess::install(MediaPoolAccess* pool)
 MediaPoolAccess* MediaPoolAccess::installed()
 {
     return mediaPool.load(std::memory_order_acquire);
+}
+
+void MediaPoolAccess::addWatcher(Watcher* watcher)
+{
+    std::lock_guard<std::mutex> hold(mediaWatchersLock);
+    mediaWatchers.push_back(watcher);
+}
+
+void MediaPoolAccess::removeWatcher(Watcher* watcher)
+{
+    std::lock_guard<std::mutex> hold(mediaWatchersLock);
+    mediaWatchers.erase(std::remove(mediaWatchers.begin(), mediaWatchers.end(), watcher), mediaWatchers.end());
+}
+
+void MediaPoolAccess::tellWatchers()
+{
+    // Under the lock, so a watcher that leaves is never told afterwards;
+    // watchers only mark, they never register.
+    std::lock_guard<std::mutex> hold(mediaWatchersLock);
+    for (Watcher* watcher : mediaWatchers)
+        watcher->mediaPoolChanged();
 }
 
 void OSCRouting::install(OSCRouting* routing)

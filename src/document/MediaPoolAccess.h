@@ -33,6 +33,21 @@ public:
     // Not owned; null while no pool exists.
     static void install(MediaPoolAccess* pool);
     static MediaPoolAccess* installed();
+
+    // What follows the list of files a patch saves: told after each file
+    // that joins or leaves the pool, and each missing entry whose file is
+    // back, on the thread that changed the pool, under a lock of the list
+    // (a watcher must not add or remove watchers). Not owned; they stay
+    // registered whichever pool is installed.
+    class Watcher {
+    public:
+        virtual ~Watcher() = default;
+        virtual void mediaPoolChanged() = 0;
+    };
+    static void addWatcher(Watcher* watcher);
+    static void removeWatcher(Watcher* watcher);
+    // Called by the pool after a change.
+    static void tellWatchers();
 };
 
 } // namespace tarvik

@@ -18,12 +18,22 @@ namespace tarvik {
 NodletDocument::NodletDocument(NodletInstance& instance, std::unique_ptr<CommandProcessor> commands)
     : instance_(instance), commands_(std::move(commands))
 {
+    MediaPoolAccess::addWatcher(this);
 }
 
 NodletDocument::~NodletDocument()
 {
     Log::info("NodletDocument dtor in");
+    MediaPoolAccess::removeWatcher(this);
     root_.reset();
+}
+
+void NodletDocument::mediaPoolChanged()
+{
+    // A load's own files are what the patch already says; a path that
+    // moved is marked when the load ends.
+    if (instance_.getLoading() == 0)
+        instance_.pushEvent(InstanceEvent::Modified, nullptr);
 }
 
 GroupAccess* NodletDocument::getRootGroup()
@@ -89,6 +99,7 @@ bool NodletDocument::openDocument(const std::string& path, const std::string* na
     clear();
     bool loaded = false;
     bool missing = false;
+    bool mediaMoved = false;
     if (!wrap_FileExists(path)) {
         Log::error("openDocument file:%s not found!", path.c_str());
         missing = true;
@@ -97,6 +108,7 @@ bool NodletDocument::openDocument(const std::string& path, const std::string* na
         serializer.mainLayout = true;
         serializer.displayScaleFactor = canvasScale;
         root_ = serializer.load(path, &instance_, &pendingWindows);
+        mediaMoved = serializer.mediaMoved;
         if (!root_) {
             UserMessenger::message(serializer.loadFailureText(path), UserMessenger::Error);
         } else if (!root_->getConnectors(Nodlet::Inputs).empty() || !root_->getConnectors(Nodlet::Outputs).empty()) {
@@ -129,7 +141,9 @@ bool NodletDocument::openDocument(const std::string& path, const std::string* na
         }
         pendingWindows.clear();
     }
-    instance_.setModifiedFlag(0);
+    // A media file found elsewhere is saved under its new path, so the next
+    // open finds it without asking.
+    instance_.setModifiedFlag(loaded && mediaMoved ? 1 : 0);
     ParameterPool::instance()->registerGroup(root_.get(), false);
     instance_.setLoading(0);
     instance_.pushEvent(InstanceEvent::Redraw, nullptr);

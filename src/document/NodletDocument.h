@@ -1,4 +1,5 @@
 #pragma once
+#include "document/MediaPoolAccess.h"
 #include "engine/services/PatchDocument.h"
 
 #include <memory>
@@ -22,8 +23,13 @@ class NodletInstance;
 // an empty patch. Saving replaces the file only with a wholly written one
 // and keeps the former version as "<path>.previous".
 //
-// Threads: GUI thread; opening runs while processing is stopped.
-class NodletDocument : public PatchDocument {
+// Every change a save would hold marks the instance modified; among them
+// each change of the media pool outside a load, and a load that found a
+// media file under another path.
+//
+// Threads: GUI thread; opening runs while processing is stopped. The media
+// pool's notice may come from any thread that changed the pool.
+class NodletDocument : public PatchDocument, public MediaPoolAccess::Watcher {
 public:
     NodletDocument(NodletInstance& instance, std::unique_ptr<CommandProcessor> commands);
     ~NodletDocument() override;
@@ -40,6 +46,8 @@ public:
     bool saveDocument(const std::string& path, const ScreenRect* rect, bool rememberPath,
                       bool clearModified) override;
     std::string getDefaultLayoutPath(bool mustExist) override;
+    // MediaPoolAccess::Watcher: the pool's files are saved with the patch.
+    void mediaPoolChanged() override;
 
     // Deletes the patch, forgets the path and the pending windows, and
     // empties the media pool when "Application.clearMediapoolOnFileLoading"

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -204,6 +205,8 @@ TEST_F(MissingMediaFileTest, AMissingFileKeepsItsNameBeforeALaterFileOfTheSameNa
             answers.reset();
             UserMessenger::install(nullptr);
             ASSERT_TRUE(opened);
+            // A file found elsewhere is saved under its new path: a change.
+            EXPECT_EQ(host.instance().getModifiedFlag(), c.first == a ? 0 : 1);
             EXPECT_EQ(pool.isMissing(a), c.first == a);
             EXPECT_EQ(pool.nameOf(c.first), "kick.wav");
             EXPECT_EQ(pool.nameOf(b), "kick.wav_1");
@@ -219,6 +222,98 @@ TEST_F(MissingMediaFileTest, AMissingFileKeepsItsNameBeforeALaterFileOfTheSameNa
         }
         pool.unloadAll();
     }
+}
+
+// A file found in the media folder without asking is a change too, and the
+// next open finds it under the saved new path.
+TEST_F(MissingMediaFileTest, AFileFoundInTheMediaFolderMarksThePatch)
+{
+    ScratchFolder folder;
+    const std::string moved = folder / "media/kick.wav";
+    folder.write("media/kick.wav", "");
+    ASSERT_TRUE(writeWave(moved));
+    const std::string gone = folder / "gone/kick.wav";
+    const std::string patch = folder.write("song.nodlet",
+        "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<BoardLayout scaleFactor=\"-1\">\n<MediaPool>\n"
+        "<MediaEntry filename =\"" + gone + "\" />\n</MediaPool>\n"
+        "<NodletGroup id=\"UID_1\" displayName=\"Song\">\n</NodletGroup>\n</BoardLayout>\n");
+    std::string media;
+    readConfigStringValue("Application.mediaDir", media);
+    writeConfigStringValue("Application.mediaDir", folder / "media");
+    MediaPool& pool = *MediaPool::instance();
+    pool.unloadAll();
+    for (int open = 0; open < 2; ++open) {
+        SCOPED_TRACE(open);
+        DocumentHost host(44100, 256);
+        ASSERT_TRUE(host.open(patch));
+        EXPECT_EQ(pool.getRefCount(moved), 0);
+        EXPECT_EQ(host.instance().getModifiedFlag(), open == 0 ? 1 : 0);
+        ASSERT_TRUE(host.instance().getDocument()->saveDocument(patch, nullptr, true, true));
+        EXPECT_NE(readAll(patch).find("filename =\"" + moved + "\""), std::string::npos);
+        pool.unloadAll();
+    }
+    writeConfigStringValue("Application.mediaDir", media);
+}
+
+// Outside a load, every change of the pool's files is a change of the
+// patch: a file added, a file removed, a missing entry whose file is back.
+TEST_F(MissingMediaFileTest, PoolChangesMarkThePatch)
+{
+    ScratchFolder folder;
+    const std::string kick = folder / "kick.wav";
+    ASSERT_TRUE(writeWave(kick));
+    const std::string snare = folder / "snare.wav";
+    MediaPool& pool = *MediaPool::instance();
+    DocumentHost host(44100, 256);
+    NodletInstance& instance = host.instance();
+    ASSERT_EQ(instance.getModifiedFlag(), 0);
+    const struct {
+        const char* what;
+        std::function<void()> change;
+    } cases[] = {
+        {"added", [&] { EXPECT_EQ(pool.loadFile(kick), MediaPool::Loaded); }},
+        {"removed", [&] { EXPECT_TRUE(pool.removeFile(kick)); }},
+        {"back", [&] {
+             pool.noteMissing(snare);
+             instance.setModifiedFlag(0);
+             ASSERT_TRUE(writeWave(snare));
+             EXPECT_EQ(pool.loadFile(snare), MediaPool::Loaded);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        instance.setModifiedFlag(0);
+        c.change();
+        EXPECT_EQ(instance.getModifiedFlag(), 1);
+    }
+    // Asking for a file already pooled changes nothing.
+    instance.setModifiedFlag(0);
+    EXPECT_EQ(pool.loadFile(snare), MediaPool::AlreadyPooled);
+    EXPECT_EQ(instance.getModifiedFlag(), 0);
+    pool.unloadAll();
+}
+
+// A player's own file located at load is saved under its new path: the
+// patch is changed.
+TEST_F(MissingMediaFileTest, AModulesLocatedFileMarksThePatch)
+{
+    ScratchFolder folder;
+    const std::string moved = folder / "hat.wav";
+    ASSERT_TRUE(writeWave(moved));
+    const std::string patch = folder.write("song.nodlet",
+        "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<BoardLayout scaleFactor=\"-1\">\n"
+        "<NodletGroup id=\"UID_1\" displayName=\"Song\">\n"
+        "<Nodlet id=\"UID_2\" type=\"com.tarvik.AudioFileInput_2\" displayName=\"Streamer\">\n"
+        "<Parameter id=\"0\">" + (folder / "gone/hat.wav") + "</Parameter>\n</Nodlet>\n</NodletGroup>\n"
+        "</BoardLayout>\n");
+    BrowseAnswers answers(moved);
+    DocumentHost host(44100, 256);
+    ASSERT_TRUE(host.open(patch));
+    std::vector<Nodlet*> modules;
+    host.instance().getDocument()->getRootGroup()->getChildren(modules);
+    ASSERT_EQ(modules.size(), 1u);
+    EXPECT_EQ(modules[0]->getParameter(0)->getStringValue(), moved);
+    EXPECT_EQ(host.instance().getModifiedFlag(), 1);
 }
 
 } // namespace

@@ -302,6 +302,25 @@ TEST_F(LoadTest, SavedUserRangeReplacesAnyFormerRange)
     EXPECT_DOUBLE_EQ(r->getParameter(0)->getUserMax(), 20.0);
 }
 
+// A text parameter is read back as text: no number is made of it (a
+// file path gave two "PStringToDouble error" lines on every load).
+TEST_F(LoadTest, ATextParameterIsNotReadAsANumber)
+{
+    auto root = c.makeRoot();
+    auto* module = c.add<PresetModule>(*root);
+    tinyxml2::XMLDocument document;
+    document.Parse("<Nodlet><Parameter id=\"1\">/samples/hat.wav</Parameter>"
+                   "<Parameter id=\"0\">0.25</Parameter></Nodlet>");
+    LogCapture log;
+    XMLSerializer s;
+    s.setParams(module, *document.RootElement());
+    EXPECT_EQ(module->getParameter(1)->getStringValue(), "/samples/hat.wav");
+    double gain = 0.0;
+    module->getParameter(0)->getValue(gain);
+    EXPECT_DOUBLE_EQ(gain, 0.25);
+    EXPECT_FALSE(log.contains("PStringToDouble"));
+}
+
 TEST_F(LoadTest, DSPAdaptersReadTheirModeAndSettings)
 {
     const std::string text = patch(

@@ -163,4 +163,32 @@ inline std::vector<int16_t> ramp(int channels, int frames)
     return out;
 }
 
+// A Sun/NeXT file: 16-bit big-endian PCM.
+inline std::string makeAu(int channels, int rate, const std::vector<int16_t>& samples)
+{
+    std::string file = ".snd";
+    for (uint64_t word : {uint64_t(24), uint64_t(samples.size() * 2), uint64_t(3), uint64_t(rate), uint64_t(channels)})
+        putBE(file, word, 4);
+    for (int16_t s : samples)
+        putBE(file, uint16_t(s), 2);
+    return file;
+}
+
+// A Creative Voice File of one sound block: n unsigned 8-bit mono samples
+// at 8000 Hz.
+inline std::string makeVoc(int samples = 800)
+{
+    std::string file = std::string("Creative Voice File\x1a", 20);
+    for (uint64_t word : {uint64_t(0x1a), uint64_t(0x010a), uint64_t(0x1129)})
+        putLE(file, word, 2);
+    file += '\x01';
+    putLE(file, uint64_t(samples + 2), 3);
+    file += char(256 - 1000000 / 8000);
+    file += '\x00';
+    for (int i = 0; i < samples; ++i)
+        file += char(128 + (i % 40) - 20);
+    file += '\x00';
+    return file;
+}
+
 } // namespace tarvik::test

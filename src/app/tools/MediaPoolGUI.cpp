@@ -176,6 +176,14 @@ wxListCtrl* MediaPoolGUI::makeList(int id, const char* const* columns, std::map<
         sortMap[c] = false;
     }
     list->SetColumnWidth(0, 120);
+    // A heading wider than the default width shows whole before any row
+    // widens its column.
+    for (int c = 1; columns[c]; ++c) {
+        const int standard = list->GetColumnWidth(c);
+        list->SetColumnWidth(c, wxLIST_AUTOSIZE_USEHEADER);
+        if (list->GetColumnWidth(c) < standard)
+            list->SetColumnWidth(c, standard);
+    }
     list->SetDropTarget(new MediaPoolDropTarget);
     return list;
 }
@@ -213,9 +221,24 @@ int MediaPoolGUI::currentKind() const
 
 void MediaPoolGUI::fileAdded(const std::string& path, const std::string&, int32_t kind)
 {
+    if (wxListCtrl* target = list(kind))
+        showFile(path, kind, target->GetItemCount());
+}
+
+void MediaPoolGUI::fileReplaced(const std::string& path, const std::string& name, int32_t kind)
+{
+    // The "missing" row becomes the file's, in its place.
     wxListCtrl* target = list(kind);
-    if (!target)
+    const long item = target ? target->FindItem(-1, wxString::FromUTF8(path)) : wxNOT_FOUND;
+    if (item == wxNOT_FOUND)
         return;
+    fileRemoved(path, name, kind);
+    showFile(path, kind, item);
+}
+
+void MediaPoolGUI::showFile(const std::string& path, int32_t kind, long item)
+{
+    wxListCtrl* target = list(kind);
     const MediaPoolRecord* record = MediaPool::instance()->snapshot().findPath(path);
     if (!record)
         return;
@@ -232,7 +255,6 @@ void MediaPoolGUI::fileAdded(const std::string& path, const std::string&, int32_
             rows.push_back(row);
         }
     }
-    const long item = target->GetItemCount();
     for (size_t i = 0; i < rows.size(); ++i) {
         const wxString text = wxString::FromUTF8(rows[i].display);
         if (i == 0)

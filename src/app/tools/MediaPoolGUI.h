@@ -47,6 +47,7 @@ public:
     // MediaPoolUser
     void fileAdded(const std::string& path, const std::string& name, int32_t kind) override;
     void fileRemoved(const std::string& path, const std::string& name, int32_t kind) override;
+    void fileReplaced(const std::string& path, const std::string& name, int32_t kind) override;
     // WaveViewParent
     void selectionChanged(WaveViewBase*, int64_t, int64_t) override {}
     void waveViewDestroyed(WaveViewBase* view) override;
@@ -73,6 +74,8 @@ public:
 
 private:
     void buildGUI();
+    // Lists the pooled file under path as row item of the kind's list.
+    void showFile(const std::string& path, int32_t kind, long item);
     wxListCtrl* makeList(int id, const char* const* columns, std::map<int, bool>& sortMap);
     static constexpr int kPathColumnMax = 320;
     static void fitColumns(wxListCtrl* list);

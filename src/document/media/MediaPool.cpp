@@ -152,6 +152,11 @@ int MediaPool::loadFile(const std::string& path)
         std::vector<std::unique_ptr<MediaPoolRecord>> leaving;
         leaving.push_back(std::move(missing));
         publish(std::move(leaving));
+        const std::string name = pooled->second->name;
+        const int32_t kind = pooled->second->kind;
+        for (MediaPoolUser* user : usersOf(kind))
+            user->fileReplaced(path, name, kind);
+        MediaPoolAccess::tellWatchers();
         return Loaded;
     }
 
@@ -163,6 +168,7 @@ int MediaPool::loadFile(const std::string& path)
     publish({});
     for (MediaPoolUser* user : usersOf(kind))
         user->fileAdded(path, name, kind);
+    MediaPoolAccess::tellWatchers();
     return Loaded;
 }
 
@@ -256,6 +262,7 @@ bool MediaPool::removeFile(const std::string& path)
     publish(std::move(leaving));
     for (MediaPoolUser* user : usersOf(kind))
         user->fileRemoved(path, name, kind);
+    MediaPoolAccess::tellWatchers();
     return true;
 }
 

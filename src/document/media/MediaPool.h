@@ -29,7 +29,9 @@ class MediaFile;
 // Reader, which pins the snapshot it got without waiting, and the GUI
 // thread frees replaced snapshots and removed files once no reader is
 // inside. addRef and removeRef take no lock and may run on any thread,
-// processing threads included.
+// processing threads included. Each file added or removed, and each missing
+// entry whose file is back, is told to MediaPoolAccess's watchers (the
+// patch saves the pool's files).
 class MediaPool : public Singleton<MediaPool>, public MediaPoolAccess, public GuiIdleListener {
     friend class Singleton<MediaPool>;
 
@@ -112,6 +114,8 @@ public:
     void getMIDIWildcard(std::string& out, bool withAllFiles) const;
     void getPVOCWildcard(std::string& out, bool withAllFiles) const;
     void getMediaWildcard(std::string& out) const;
+    // Whether buildWildcards ran (it always offers at least "aif").
+    bool hasWildcards() const { return !audioWildcard_.empty(); }
 
     // Any thread
     // The kind a path's extension gives (lower-cased): "mid"/"midi" 1, "pv"

@@ -19,6 +19,14 @@ public:
     // The file of kind under path, named name, left the pool; its object
     // must not be used any more.
     virtual void fileRemoved(const std::string& path, const std::string& name, int32_t kind) = 0;
+    // The missing entry under path is its file again, under the same name
+    // and place in the list (its choices stay as they were).
+    virtual void fileReplaced(const std::string& path, const std::string& name, int32_t kind)
+    {
+        (void)path;
+        (void)name;
+        (void)kind;
+    }
 };
 
 } // namespace tarvik

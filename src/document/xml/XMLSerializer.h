@@ -134,6 +134,11 @@ public:
     double displayScaleFactor = -1.0;
     // The patch's "offline" attribute, as the last BoardLayout read it.
     bool fileOffline = false;
+    // A media entry of the last load was found under another path (in the
+    // media or base folder, or located by the user), or the user located a
+    // module's missing file: a save writes the new path, so the patch is
+    // changed.
+    bool mediaMoved = false;
     // The reason the last load built nothing ("" when it built a patch).
     std::string loadError;
     // The last load failed because the file is no patch at all (not XML, or

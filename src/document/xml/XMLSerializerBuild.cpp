@@ -291,8 +291,10 @@ void XMLSerializer::setParams(Nodlet* module, const XMLElement& element)
                     else if (const size_t back = value.rfind('\\'); back != std::string::npos)
                         base = value.substr(back + 1);
                     std::string chosen;
-                    if (UserQuestions::choose("Locate file " + base, std::string(), base, chosen))
+                    if (UserQuestions::choose("Locate file " + base, std::string(), base, chosen)) {
                         value = chosen;
+                        mediaMoved = true;
+                    }
                 }
             }
             if (!module->setParameterValue(id, value))
@@ -302,9 +304,12 @@ void XMLSerializer::setParams(Nodlet* module, const XMLElement& element)
                 handOverLateParameter(*module, id, *e, value);
                 continue;
             }
+            // Only a number can be moved by its range; a text is never read
+            // as one (a path would log a conversion error).
             const bool isNumber = p->getType() == Parameter::RealType || p->getType() == Parameter::IntType;
             double read = 0.0;
-            p->getValue(read);
+            if (isNumber)
+                p->getValue(read);
             auto bound = [&](const char* name, const char* line, double& out) {
                 const char* text = e->Attribute(name);
                 if (!text)
@@ -329,7 +334,8 @@ void XMLSerializer::setParams(Nodlet* module, const XMLElement& element)
             // A value outside the saved range was moved along with it; the
             // saved value is what the file holds, so it is set once more.
             double now = 0.0;
-            p->getValue(now);
+            if (isNumber)
+                p->getValue(now);
             if (isNumber && !sameParameterValue(now, read))
                 module->setParameterValue(id, value);
             if (const char* locked = e->Attribute("lockedForRandom"))

@@ -187,6 +187,7 @@ std::unique_ptr<NodletGroup> XMLSerializer::build(tinyxml2::XMLDocument& documen
     uidReplacements.clear();
     builtUIDs.clear();
     missingTypes.clear();
+    mediaMoved = false;
     modulesBuilt_ = 0;
     progress_ = modules >= kProgressFromModules ? ProgressListener::shown() : nullptr;
     if (progress_)
@@ -307,6 +308,11 @@ void XMLSerializer::buildMediaPool(const XMLElement& element)
             return pool->loadFile(path);
         };
         auto failed = [](int r) { return r == MediaPoolAccess::Failed || r == MediaPoolAccess::FailedFormat; };
+        auto loadMoved = [&](const std::string& path) {
+            const int r = load(path);
+            mediaMoved = mediaMoved || (r != MediaPoolAccess::NotFound && !failed(r) && path != name);
+            return r;
+        };
         const int result = load(name);
         if (search && result == MediaPoolAccess::NotFound) {
             const std::string base = baseNameOf(name);
@@ -315,12 +321,12 @@ void XMLSerializer::buildMediaPool(const XMLElement& element)
             // Looked for by file name in the media folder, and by the whole
             // name inside the base folder; never outside either.
             const std::string inMedia = insideFolder(mediaDir, base);
-            if (!inMedia.empty() && load(inMedia) != MediaPoolAccess::NotFound)
+            if (!inMedia.empty() && loadMoved(inMedia) != MediaPoolAccess::NotFound)
                 continue;
             std::string baseDir;
             readConfigStringValue("Application.baseDir", baseDir);
             const std::string inBase = insideFolder(baseDir, name);
-            if (!inBase.empty() && load(inBase) != MediaPoolAccess::NotFound)
+            if (!inBase.empty() && loadMoved(inBase) != MediaPoolAccess::NotFound)
                 continue;
             if (ask) {
                 ask = false;
@@ -336,7 +342,7 @@ void XMLSerializer::buildMediaPool(const XMLElement& element)
                 std::string chosenFolder;
                 wrap_FilenamePath(chosen, chosenFolder);
                 writeConfigStringValue("Application.mediaDir", chosenFolder);
-                const int found = load(chosen);
+                const int found = loadMoved(chosen);
                 if (failed(found))
                     UserMessenger::message("Unable to load: " + name, UserMessenger::Error);
                 if (found == MediaPoolAccess::NotFound || failed(found))

@@ -1,6 +1,7 @@
 #include "widgets/generic/MediaFileDialog.h"
 
 #include "document/MediaPoolAccess.h"
+#include "document/media/MediaPool.h"
 #include "model/context/UserMessenger.h"
 #include "platform/preferences/Settings.h"
 
@@ -11,32 +12,31 @@
 
 namespace tarvik {
 
-namespace {
-
-const char* const kAudio = "Audio files (*.wav;*.aif;*.aiff;*.flac;*.ogg;*.w64;*.caf)|"
-                           "*.wav;*.WAV;*.aif;*.AIF;*.aiff;*.AIFF;*.flac;*.FLAC;*.ogg;*.OGG;*.w64;*.caf";
-const char* const kMIDI = "MIDI files (*.mid;*.midi)|*.mid;*.MID;*.midi;*.MIDI";
-const char* const kPVOC = "PVOC files (*.pv)|*.pv";
-const char* const kAll = "All Files (*)|*";
-
-} // namespace
-
 std::string MediaFileDialog::wildcard(unsigned kind)
 {
+    // The pool's filters name every type libsndfile reads; before they are
+    // built (no pool yet) the dialog offers all files.
+    const MediaPool* pool = MediaPool::existing();
+    if (!pool || !pool->hasWildcards())
+        return kind <= AnyMedia ? std::string("All Files|*.*") : std::string();
+    std::string out;
     switch (kind) {
     case Audio:
-        return std::string(kAll) + "|" + kAudio;
+        pool->getAudioWildcard(out, true);
+        break;
     case MIDI:
-        return std::string(kAll) + "|" + kMIDI;
+        pool->getMIDIWildcard(out, true);
+        break;
     case PVOC:
-        return std::string(kAll) + "|" + kPVOC;
+        pool->getPVOCWildcard(out, true);
+        break;
     case AnyMedia:
-        return std::string("Media files|*.wav;*.WAV;*.aif;*.AIF;*.aiff;*.AIFF;*.flac;*.FLAC;*.ogg;*.OGG;*.w64;"
-                           "*.caf;*.mid;*.MID;*.midi;*.MIDI;*.pv|") +
-               kAudio + "|" + kMIDI + "|" + kPVOC;
+        pool->getMediaWildcard(out);
+        break;
     default:
-        return std::string();
+        break;
     }
+    return out;
 }
 
 std::string MediaFileDialog::message(unsigned kind)

@@ -17,7 +17,8 @@ class MediaFileDialog {
 public:
     enum Kind : unsigned { Audio = 0, MIDI = 1, PVOC = 2, AnyMedia = 3 };
 
-    // The dialog's filter for the kind ("All Files" first for 0 to 2).
+    // The dialog's filter for the kind: the media pool's filters of what
+    // the pool reads, "All Files" first.
     static std::string wildcard(unsigned kind);
     static std::string message(unsigned kind);
     static const char* folderSetting(unsigned kind);

@@ -10,6 +10,7 @@
 #include "widgets/controls/CheckBox.h"
 #include "widgets/controls/Slider.h"
 #include "widgets/controls/text/StaticText.h"
+#include "widgets/generic/MediaFileDialog.h"
 #include "widgets/windows/ModuleWindow.h"
 #include "widgets/windows/PanelControlIds.h"
 
@@ -81,10 +82,7 @@ bool isAudioFilePath(const std::string& path)
 
 std::string playerOpenWildcard()
 {
-    std::string wildcard;
-    if (MediaPool* pool = MediaPool::existing())
-        pool->getAudioWildcard(wildcard, true);
-    return wildcard.empty() ? std::string("All Files|*.*") : wildcard;
+    return MediaFileDialog::wildcard(MediaFileDialog::Audio);
 }
 
 AudioFileStreamerGUI::AudioFileStreamerGUI(AudioFileStreamer& module, wxWindow* parent, GUIContainer* window)

@@ -4,6 +4,7 @@
 
 #include <wx/filedlg.h>
 #include <wx/msgdlg.h>
+#include <wx/generic/msgdlgg.h>
 
 namespace tarvik {
 
@@ -16,8 +17,10 @@ wxWindow* ToolkitQuestions::parent() const
 
 bool ToolkitQuestions::askYesNo(const std::string& message, const std::string& caption)
 {
-    wxMessageDialog dialog(parent(), wxGetTranslation(toolkitText(message)), wxGetTranslation(toolkitText(caption)),
-                           wxYES_NO | wxICON_QUESTION);
+    // The toolkit's own message dialog shows no icon under GTK 3; this one
+    // draws the question mark itself.
+    wxGenericMessageDialog dialog(parent(), wxGetTranslation(toolkitText(message)),
+                                  wxGetTranslation(toolkitText(caption)), wxYES_NO | wxICON_QUESTION);
     return dialog.ShowModal() == wxID_YES;
 }
 

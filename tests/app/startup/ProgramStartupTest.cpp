@@ -6,8 +6,10 @@
 #include "document/NodletDocument.h"
 #include "editor/canvas/Cable.h"
 #include "editor/canvas/patchbay/Patchbay.h"
+#include "document/media/MediaPool.h"
 #include "editor/palette/NodletsTree.h"
 #include "engine/NodletInstance.h"
+#include "files/HeaderBuilder.h"
 #include "model/groups/NodletGroup.h"
 #include "support/ScratchFolder.h"
 #include "widgets/buttons/TreeSearcher.h"
@@ -101,24 +103,25 @@ TEST_F(ProgramStartup, MediaFiltersAreWhatLibsndfileReads)
     }
 }
 
-// A small Creative Voice File: 800 unsigned 8-bit samples at 8000 Hz.
-std::string vocFile()
+// A file removed while a reader held it is freed on the idle pass after
+// the reader leaves, without waiting for the pool's next change.
+TEST_F(ProgramStartup, TheMediaPoolFreesWhatAReaderHeldOnTheIdlePass)
 {
-    std::string bytes = std::string("Creative Voice File\x1a", 20);
-    for (const int word : {0x1a, 0x010a, 0x1129}) {
-        bytes += char(word & 0xff);
-        bytes += char(word >> 8);
+    MediaPool* pool = MediaPool::existing();
+    ASSERT_NE(pool, nullptr);
+    ScratchFolder folder;
+    const std::string held = folder.write("held.wav", makeWav(1, 44100, ramp(1, 64)));
+    ASSERT_EQ(pool->loadFile(held), MediaPool::Loaded);
+    {
+        MediaPool::Reader reader(*pool);
+        ASSERT_TRUE(pool->removeFile(held));
+        EXPECT_GT(pool->retiredCount(), 0u);
+        GuiTest::pump(100);
+        EXPECT_GT(pool->retiredCount(), 0u) << "freed while a reader was inside";
     }
-    const int samples = 800, length = samples + 2;
-    bytes += '\x01';
-    for (int shift : {0, 8, 16})
-        bytes += char((length >> shift) & 0xff);
-    bytes += char(256 - 1000000 / 8000);
-    bytes += '\x00';
-    for (int i = 0; i < samples; ++i)
-        bytes += char(128 + (i % 40) - 20);
-    bytes += '\x00';
-    return bytes;
+    EXPECT_TRUE(GuiTest::waitUntil([&] { return pool->retiredCount() == 0; }));
+    if (NodletInstance* instance = NodletApp::instance())
+        instance->setModifiedFlag(0);
 }
 
 // A .voc file dropped on an audio file player's window is taken and played
@@ -128,7 +131,7 @@ TEST_F(ProgramStartup, ADroppedVocFileIsTakenByThePlayer)
     NodletMainWindow* window = mainWindow();
     ASSERT_NE(window, nullptr);
     ScratchFolder folder;
-    const std::string voc = folder.write("take.voc", vocFile());
+    const std::string voc = folder.write("take.voc", makeVoc());
     const std::string patch = folder.write(
         "player.nodlet",
         "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<BoardLayout>\n"

@@ -2,6 +2,7 @@
 #include "app/tools/ToolTestSupport.h"
 #include "platform/preferences/Settings.h"
 #include "widgets/buttons/PButton.h"
+#include "widgets/harness/ModalAnswers.h"
 #include "widgets/wave/WaveViewFrame.h"
 
 #include <wx/dnd.h>
@@ -169,6 +170,69 @@ TEST_F(MediaPoolGUITest, AddingAndDroppingReportTheirFailures)
     EXPECT_TRUE(target->OnDropFiles(0, 0, dropped));
     EXPECT_EQ(messages.shown, std::vector<std::string>{"Unsupported file format " + text});
     EXPECT_EQ(column(window->list(0), 0), std::vector<std::string>{good});
+    window->Destroy();
+}
+
+// "Add file(s)" offers every type the pool reads, "All Files" first: a
+// Creative Voice File and a Sun/NeXT file chosen in it join the pool.
+TEST_F(MediaPoolGUITest, TheAddDialogOffersEveryTypeThePoolReads)
+{
+    MediaPool* pool = MediaPool::instance();
+    pool->buildWildcards();
+    MediaPoolGUI* window = open();
+    const std::string voc = folder.write("files/take.voc", test::makeVoc());
+    const std::string au = folder.write("files/take.au", test::makeAu(1, 8000, test::ramp(1, 400)));
+    test::ModalAnswers dialogs;
+    dialogs.answer(wxID_OK, {voc, au});
+    wxCommandEvent add(wxEVT_MENU, MediaPoolGUI::AddId);
+    window->ProcessWindowEvent(add);
+    ASSERT_EQ(dialogs.seen.size(), 1u);
+    const std::string& wildcard = dialogs.seen[0].wildcard;
+    EXPECT_EQ(dialogs.seen[0].message, "Choose media file(s)");
+    EXPECT_EQ(wildcard.rfind("All Files|*.*|", 0), 0u) << wildcard;
+    for (const char* pattern : {"|*.voc|", "|*.au|", "|*.wav|", "|*.mid|", "|*.pv"})
+        EXPECT_NE(wildcard.find(pattern), std::string::npos) << pattern << " in " << wildcard;
+    EXPECT_EQ(pool->getRefCount(voc), 0);
+    EXPECT_EQ(pool->getRefCount(au), 0);
+    EXPECT_EQ(window->list(0)->GetItemCount(), 2);
+    EXPECT_TRUE(messages.shown.empty());
+    window->Destroy();
+}
+
+// Every heading shows whole in a window without rows ("Sample Rate" was cut).
+TEST_F(MediaPoolGUITest, HeadingsShowWholeWithoutRows)
+{
+    MediaPoolGUI* window = open();
+    for (int kind = 0; kind < 3; ++kind) {
+        wxListCtrl* list = window->list(kind);
+        for (int c = 1; c < list->GetColumnCount(); ++c) {
+            wxListItem heading;
+            heading.SetMask(wxLIST_MASK_TEXT);
+            list->GetColumn(c, heading);
+            const int shown = list->GetColumnWidth(c);
+            EXPECT_GE(shown, list->GetTextExtent(heading.GetText()).x + 8) << heading.GetText().utf8_string();
+        }
+    }
+    window->Destroy();
+}
+
+// A missing file put back replaces its "missing" row in place.
+TEST_F(MediaPoolGUITest, AMissingFileBackTakesItsRowInPlace)
+{
+    MediaPool* pool = MediaPool::instance();
+    const std::string gone = folder / "gone.wav";
+    pool->noteMissing(gone);
+    ASSERT_EQ(pool->loadFile(wav("after.wav")), MediaPool::Loaded);
+    MediaPoolGUI* window = open();
+    wxListCtrl* list = window->list(0);
+    ASSERT_EQ(list->GetItemCount(), 2);
+    ASSERT_EQ(column(list, 2)[0], "missing");
+    const uint64_t before = window->audioRamBytes();
+    wav("gone.wav", 100);
+    ASSERT_EQ(pool->loadFile(gone), MediaPool::Loaded);
+    EXPECT_EQ(column(list, 0), (std::vector<std::string>{gone, folder / "after.wav"}));
+    EXPECT_EQ(column(list, 2)[0], column(list, 2)[1]);
+    EXPECT_GT(window->audioRamBytes(), before);
     window->Destroy();
 }
 

@@ -48,6 +48,7 @@ TEST_F(ToolkitQuestionsTest, TheYesNoQuestionIsAMessageDialogOnTheWindow)
         EXPECT_EQ(s.message, "Cannot find some Mediapool files. Browse for them?");
         EXPECT_EQ(s.caption, "Tarvik Nodlet");
         EXPECT_EQ(s.style & (wxYES_NO | wxICON_QUESTION), wxYES_NO | wxICON_QUESTION);
+        EXPECT_TRUE(s.icon) << "the question shows no icon";
         EXPECT_EQ(s.parent, frame);
     }
 }

@@ -7,11 +7,30 @@
 #include <wx/dirdlg.h>
 #include <wx/filedlg.h>
 #include <wx/msgdlg.h>
+#include <wx/generic/msgdlgg.h>
+#include <wx/statbmp.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <utility>
 
 namespace tarvik::test {
+
+namespace {
+
+// A bitmap among the window's children (a native dialog has none).
+bool showsIcon(const wxWindow* window)
+{
+    for (const wxWindow* child : window->GetChildren()) {
+        if (auto* bitmap = dynamic_cast<const wxStaticBitmap*>(child); bitmap && bitmap->GetBitmap().IsOk())
+            return true;
+        if (showsIcon(child))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
 
 ModalAnswers::ModalAnswers()
 {
@@ -32,17 +51,23 @@ void ModalAnswers::answer(int id, std::vector<std::string> paths)
 int ModalAnswers::Enter(wxDialog* dialog)
 {
     // A native dialog's ShowModal runs the toolkit's own inside it: the
-    // hook is asked again for the same dialog.
-    if (dialog == active_)
-        return wxID_NONE;
+    // hook is asked again for the same dialog. A generic message dialog
+    // makes its controls between the two calls: answered at the second.
+    if (dialog == active_) {
+        if (messageAnswer_ == wxID_NONE)
+            return wxID_NONE;
+        seen.back().icon = showsIcon(dialog);
+        return std::exchange(messageAnswer_, wxID_NONE);
+    }
     Seen s;
     s.parent = dialog->GetParent();
     s.name = dialog->GetName().utf8_string();
-    if (auto* m = dynamic_cast<wxMessageDialog*>(dialog)) {
+    if (auto* m = dynamic_cast<wxMessageDialogBase*>(dialog)) {
         s.kind = Message;
         s.message = m->GetMessage().utf8_string();
         s.caption = m->GetTitle().utf8_string();
         s.style = m->GetMessageDialogStyle();
+        s.icon = showsIcon(dialog);
     } else if (auto* f = dynamic_cast<wxFileDialog*>(dialog)) {
         s.kind = File;
         s.message = f->GetMessage().utf8_string();
@@ -64,6 +89,11 @@ int ModalAnswers::Enter(wxDialog* dialog)
     }
     const Answer next = answers_.front();
     answers_.pop_front();
+    if (s.kind == Message && dynamic_cast<wxGenericMessageDialog*>(dialog) && dialog->GetChildren().empty()) {
+        active_ = dialog;
+        messageAnswer_ = next.id;
+        return wxID_NONE;
+    }
     if (s.kind == Message || s.kind == Other || next.id != wxID_OK)
         return next.id;
     active_ = dialog;

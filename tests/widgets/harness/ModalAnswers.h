@@ -13,7 +13,8 @@ namespace tarvik::test {
 
 // Answers the modal dialogs that code under test opens and runs itself,
 // through the toolkit's modal-dialog hook, and records what each one was.
-// A message dialog is answered with its id at once, without coming up. A
+// A message dialog is answered with its id at once, without coming up (a
+// generic one once its controls are made, so its icon can be seen). A
 // file or folder dialog answered with wxID_OK comes up; the paths are
 // selected in it as a user selects them and it is accepted as by its OK
 // button (any other answer ends it unshown). A dialog that finds no answer
@@ -28,6 +29,8 @@ public:
         std::string message, caption, name, folder, file, wildcard;
         long style = 0;
         wxWindow* parent = nullptr;
+        // A message dialog that shows an icon of its own.
+        bool icon = false;
     };
 
     ModalAnswers();
@@ -53,7 +56,8 @@ private:
 
     std::deque<Answer> answers_;
     std::unique_ptr<wxTimer> watcher_;
-    wxDialog* active_ = nullptr;  // the file or folder dialog being answered
+    wxDialog* active_ = nullptr;  // the file, folder or generic message dialog being answered
+    int messageAnswer_ = wxID_NONE;  // the generic message dialog's answer, until it is given
 };
 
 } // namespace tarvik::test
