@@ -256,13 +256,13 @@ bool NodletApp::openMainWindow()
     Log::info("OnInit buildGUI");
     window->buildGUI();
     window->updateTitle();
+    FrameGeometry::restore(window);
     int32_t maximized = 0;
     readConfigIntValue("MainWindow.maximized", maximized);
     if (maximized == 1) {
         Log::info("OnInit maximize");
-        window->Maximize(true);
+        FrameGeometry::maximizeKeepingPlace(window);
     }
-    FrameGeometry::restore(window);
     Log::info("OnInit Show");
     window->Show(true);
     Log::info("initMainWindow DONE!");
