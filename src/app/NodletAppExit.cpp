@@ -257,6 +257,8 @@ bool NodletApp::openMainWindow()
     window->buildGUI();
     window->updateTitle();
     FrameGeometry::restore(window);
+    if (startFileOpened_)
+        window->openedAtStart(options.file);
     int32_t maximized = 0;
     readConfigIntValue("MainWindow.maximized", maximized);
     if (maximized == 1) {

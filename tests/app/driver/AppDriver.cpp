@@ -39,13 +39,14 @@
 //
 // Waits up to 20 s until a window manager has taken over the display.
 //
-//   nodlet_app_driver --place <title prefix> [tip]
+//   nodlet_app_driver --place <title prefix> [tip|size]
 //
 // Waits for the window whose title starts with the prefix (and with "tip"
 // for the tip of the day), lets it settle for three seconds, prints the
 // place of its frame on the screen ("x y", the window manager's
-// decorations included, as the program stores it; then the tip's on a
-// line of its own), closes the tip and sends the window a close request.
+// decorations included, as the program stores it; with "size", "x y w h";
+// then the tip's on a line of its own), closes the tip and sends the
+// window a close request.
 //
 //   nodlet_app_driver --unmaximize <title prefix> <screenshot path>
 //
@@ -186,7 +187,7 @@ std::pair<long, long> framePlace(Display* display, Window window)
     return {rect.x, rect.y};
 }
 
-int printPlace(const std::string& prefix, bool tip)
+int printPlace(const std::string& prefix, bool tip, bool size)
 {
     Display* display = openDisplay();
     if (!display) {
@@ -205,8 +206,11 @@ int printPlace(const std::string& prefix, bool tip)
             std::fprintf(stderr, "no tip of the day\n");
     }
     std::this_thread::sleep_for(std::chrono::seconds(3));
-    const auto [x, y] = framePlace(display, window);
-    std::printf("%ld %ld\n", x, y);
+    const FrameRect rect = frameRect(display, window);
+    if (size)
+        std::printf("%ld %ld %ld %ld\n", rect.x, rect.y, rect.w, rect.h);
+    else
+        std::printf("%ld %ld\n", rect.x, rect.y);
     if (tipWindow) {
         const auto [tx, ty] = framePlace(display, tipWindow);
         std::printf("%ld %ld\n", tx, ty);
@@ -383,8 +387,10 @@ int main(int argc, char** argv)
         return answerAlert(argv[2], argv[3], argv[4]);
     if (argc == 5 && std::strcmp(argv[1], "--watch-alert") == 0)
         return watchAlert(argv[2], argv[3], argv[4]);
-    if ((argc == 3 || (argc == 4 && std::strcmp(argv[3], "tip") == 0)) && std::strcmp(argv[1], "--place") == 0)
-        return printPlace(argv[2], argc == 4);
+    if ((argc == 3 || (argc == 4 && (std::strcmp(argv[3], "tip") == 0 || std::strcmp(argv[3], "size") == 0))) &&
+        std::strcmp(argv[1], "--place") == 0)
+        return printPlace(argv[2], argc == 4 && std::strcmp(argv[3], "tip") == 0,
+                          argc == 4 && std::strcmp(argv[3], "size") == 0);
     if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "--titles") == 0)
         return printTitles(argv[2], argc == 4 ? argv[3] : "");
     if (argc == 4 && std::strcmp(argv[1], "--unmaximize") == 0)
