@@ -164,6 +164,8 @@ void NodletMainWindow::newDocument()
         if (!doc->openDocument(path, &name)) {
             Log::error("onNew default:%s not found!", path.c_str());
             doc->documentPath = name;
+        } else {
+            takePatchPlace();
         }
         if (Patchbay* view = canvas()) {
             view->setGroup(doc->getRoot());

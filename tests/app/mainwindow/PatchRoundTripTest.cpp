@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -208,6 +209,19 @@ TEST_F(PatchOpenedBeforeTheWindowTest, TheFrameTakesThePatchsRectangleAndASaveKe
         pump(50);
         EXPECT_EQ(window->GetRect(), wxRect(60, 80, 1400, 700)) << refused;
     }
+    // New opens the default patch, whose rectangle the window takes as well.
+    std::string baseDir;
+    readConfigStringValue("Application.baseDir", baseDir);
+    writeConfigStringValue("Application.baseDir", folder.path());
+    const std::string defaultPatch = folder / "layouts/default.nodlet";
+    std::filesystem::create_directories(folder / "layouts");
+    std::string text = saved;
+    text.replace(text.find("x=\"60\" y=\"80\" w=\"1400\" h=\"700\""), 30, "x=\"70\" y=\"90\" w=\"1000\" h=\"650\"");
+    std::ofstream(defaultPatch, std::ios::binary) << text;
+    window->newDocument();
+    pump(50);
+    EXPECT_EQ(window->GetRect(), wxRect(70, 90, 1000, 650)) << document->getDefaultLayoutPath(true);
+    writeConfigStringValue("Application.baseDir", baseDir);
 }
 
 } // namespace
