@@ -448,7 +448,7 @@ void NodletApp::startInstance()
         // the display its canvas will show them on.
         if (auto* document = dynamic_cast<NodletDocument*>(theInstance->getDocument())) {
             document->canvasScale = showsWindows_ ? displayScale() : -1.0;
-            document->openDocument(options.file, nullptr);
+            startFileOpened_ = document->openDocument(options.file, nullptr);
         }
     }
     // Modules of the opened patch answer at once when the server is on.

@@ -157,6 +157,9 @@ private:
     // Set by the first OnExit; the exit work runs once.
     bool exitDone_ = false;
     bool startFailed_ = false;
+    // The patch of the command line (or handed over before start-up) was
+    // opened, before the main window was built.
+    bool startFileOpened_ = false;
     CloseRequest closeRequest_ = CloseRequest::None;
     // A close is being carried out (the save question may be up).
     bool closeRunning_ = false;

@@ -258,13 +258,15 @@ bool NodletApp::openMainWindow()
     Log::info("OnInit buildGUI");
     window->buildGUI();
     window->updateTitle();
+    FrameGeometry::restore(window);
+    if (startFileOpened_)
+        window->openedAtStart(options.file);
     int32_t maximized = 0;
     readConfigIntValue("MainWindow.maximized", maximized);
     if (maximized == 1) {
         Log::info("OnInit maximize");
-        window->Maximize(true);
+        FrameGeometry::maximizeKeepingPlace(window);
     }
-    FrameGeometry::restore(window);
     Log::info("OnInit Show");
     window->Show(true);
     Log::info("initMainWindow DONE!");

@@ -277,6 +277,26 @@ TEST_F(LoadTest, AttributeTextsAndNumbersAreReadAsTheFormatSays)
     EXPECT_EQ(root->getParameter(51)->getGUIKind(), 0);
 }
 
+// A patch's root keeps its first rectangle, the main window's place on the
+// screen, at any canvas scale; a group file's root is a body on a canvas.
+TEST_F(LoadTest, APatchsWindowRectangleIsNeverScaled)
+{
+    const std::string text = patch("<Geometry x=\"100\" y=\"120\" w=\"900\" h=\"600\"/>\n"
+                                   "<NodletGroup id=\"UID_900002\" displayName=\"G\">\n"
+                                   "<Geometry x=\"10\" y=\"20\" w=\"40\" h=\"30\"/>\n</NodletGroup>\n",
+                                   "", "1");
+    for (const bool mainLayout : {true, false}) {
+        SCOPED_TRACE(mainLayout);
+        XMLSerializer s;
+        s.displayScaleFactor = 2;
+        s.mainLayout = mainLayout;
+        auto root = load(text, &s);
+        ASSERT_TRUE(root);
+        EXPECT_EQ(root->getGeometry(0), mainLayout ? (NodletRect{100, 120, 900, 600}) : (NodletRect{200, 240, 900, 600}));
+        EXPECT_EQ(child(*root, "G")->getGeometry(0), (NodletRect{20, 40, 40, 30}));
+    }
+}
+
 class Ranged : public Nodlet {
 public:
     Ranged()

@@ -31,13 +31,18 @@ std::string key(const wxTopLevelWindow* frame, const char* suffix)
 // mapped, a window away from the place and size asked for is put back
 // there, a few times at most and only just after it came up, so that a
 // user's own move later is never undone. A window shown but not yet
-// placed by the window manager has no place of its own to store.
+// placed by the window manager has no place of its own to store. A window
+// that came up maximized goes back to its normal place and size the same
+// way when it is first un-maximized.
 struct Placement {
     bool wanted = false;
     wxRect rect;
     bool shown = false;
     bool mapped = false;
     int moves = 0;
+    // The size is put back as well (after an un-maximize).
+    bool sized = false;
+    bool normalOnUnmaximize = false;
     std::chrono::steady_clock::time_point mappedAt;
     std::unique_ptr<wxTimer> timer;
 };
@@ -65,7 +70,8 @@ bool misplaced(wxTopLevelWindow* frame, Placement& place)
         frame->IsFullScreen() || std::chrono::steady_clock::now() - place.mappedAt > kPlacementTime)
         return false;
     // The window manager's own placement may still come.
-    return frame->GetPosition() != place.rect.GetPosition();
+    return frame->GetPosition() != place.rect.GetPosition() ||
+           (place.sized && frame->GetSize() != place.rect.GetSize());
 }
 
 void checkPlace(wxTopLevelWindow* frame)
@@ -83,6 +89,28 @@ void putBack(wxTopLevelWindow* frame)
         return;
     ++place->moves;
     frame->SetSize(place->rect);
+    // The toolkit's idea of the decorations may still be a maximized
+    // window's: the size is looked at again.
+    if (place->sized)
+        frame->CallAfter([frame] { checkPlace(frame); });
+}
+
+gboolean onWindowState(GtkWidget*, GdkEventWindowState* event, gpointer data)
+{
+    auto* frame = static_cast<wxTopLevelWindow*>(data);
+    Placement* place = placementOf(frame);
+    if (!place || !place->normalOnUnmaximize || !(event->changed_mask & GDK_WINDOW_STATE_MAXIMIZED) ||
+        (event->new_window_state & GDK_WINDOW_STATE_MAXIMIZED))
+        return FALSE;
+    // The window manager has no normal place of a window that came up
+    // maximized: it would put it in a corner at the toolkit's first size.
+    place->normalOnUnmaximize = false;
+    place->wanted = true;
+    place->sized = true;
+    place->moves = 0;
+    place->mappedAt = std::chrono::steady_clock::now();
+    frame->CallAfter([frame] { checkPlace(frame); });
+    return FALSE;
 }
 
 void onMapped(GtkWidget*, GdkEvent*, gpointer data)
@@ -123,8 +151,10 @@ void followPlacement(wxTopLevelWindow* frame)
             placements().erase(frame);
         event.Skip();
     });
-    if (GtkWidget* widget = frame->GetHandle())
+    if (GtkWidget* widget = frame->GetHandle()) {
         g_signal_connect(widget, "map-event", G_CALLBACK(onMapped), frame);
+        g_signal_connect(widget, "window-state-event", G_CALLBACK(onWindowState), frame);
+    }
 }
 
 // Shown, but not yet placed by the window manager.
@@ -215,6 +245,15 @@ void FrameGeometry::keepPlace(wxTopLevelWindow* frame)
 {
     if (frame)
         followPlacement(frame);
+}
+
+void FrameGeometry::maximizeKeepingPlace(wxTopLevelWindow* frame)
+{
+    if (!frame)
+        return;
+    followPlacement(frame);
+    placementOf(frame)->normalOnUnmaximize = true;
+    frame->Maximize(true);
 }
 
 wxRect FrameGeometry::placeOf(const wxTopLevelWindow* frame)

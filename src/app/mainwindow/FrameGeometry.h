@@ -41,6 +41,11 @@ struct FrameGeometry {
     // manager maps it elsewhere (a few tries in the first seconds after the
     // map; a later move by the user stays).
     static void keepPlace(wxTopLevelWindow* frame);
+    // Maximizes the window, which goes back to the place and size it has
+    // now when first un-maximized: a window maximized before it is on
+    // screen has no normal place of its own at the window manager, which
+    // would put it at the toolkit's first small size in a corner.
+    static void maximizeKeepingPlace(wxTopLevelWindow* frame);
     // Where the window stands, or is being put back to while the window
     // manager has it elsewhere.
     static wxRect placeOf(const wxTopLevelWindow* frame);

@@ -83,7 +83,8 @@ bool checkState(wxFrame* frame, int id, const wxCommandEvent& event)
 
 } // namespace
 
-MainWindowCommands::MainWindowCommands(MainWindowParts& parts) : parts_(parts)
+MainWindowCommands::MainWindowCommands(MainWindowParts& parts)
+    : parts_(parts), closeKey_([this]() -> wxTopLevelWindow* { return parts_.frame; })
 {
     askFindText = [](wxWindow* parent, std::string& text) {
         SelectedTextEntryDialog dialog(parent, _("Name :"), _("Highlight nodlet by name"), wxString());

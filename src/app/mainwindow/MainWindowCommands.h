@@ -1,4 +1,6 @@
 #pragma once
+#include "app/mainwindow/CloseWindowKey.h"
+
 #include <functional>
 #include <string>
 
@@ -108,6 +110,7 @@ private:
     void sendToCanvas(int id);
 
     MainWindowParts& parts_;
+    CloseWindowKey closeKey_;
 };
 
 } // namespace tarvik

@@ -453,7 +453,7 @@ int NodletMainWindow::getY()
 bool NodletMainWindow::setGeometry(const NodletRect& rect)
 {
     const bool accepted = NodletGUI::setGeometry(rect);
-    if (accepted && rect.w > 0 && rect.h > 0)
+    if (accepted && rect.w > 0 && rect.h > 0 && !IsMaximized())
         SetSize(int(rect.x), int(rect.y), int(rect.w), int(rect.h), wxSIZE_AUTO);
     return accepted;
 }

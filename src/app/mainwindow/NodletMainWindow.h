@@ -70,6 +70,7 @@ public:
     int getHeight() override;
     int getX() override;
     int getY() override;
+    // A maximized window only remembers the rectangle.
     bool setGeometry(const NodletRect& rect) override;
 
     // Document (GUI thread)
@@ -84,6 +85,9 @@ public:
     bool selectFile(int kind, bool forSaving, std::string& path, const std::string& defaultName);
     // False when the file was missing or could not be read.
     bool openPatch(const std::string& path);
+    // The patch start-up opened before this window was built: it goes into
+    // the recent files, and the window takes the patch's place.
+    void openedAtStart(const std::string& path);
     // False when the write failed (the user was told).
     bool savePatch(const std::string& path, bool asCopy);
     bool importPatch(const std::string& path);
@@ -195,6 +199,11 @@ private:
     // ran and "Application.autoProcess" is on; caller names the log lines.
     bool stopForLoading(const char* caller);
     void restartAfterLoading(bool wasPlaying, const char* caller);
+    // Moves the path to the top of the recent files and stores them.
+    void addToRecentFiles(const std::string& path);
+    // The window goes to the rectangle the patch was saved with, when it
+    // is one a window may take.
+    void takePatchPlace();
     void tearDown();
     void centrePatch();
     // Raises the windows the patch opened before the frame was on screen.

@@ -134,9 +134,8 @@ bool NodletMainWindow::openPatch(const std::string& path)
     NodletDocument* doc = document();
     const bool loaded = doc && doc->openDocument(path, nullptr);
     if (loaded) {
-        fileHistory_.AddFileToHistory(wxString::FromUTF8(path));
-        if (wxConfigBase* config = wxConfigBase::Get())
-            fileHistory_.Save(*config);
+        addToRecentFiles(path);
+        takePatchPlace();
     } else if (doc) {
         // A file that could not be read is not the document's file.
         doc->documentPath = utf8(_(MainWindowRules::untitled()));
@@ -165,6 +164,8 @@ void NodletMainWindow::newDocument()
         if (!doc->openDocument(path, &name)) {
             Log::error("onNew default:%s not found!", path.c_str());
             doc->documentPath = name;
+        } else {
+            takePatchPlace();
         }
         if (Patchbay* view = canvas()) {
             view->setGroup(doc->getRoot());
@@ -234,12 +235,34 @@ bool NodletMainWindow::savePatch(const std::string& path, bool asCopy)
         instance_->setModifiedFlag(modified);
         return true;
     }
-    fileHistory_.AddFileToHistory(wxString::FromUTF8(path));
-    if (wxConfigBase* config = wxConfigBase::Get())
-        fileHistory_.Save(*config);
+    addToRecentFiles(path);
     if (!path.empty())
         updateTitle();
     return true;
+}
+
+void NodletMainWindow::openedAtStart(const std::string& path)
+{
+    addToRecentFiles(path);
+    takePatchPlace();
+}
+
+void NodletMainWindow::addToRecentFiles(const std::string& path)
+{
+    fileHistory_.AddFileToHistory(wxString::FromUTF8(path));
+    if (wxConfigBase* config = wxConfigBase::Get())
+        fileHistory_.Save(*config);
+}
+
+void NodletMainWindow::takePatchPlace()
+{
+    NodletDocument* doc = document();
+    NodletGroup* root = doc ? doc->getRoot() : nullptr;
+    if (!root || !setGeometry(root->getGeometry(0)))
+        return;
+    // The patch's place, not the stored one, is where the window manager
+    // must leave a window coming up.
+    FrameGeometry::keepPlace(this);
 }
 
 bool NodletMainWindow::saveCommand()

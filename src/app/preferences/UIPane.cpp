@@ -10,6 +10,7 @@
 #include "widgets/buttons/PButton.h"
 #include "widgets/controls/Choice.h"
 #include "widgets/skin/Skin.h"
+#include "widgets/windows/FloatingFrames.h"
 #include "widgets/Translate.h"
 
 #include <wx/filedlg.h>
@@ -80,6 +81,8 @@ bool UIPane::apply()
         if (!writeCheck(field, key))
             continue;
         changed = true;
+        if (field == floatingField)
+            FloatingFrames::followSetting();
         if (field == localeField && services_.showMessage)
             services_.showMessage(tr("The new regional settings will be activated the next time you run Nodlet"),
                                   UserMessenger::Information);

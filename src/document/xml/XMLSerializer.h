@@ -244,6 +244,10 @@ private:
 
     ProgressListener* progress_ = nullptr;
     int64_t modulesBuilt_ = 0;
+    // The group being given its parameters is a patch's root, whose first
+    // rectangle is the main window's place on the screen, not a place on
+    // the canvas: it keeps its numbers at any canvas scale.
+    bool windowRectangle_ = false;
 };
 
 } // namespace tarvik

@@ -358,10 +358,10 @@ void XMLSerializer::setParams(Nodlet* module, const XMLElement& element)
                 r.w = 0;
             if (r.h < 1 || r.h > 10000)
                 r.h = 0;
-            if (displayScaleFactor == 2 && fileScaleFactor == 1) {
+            if (!windowRectangle_ && displayScaleFactor == 2 && fileScaleFactor == 1) {
                 r.x *= 2;
                 r.y *= 2;
-            } else if (displayScaleFactor == 1 && fileScaleFactor == 2) {
+            } else if (!windowRectangle_ && displayScaleFactor == 1 && fileScaleFactor == 2) {
                 r.x /= 2;
                 r.y /= 2;
             }
@@ -668,7 +668,9 @@ NodletGroup* XMLSerializer::buildNodletGroup(const XMLElement& element, NodletGr
         group->versionMinor = part(version.substr(dot + 1));
     }
     buildGroupPins(element, group);
+    windowRectangle_ = mainLayout && !parent;
     setParams(group, element);
+    windowRectangle_ = false;
     buildChildren(element, group);
     if (const XMLElement* presets = element.FirstChildElement("Presets")) {
         loadPresetsCompressed(*presets, *group);

@@ -6,6 +6,7 @@
 #include <wx/app.h>
 #include <wx/eventfilter.h>
 #include <wx/frame.h>
+#include <wx/modalhook.h>
 
 namespace tarvik {
 
@@ -86,6 +87,33 @@ private:
 
 ActivationFilter* filter = nullptr;
 
+// Modal dialogs (the program's questions, its file and settings dialogs)
+// open up: while one is up no frame stays above the others or is raised,
+// so the dialog the user must answer lies above every window of the
+// program, with the focus in it. When the last one ends the frames take
+// the level the activation asks for again.
+int modalDialogs = 0;
+
+class ModalDialogs : public wxModalDialogHook {
+public:
+    int Enter(wxDialog*) override
+    {
+        if (modalDialogs++ == 0)
+            FloatingFrames::setFloatingLevel(false);
+        return wxID_NONE;
+    }
+    void Exit(wxDialog*) override
+    {
+        if (modalDialogs > 0 && --modalDialogs == 0 && wxTheApp)
+            wxTheApp->CallAfter([] {
+                if (modalDialogs == 0)
+                    FloatingFrames::setFloatingLevel(anyWindowActive());
+            });
+    }
+};
+
+ModalDialogs* modalHook = nullptr;
+
 } // namespace
 
 void FloatingFrames::attach(wxApp&, std::set<wxFrame*>& frames)
@@ -94,6 +122,10 @@ void FloatingFrames::attach(wxApp&, std::set<wxFrame*>& frames)
     if (!filter) {
         filter = new ActivationFilter;
         wxEvtHandler::AddFilter(filter);
+    }
+    if (!modalHook) {
+        modalHook = new ModalDialogs;
+        modalHook->Register();
     }
 }
 
@@ -105,6 +137,9 @@ void FloatingFrames::detach()
         delete filter;
         filter = nullptr;
     }
+    delete modalHook;
+    modalHook = nullptr;
+    modalDialogs = 0;
 }
 
 void FloatingFrames::add(wxFrame* frame)
@@ -137,8 +172,34 @@ void FloatingFrames::setFloatingLevel(bool active)
         return;
     // A copy: a frame may leave the set while it is raised.
     const std::set<wxFrame*> frames = *current;
+    const bool dialogUp = modalDialogs > 0;
     for (wxFrame* frame : frames)
-        levelSetter(frame, active, !active && frame->IsShown());
+        levelSetter(frame, active && !dialogUp, !active && !dialogUp && frame->IsShown());
+}
+
+void FloatingFrames::followSetting()
+{
+    int32_t floatOnParent = 0;
+    readConfigIntValue("Application.floatOnparent", floatOnParent);
+    const bool floats = floatOnParent == 1;
+    const bool active = anyWindowActive();
+    const std::set<wxFrame*> frames = *current;
+    for (wxFrame* frame : frames) {
+        wxWindow* parent = frame->GetParent() ? wxGetTopLevelParent(frame->GetParent()) : nullptr;
+        if (!parent)
+            continue;
+        const long style = frame->GetWindowStyleFlag();
+        const long wanted = floats ? (style | wxFRAME_FLOAT_ON_PARENT) : (style & ~long(wxFRAME_FLOAT_ON_PARENT));
+        if (wanted != style) {
+            frame->SetWindowStyleFlag(wanted);
+            // The toolkit makes a frame transient for its parent only when
+            // it builds it.
+            if (GtkWidget* widget = frame->GetHandle(); widget && parent->GetHandle())
+                gtk_window_set_transient_for(GTK_WINDOW(widget), floats ? GTK_WINDOW(parent->GetHandle()) : nullptr);
+        }
+        // Off: no frame stays above other programs' windows.
+        levelSetter(frame, floats && active && modalDialogs == 0, false);
+    }
 }
 
 void FloatingFrames::setLevelSetter(LevelSetter setter)

@@ -33,6 +33,10 @@ public:
 
     // active: the application became active (true) or resigned (false).
     static void setFloatingLevel(bool active);
+    // After "Application.floatOnparent" changed: every frame of the set
+    // that has a parent floats over it (the float-on-parent style) or no
+    // longer does, at once, and takes the level the setting now asks for.
+    static void followSetting();
 
     // What puts one frame above other windows (floating) or back, and
     // raises it among the normal windows (raise). Tests watch it; empty

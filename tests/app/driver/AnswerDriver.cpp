@@ -15,6 +15,13 @@
 //   dismiss:<title>       closes the notices titled exactly <title> and the
 //                         tip of the day as a user clicks them away, until
 //                         none has come for 3 s
+//   close:<title prefix>  sends the window a close request, as its title
+//                         bar's close button does
+//   front:<title>         the next window titled exactly <title> (a
+//                         question) must stand above every other window and
+//                         have the focus; it is saved as
+//                         <folder>/<name>-<n>.png and answered with Escape
+//                         (Cancel)
 //
 // Each step waits up to 60 s for its window and, for the first two, until
 // the window has gone. Exit status 0 when every step happened; otherwise the
@@ -22,6 +29,7 @@
 #include "XDisplay.h"
 
 #include <X11/XKBlib.h>
+#include <X11/Xatom.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
@@ -30,6 +38,7 @@
 #include <initializer_list>
 #include <string>
 #include <thread>
+#include <vector>
 
 using namespace xdisplay;
 
@@ -107,6 +116,39 @@ bool dismiss(Display* display, const std::string& title)
     return true;
 }
 
+Window activeWindow(Display* display)
+{
+    Atom type;
+    int format;
+    unsigned long count = 0, after;
+    unsigned char* data = nullptr;
+    Window active = 0;
+    if (XGetWindowProperty(display, DefaultRootWindow(display), XInternAtom(display, "_NET_ACTIVE_WINDOW", False), 0,
+                           1, False, XA_WINDOW, &type, &format, &count, &after, &data) == Success && data) {
+        if (count == 1)
+            active = reinterpret_cast<Window*>(data)[0];
+        XFree(data);
+    }
+    return active;
+}
+
+// The question stands above the others and has the focus, and stays so.
+bool inFront(Display* display, Window question)
+{
+    for (int seen = 0; seen < 10; ++seen) {
+        const std::vector<Found> stack = viewableWindows(display);
+        if (stack.empty() || stack.back().window != question || activeWindow(display) != question) {
+            std::fprintf(stderr, "the question is not in front with the focus; bottom to top:");
+            for (const Found& f : stack)
+                std::fprintf(stderr, " \"%s\"%s", f.title.c_str(), f.window == activeWindow(display) ? " (active)" : "");
+            std::fprintf(stderr, "\n");
+            return false;
+        }
+        sleepMs(100);
+    }
+    return true;
+}
+
 bool step(Display* display, const std::string& what, const std::string& shot)
 {
     const size_t colon = what.find(':');
@@ -120,6 +162,12 @@ bool step(Display* display, const std::string& what, const std::string& shot)
     }
     if (kind == "dismiss")
         return dismiss(display, title);
+    if (kind == "close") {
+        const Window window = waitFor(display, [&](const Found& f) { return f.title.rfind(title, 0) == 0; }, 60);
+        if (window)
+            requestClose(display, window);
+        return window != 0;
+    }
     const Window window = waitFor(
         display,
         [&](const Found& f) { return kind == "window" ? f.title.rfind(title, 0) == 0 : f.title == title; }, 60);
@@ -131,6 +179,15 @@ bool step(Display* display, const std::string& what, const std::string& shot)
     sleepMs(800);
     if (kind == "window")
         return savePng(display, window, shot);
+    if (kind == "front") {
+        const bool front = inFront(display, window);
+        savePng(display, DefaultRootWindow(display), shot);
+        XSetInputFocus(display, window, RevertToParent, CurrentTime);
+        XFlush(display);
+        sleepMs(200);
+        key(display, XK_Escape);
+        return waitGone(display, window) && front;
+    }
     XSetInputFocus(display, window, RevertToParent, CurrentTime);
     XFlush(display);
     sleepMs(200);

@@ -39,13 +39,23 @@
 //
 // Waits up to 20 s until a window manager has taken over the display.
 //
-//   nodlet_app_driver --place <title prefix> [tip]
+//   nodlet_app_driver --place <title prefix> [tip|size]
 //
 // Waits for the window whose title starts with the prefix (and with "tip"
 // for the tip of the day), lets it settle for three seconds, prints the
 // place of its frame on the screen ("x y", the window manager's
-// decorations included, as the program stores it; then the tip's on a
-// line of its own), closes the tip and sends the window a close request.
+// decorations included, as the program stores it; with "size", "x y w h";
+// then the tip's on a line of its own), closes the tip and sends the
+// window a close request.
+//
+//   nodlet_app_driver --unmaximize <title prefix> <screenshot path>
+//
+// Waits for the window whose title starts with the prefix to come up
+// maximized, lets it settle for five seconds, un-maximizes it as the title bar's button
+// does (a _NET_WM_STATE request to the window manager), lets it settle
+// again, saves the screen and prints where its frame stands and its size
+// ("x y w h", the decorations included); then sends it a close request.
+// Exit status 0 when the window came up maximized.
 //
 //   nodlet_app_driver --in-front <title prefix> <alert title> <screenshot folder> <name> <title>...
 //
@@ -141,13 +151,20 @@ int closeWindow(const std::string& prefix)
     return 0;
 }
 
-// Where the window's frame stands on the screen: the window manager's
-// decorations included, as the program stores a place.
-std::pair<long, long> framePlace(Display* display, Window window)
+// Where the window's frame stands on the screen and its size: the window
+// manager's decorations included, as the program stores a place.
+struct FrameRect {
+    long x = 0, y = 0, w = 0, h = 0;
+};
+
+FrameRect frameRect(Display* display, Window window)
 {
     int x = 0, y = 0;
-    Window child;
+    Window child, root;
     XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child);
+    int wx = 0, wy = 0;
+    unsigned int width = 0, height = 0, border = 0, depth = 0;
+    XGetGeometry(display, window, &root, &wx, &wy, &width, &height, &border, &depth);
     // Left, right, top, bottom.
     long extents[4] = {};
     Atom type;
@@ -160,10 +177,17 @@ std::pair<long, long> framePlace(Display* display, Window window)
             extents[i] = reinterpret_cast<long*>(data)[i];
         XFree(data);
     }
-    return {x - extents[0], y - extents[2]};
+    return {x - extents[0], y - extents[2], long(width) + extents[0] + extents[1],
+            long(height) + extents[2] + extents[3]};
 }
 
-int printPlace(const std::string& prefix, bool tip)
+std::pair<long, long> framePlace(Display* display, Window window)
+{
+    const FrameRect rect = frameRect(display, window);
+    return {rect.x, rect.y};
+}
+
+int printPlace(const std::string& prefix, bool tip, bool size)
 {
     Display* display = openDisplay();
     if (!display) {
@@ -182,8 +206,11 @@ int printPlace(const std::string& prefix, bool tip)
             std::fprintf(stderr, "no tip of the day\n");
     }
     std::this_thread::sleep_for(std::chrono::seconds(3));
-    const auto [x, y] = framePlace(display, window);
-    std::printf("%ld %ld\n", x, y);
+    const FrameRect rect = frameRect(display, window);
+    if (size)
+        std::printf("%ld %ld %ld %ld\n", rect.x, rect.y, rect.w, rect.h);
+    else
+        std::printf("%ld %ld\n", rect.x, rect.y);
     if (tipWindow) {
         const auto [tx, ty] = framePlace(display, tipWindow);
         std::printf("%ld %ld\n", tx, ty);
@@ -194,6 +221,62 @@ int printPlace(const std::string& prefix, bool tip)
     requestClose(display, window);
     XCloseDisplay(display);
     return !tip || tipWindow ? 0 : 1;
+}
+
+bool isMaximized(Display* display, Window window)
+{
+    Atom type;
+    int format;
+    unsigned long count = 0, after;
+    unsigned char* data = nullptr;
+    bool maximized = false;
+    const Atom horizontal = XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_HORZ", False);
+    if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_STATE", False), 0, 32, False, XA_ATOM,
+                           &type, &format, &count, &after, &data) == Success && data) {
+        for (unsigned long i = 0; i < count; ++i)
+            maximized = maximized || reinterpret_cast<Atom*>(data)[i] == horizontal;
+        XFree(data);
+    }
+    return maximized;
+}
+
+int unmaximize(const std::string& prefix, const std::string& png)
+{
+    Display* display = openDisplay();
+    if (!display) {
+        std::fprintf(stderr, "no display\n");
+        return 1;
+    }
+    Window window = waitFor(display, [&](const Found& f) { return f.title.rfind(prefix, 0) == 0; }, 90);
+    for (int i = 0; window && i < 100 && !isMaximized(display, window); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (!window || !isMaximized(display, window)) {
+        std::fprintf(stderr, "no maximized window titled %s...\n", prefix.c_str());
+        return 1;
+    }
+    // Past the first seconds, in which the program still puts a misplaced
+    // window back.
+    std::this_thread::sleep_for(std::chrono::seconds(5));
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "_NET_WM_STATE", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = 0; // remove
+    event.xclient.data.l[1] = long(XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_HORZ", False));
+    event.xclient.data.l[2] = long(XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_VERT", False));
+    event.xclient.data.l[3] = 2; // from the user's desktop
+    XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask,
+               &event);
+    XFlush(display);
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    savePng(display, DefaultRootWindow(display), png);
+    const FrameRect rect = frameRect(display, window);
+    std::printf("%ld %ld %ld %ld\n", rect.x, rect.y, rect.w, rect.h);
+    std::fflush(stdout);
+    requestClose(display, window);
+    XCloseDisplay(display);
+    return 0;
 }
 
 int printTitles(const std::string& prefix, const std::string& png)
@@ -304,10 +387,14 @@ int main(int argc, char** argv)
         return answerAlert(argv[2], argv[3], argv[4]);
     if (argc == 5 && std::strcmp(argv[1], "--watch-alert") == 0)
         return watchAlert(argv[2], argv[3], argv[4]);
-    if ((argc == 3 || (argc == 4 && std::strcmp(argv[3], "tip") == 0)) && std::strcmp(argv[1], "--place") == 0)
-        return printPlace(argv[2], argc == 4);
+    if ((argc == 3 || (argc == 4 && (std::strcmp(argv[3], "tip") == 0 || std::strcmp(argv[3], "size") == 0))) &&
+        std::strcmp(argv[1], "--place") == 0)
+        return printPlace(argv[2], argc == 4 && std::strcmp(argv[3], "tip") == 0,
+                          argc == 4 && std::strcmp(argv[3], "size") == 0);
     if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "--titles") == 0)
         return printTitles(argv[2], argc == 4 ? argv[3] : "");
+    if (argc == 4 && std::strcmp(argv[1], "--unmaximize") == 0)
+        return unmaximize(argv[2], argv[3]);
     if (argc == 3 && std::strcmp(argv[1], "--close") == 0)
         return closeWindow(argv[2]);
     if (argc != 5) {

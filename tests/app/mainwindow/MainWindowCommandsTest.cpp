@@ -23,6 +23,7 @@
 #include "editor/support/EditedInstance.h"
 
 #include <wx/button.h>
+#include <wx/dialog.h>
 #include <wx/display.h>
 #include <wx/config.h>
 #include <wx/listctrl.h>
@@ -37,6 +38,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <initializer_list>
 
 namespace tarvik {
 namespace {
@@ -446,6 +448,38 @@ TEST_F(MainWindowCommandsTest, WindowMenuTilesHidesAndShowsTheProgramsOwnWindows
     EXPECT_TRUE(frame->IsShown());
     for (wxFrame* tool : tools)
         EXPECT_TRUE(tool->IsShown());
+}
+
+// Close Window's key in a window without the menu bar (a tool, module or
+// plug-in window): that window closes as its close box closes it; the
+// text in focus keeps its text, and a dialog keeps the key.
+TEST_F(MainWindowCommandsTest, CloseWindowKeyClosesTheFocusedToolWindowNotADialog)
+{
+    auto* tool = new wxFrame(frame, wxID_ANY, "tool", wxPoint(200, 200), wxSize(300, 200));
+    auto* field = new wxTextCtrl(tool, wxID_ANY, "text");
+    auto* dialog = new wxDialog(frame, wxID_ANY, "dialog", wxPoint(600, 200), wxSize(300, 200));
+    auto* dialogField = new wxTextCtrl(dialog, wxID_ANY, "text");
+    int closes = 0;
+    for (wxTopLevelWindow* window : std::initializer_list<wxTopLevelWindow*>{tool, dialog})
+        window->Bind(wxEVT_CLOSE_WINDOW, [&closes, window](wxCloseEvent& event) {
+            ++closes;
+            event.Veto();
+            window->Hide();
+        });
+    tool->Show();
+    dialog->Show();
+    pump(100);
+    key(dialogField, 'W', wxMOD_CONTROL);
+    EXPECT_EQ(closes, 0);
+    EXPECT_TRUE(dialog->IsShown());
+    key(field, 'W', wxMOD_CONTROL);
+    EXPECT_EQ(closes, 1);
+    EXPECT_FALSE(tool->IsShown());
+    EXPECT_EQ(field->GetValue(), "text");
+    EXPECT_TRUE(frame->IsShown());
+    dialog->Destroy();
+    tool->Destroy();
+    pump(20);
 }
 
 TEST_F(MainWindowCommandsTest, ClearingReWireModeStatusSaysWhatHappened)

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -168,12 +169,14 @@ protected:
                                  module("UID_10", 200, 100) + "</NodletGroup>\n</BoardLayout>\n";
         test::LogCapture quiet;
         document->canvasScale = 1.0;
-        ASSERT_TRUE(document->openDocument(write("wide.nodlet", text), nullptr));
+        wide = write("wide.nodlet", text);
+        ASSERT_TRUE(document->openDocument(wide, nullptr));
         writeConfigIntValue("TopFrame.x", 50);
         writeConfigIntValue("TopFrame.y", 60);
         writeConfigIntValue("TopFrame.w", 900);
         writeConfigIntValue("TopFrame.h", 600);
     }
+    std::string wide;
 };
 
 TEST_F(PatchOpenedBeforeTheWindowTest, TheFrameKeepsTheSizeItRemembersAndSavesIt)
@@ -184,6 +187,41 @@ TEST_F(PatchOpenedBeforeTheWindowTest, TheFrameKeepsTheSizeItRemembersAndSavesIt
     ASSERT_TRUE(window->savePatch(folder / "saved.nodlet", false));
     EXPECT_NE(readText(folder / "saved.nodlet").find("w=\"900\" h=\"600\"/>"), std::string::npos);
     EXPECT_FALSE(modified());
+}
+
+// As start-up hands the window the patch it opened: the frame takes the
+// patch's rectangle and a save stores it as it was; a rectangle above y 20
+// or off every display leaves the frame where it is.
+TEST_F(PatchOpenedBeforeTheWindowTest, TheFrameTakesThePatchsRectangleAndASaveKeepsIt)
+{
+    test::LogCapture quiet;
+    window->openedAtStart(wide);
+    pump(100);
+    EXPECT_EQ(window->GetRect(), wxRect(60, 80, 1400, 700));
+    EXPECT_EQ(window->fileHistory().GetHistoryFile(0), wxString::FromUTF8(wide));
+    ASSERT_TRUE(window->savePatch(folder / "saved.nodlet", false));
+    const std::string saved = readText(folder / "saved.nodlet");
+    EXPECT_NE(saved.find("<Geometry x=\"60\" y=\"80\" w=\"1400\" h=\"700\"/>"), std::string::npos) << saved;
+    for (const char* refused : {"x=\"300\" y=\"10\" w=\"700\" h=\"500\"", "x=\"30000\" y=\"300\" w=\"700\" h=\"500\""}) {
+        std::string text = saved;
+        text.replace(text.find("x=\"60\" y=\"80\" w=\"1400\" h=\"700\""), 30, refused);
+        ASSERT_TRUE(window->openPatch(write("refused.nodlet", text)));
+        pump(50);
+        EXPECT_EQ(window->GetRect(), wxRect(60, 80, 1400, 700)) << refused;
+    }
+    // New opens the default patch, whose rectangle the window takes as well.
+    std::string baseDir;
+    readConfigStringValue("Application.baseDir", baseDir);
+    writeConfigStringValue("Application.baseDir", folder.path());
+    const std::string defaultPatch = folder / "layouts/default.nodlet";
+    std::filesystem::create_directories(folder / "layouts");
+    std::string text = saved;
+    text.replace(text.find("x=\"60\" y=\"80\" w=\"1400\" h=\"700\""), 30, "x=\"70\" y=\"90\" w=\"1000\" h=\"650\"");
+    std::ofstream(defaultPatch, std::ios::binary) << text;
+    window->newDocument();
+    pump(50);
+    EXPECT_EQ(window->GetRect(), wxRect(70, 90, 1000, 650)) << document->getDefaultLayoutPath(true);
+    writeConfigStringValue("Application.baseDir", baseDir);
 }
 
 } // namespace

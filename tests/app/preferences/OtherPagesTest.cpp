@@ -6,6 +6,13 @@
 #include "app/preferences/UIPane.h"
 #include "app/preferences/VSTPane.h"
 #include "editor/canvas/Cable.h"
+#include "widgets/windows/FloatingFrames.h"
+
+#include <gtk/gtk.h>
+#include <wx/app.h>
+#include <wx/frame.h>
+
+#include <set>
 
 namespace tarvik::test {
 namespace {
@@ -60,6 +67,36 @@ TEST_F(PagesTest, UserInterfaceCheckBoxesWriteTheirKeysAndSwitches)
     EXPECT_TRUE(preventSleep);
     EXPECT_EQ(messages,
               (std::vector<std::string>{"The new regional settings will be activated the next time you run Nodlet"}));
+}
+
+// A tool window built before the change follows it at once: it floats over
+// its parent (transient for it) after the box is ticked, and no longer
+// after it is cleared, without staying above other programs' windows.
+TEST_F(PagesTest, FloatingFramesReachTheToolWindowsAlreadyOpen)
+{
+    store("Application.floatOnparent", 0);
+    // As the program follows them, with the dialog up while Apply runs.
+    std::set<wxFrame*> frames;
+    FloatingFrames::attach(*wxTheApp, frames);
+    auto* tool = new wxFrame(frame, wxID_ANY, "tool", wxDefaultPosition, wxSize(200, 100),
+                             wxDEFAULT_FRAME_STYLE | wxFRAME_NO_TASKBAR);
+    tool->Show();
+    FloatingFrames::add(tool);
+    auto transientFor = [&] { return gtk_window_get_transient_for(GTK_WINDOW(tool->GetHandle())); };
+    ASSERT_EQ(transientFor(), nullptr);
+    for (const bool on : {true, false}) {
+        SCOPED_TRACE(on);
+        runDialog([&](PrefDialog& dialog) {
+            toggle(show<UIPane>(dialog, "User Interface")->floatingField);
+            pressApply(dialog);
+        });
+        EXPECT_EQ(tool->HasFlag(wxFRAME_FLOAT_ON_PARENT), on);
+        EXPECT_EQ(transientFor(), on ? GTK_WINDOW(frame->GetHandle()) : nullptr);
+        EXPECT_FALSE(tool->HasFlag(wxSTAY_ON_TOP));
+    }
+    tool->Destroy();
+    pump(20);
+    FloatingFrames::detach();
 }
 
 TEST_F(PagesTest, DiskChoicesStoreTheEntryIndex)

@@ -1,0 +1,46 @@
+#include "app/mainwindow/CloseWindowKey.h"
+
+#include <wx/dialog.h>
+#include <wx/eventfilter.h>
+#include <wx/toplevel.h>
+
+namespace tarvik {
+
+// Sees the key before the focused control: a frame without a menu bar has
+// no accelerator of its own for it.
+class CloseWindowKey::Filter : public wxEventFilter {
+public:
+    explicit Filter(std::function<wxTopLevelWindow*()> mainWindow) : mainWindow_(std::move(mainWindow)) {}
+
+    int FilterEvent(wxEvent& event) override
+    {
+        if (event.GetEventType() != wxEVT_CHAR_HOOK)
+            return Event_Skip;
+        const auto& key = static_cast<const wxKeyEvent&>(event);
+        if (key.GetKeyCode() != 'W' || key.GetModifiers() != wxMOD_CONTROL)
+            return Event_Skip;
+        auto* window = dynamic_cast<wxWindow*>(event.GetEventObject());
+        auto* top = window ? dynamic_cast<wxTopLevelWindow*>(wxGetTopLevelParent(window)) : nullptr;
+        if (!top || top == mainWindow_() || dynamic_cast<wxDialog*>(top) || !top->IsShown())
+            return Event_Skip;
+        top->Close(false);
+        return Event_Processed;
+    }
+
+private:
+    std::function<wxTopLevelWindow*()> mainWindow_;
+};
+
+CloseWindowKey::CloseWindowKey(std::function<wxTopLevelWindow*()> mainWindow)
+    : filter_(new Filter(std::move(mainWindow)))
+{
+    wxEvtHandler::AddFilter(filter_);
+}
+
+CloseWindowKey::~CloseWindowKey()
+{
+    wxEvtHandler::RemoveFilter(filter_);
+    delete filter_;
+}
+
+} // namespace tarvik
