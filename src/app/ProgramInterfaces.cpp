@@ -1,5 +1,6 @@
 #include "app/ProgramInterfaces.h"
 
+#include "app/tools/MediaPoolGUI.h"
 #include "devices/audio/AudioDevice.h"
 #include "document/media/MediaPool.h"
 #include "editor/canvas/Body.h"
@@ -88,6 +89,7 @@ std::vector<Interface> ProgramInterfaces::list()
         NODLET_DECLARES("GUIContainer::setStatusText", ModuleWindow, setStatusText),
         NODLET_DECLARES("NodletGUI::show", ModuleWindow, show),
         NODLET_DECLARES("MediaPoolAccess::noteMissing", MediaPool, noteMissing),
+        NODLET_DECLARES("MediaPoolUser::fileReplaced", MediaPoolGUI, fileReplaced),
         NODLET_DECLARES("ParameterSource::asNodlet", Nodlet, asNodlet),
         NODLET_DECLARES("NodletContext::forgetListener", NodletInstance, forgetListener),
         NODLET_DECLARES("NodletContext::getClock", NodletInstance, getClock),
