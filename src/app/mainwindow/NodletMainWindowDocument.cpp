@@ -146,7 +146,7 @@ bool NodletMainWindow::openPatch(const std::string& path)
         centred_ = false;
     }
     if (EditHistory* history = EditHistory::of(instance_))
-        history->processor().ClearCommands();
+        history->clear();
     checkOfflineCapable(instance_->isOffline());
     updateTitle();
     restartAfterLoading(wasPlaying, "openFile");
@@ -172,7 +172,7 @@ void NodletMainWindow::newDocument()
         }
     }
     if (EditHistory* history = EditHistory::of(instance_))
-        history->processor().ClearCommands();
+        history->clear();
     updateTitle();
     restartAfterLoading(wasPlaying, "onNew");
 }
