@@ -91,6 +91,10 @@ void TextBox::onText(wxCommandEvent& event)
         return;
     }
     if (HasFocus()) {
+        // A long text area typed into for long keeps only its recent steps.
+        constexpr size_t kSteps = 100;
+        if (undo_.size() == kSteps)
+            undo_.erase(undo_.begin());
         undo_.push_back(shown_);
         redo_.clear();
     } else {

@@ -17,9 +17,9 @@ wxDECLARE_EVENT(EVT_TEXTBOX_FOCUS_LOST, wxCommandEvent);
 // the field loses the focus (the last focus event decides). The edit keys
 // act on the field's text whatever shortcut tables the windows around it
 // hold: Ctrl+A, Ctrl+C, Ctrl+X, Ctrl+V, Ctrl+Z and Ctrl+Shift+Z or Ctrl+Y.
-// Undo and redo step through the texts the user made while the field had
-// the focus (the native field keeps none); a text set from code while the
-// field has no focus starts the steps anew. Styles used: process-Enter,
+// Undo and redo step through the last 100 texts the user made while the
+// field had the focus (the native field keeps none); a text set from code
+// while the field has no focus starts the steps anew. Styles used: process-Enter,
 // multi-line, rich text, URL detection. GUI thread only.
 class TextBox : public wxTextCtrl {
 public:
