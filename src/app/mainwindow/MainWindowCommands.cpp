@@ -73,6 +73,13 @@ bool isPlainKeyCommand(int id)
     return id == MenuIds::Delete || (id >= MenuIds::SceneLeft && id <= MenuIds::Rename);
 }
 
+// The text field that has the keyboard focus: the edit commands act on its
+// text then, never on the patch.
+wxTextEntry* focusedText()
+{
+    return dynamic_cast<wxTextEntry*>(wxWindow::FindFocus());
+}
+
 bool checkState(wxFrame* frame, int id, const wxCommandEvent& event)
 {
     wxMenuBar* bar = frame ? frame->GetMenuBar() : nullptr;
@@ -109,14 +116,22 @@ void MainWindowCommands::bindTo(wxEvtHandler& window)
 
 void MainWindowCommands::onUndo(wxCommandEvent&)
 {
-    if (parts_.history && parts_.history->canUndo())
+    if (wxTextEntry* text = focusedText()) {
+        if (text->CanUndo())
+            text->Undo();
+    } else if (parts_.history && parts_.history->canUndo()) {
         parts_.history->undo();
+    }
 }
 
 void MainWindowCommands::onRedo(wxCommandEvent&)
 {
-    if (parts_.history)
+    if (wxTextEntry* text = focusedText()) {
+        if (text->CanRedo())
+            text->Redo();
+    } else if (parts_.history) {
         parts_.history->redo();
+    }
 }
 
 void MainWindowCommands::cutOrCopy(int mode)
@@ -135,16 +150,26 @@ void MainWindowCommands::cutOrCopy(int mode)
 
 void MainWindowCommands::onCut(wxCommandEvent&)
 {
-    cutOrCopy(CutSelectionCommand::Cut);
+    if (wxTextEntry* text = focusedText())
+        text->Cut();
+    else
+        cutOrCopy(CutSelectionCommand::Cut);
 }
 
 void MainWindowCommands::onCopy(wxCommandEvent&)
 {
-    cutOrCopy(CutSelectionCommand::Copy);
+    if (wxTextEntry* text = focusedText())
+        text->Copy();
+    else
+        cutOrCopy(CutSelectionCommand::Copy);
 }
 
 void MainWindowCommands::onPaste(wxCommandEvent&)
 {
+    if (wxTextEntry* text = focusedText()) {
+        text->Paste();
+        return;
+    }
     Patchbay* canvas = parts_.canvas;
     if (!canvas || !parts_.history)
         return;

@@ -24,7 +24,9 @@ struct MainWindowParts;
 //
 // Unmodified keys (Backspace, Delete, Tab, arrows, Home, Page Up/Down, Esc,
 // F2) never act on the patch while a text, tree or list control has the
-// keyboard focus: the event is passed on to that control.
+// keyboard focus: the event is passed on to that control. Undo, Redo, Cut,
+// Copy and Paste act on the text of a focused text field instead of the
+// patch.
 //
 // GUI thread only.
 class MainWindowCommands {

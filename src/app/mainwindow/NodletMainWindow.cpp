@@ -195,8 +195,12 @@ void NodletMainWindow::buildGUI()
         view->Refresh(true);
     checkOfflineCapable(instance_ && instance_->isOffline());
     applySavedModes();
-    if (Patchbay* view = canvas(); view && view->getCurrentGroup() && parentButton_)
-        parentButton_->Enable(view->getCurrentGroup()->getParentGroup() != nullptr);
+    // The menu bar, the tool bar and the canvas exist: their items start
+    // as the patch stands.
+    if (Patchbay* view = canvas()) {
+        view->updateEditMenus();
+        view->enableParentButton(view->getCurrentGroup() && view->getCurrentGroup()->getParentGroup());
+    }
     showProcessingState();
     const NodletApp* app = NodletApp::current();
     if (MainWindowRules::redrawTimerNeeded(refreshRate_, app ? app->guiTicksPerSecond() : 0.0))
@@ -270,6 +274,7 @@ void NodletMainWindow::buildToolBar()
     button(wxID_REDO, "Redo");
     spacer(10);
     parentButton_ = button(1020, "Parent");
+    parts_.parentButton = parentButton_;
     spacer(10);
     button(1010, "Parameters");
     button(1009, "Media");

@@ -145,7 +145,7 @@ bool NodletMainWindow::openPatch(const std::string& path)
         centred_ = false;
     }
     if (EditHistory* history = EditHistory::of(instance_))
-        history->processor().ClearCommands();
+        history->clear();
     checkOfflineCapable(instance_->isOffline());
     updateTitle();
     restartAfterLoading(wasPlaying, "openFile");
@@ -173,7 +173,7 @@ void NodletMainWindow::newDocument()
         }
     }
     if (EditHistory* history = EditHistory::of(instance_))
-        history->processor().ClearCommands();
+        history->clear();
     updateTitle();
     restartAfterLoading(wasPlaying, "onNew");
 }

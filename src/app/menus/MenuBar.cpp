@@ -130,6 +130,8 @@ wxMenuBar* MenuBar::build(const MenuBarOptions& options, wxMenuItem*& pasteMenuI
     bar->Append(edit, _("&Edit"));
     if (options.commandProcessor) {
         options.commandProcessor->SetEditMenu(edit);
+        // The items read and enable as the history stands, empty or not.
+        options.commandProcessor->SetMenuStrings();
     }
 
     bar->Append(buildToolsMenu(options), _("&Tools"));

@@ -23,6 +23,14 @@ int Slider::positionOf(double normalized) const
     return static_cast<int>((inverted ? 1.0 - normalized : normalized) * 255.0);
 }
 
+void Slider::SetValue(int position)
+{
+    if (position == GetValue())
+        return;
+    wxSlider::SetValue(position);
+    CallAfter([this] { Refresh(); });
+}
+
 double Slider::normalizedPosition() const
 {
     const double p = GetValue() * (1.0 / 255.0);
@@ -65,5 +73,4 @@ void Slider::onWheel(wxMouseEvent& event)
     updated.SetEventObject(this);
     updated.SetInt(GetValue());
     GetEventHandler()->ProcessEvent(updated);
-    Refresh();
 }

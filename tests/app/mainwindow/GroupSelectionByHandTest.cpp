@@ -8,11 +8,14 @@
 #include "editor/canvas/Connector.h"
 #include "editor/canvas/patchbay/CanvasMenuIds.h"
 #include "editor/canvas/patchbay/Patchbay.h"
+#include "editor/commands/groups/GroupSelectionCommand.h"
+#include "editor/commands/history/EditHistory.h"
 #include "editor/canvas/Scene.h"
 #include "editor/dialogs/GroupConfigDialog.h"
 #include "model/groups/NodletGroup.h"
 #include "support/DocumentHost.h"
 #include "support/LogCapture.h"
+#include "widgets/buttons/PButton.h"
 #include "widgets/controls/Slider.h"
 #include "widgets/controls/text/TextBox.h"
 #include "widgets/windows/ModuleWindow.h"
@@ -263,6 +266,46 @@ TEST_F(GroupSelectionByHandTest, GroupTakesTheBandedConstantsAfterAModuleWindowW
     EXPECT_FALSE(log.contains("linkNodlets - no callee"));
     drawn();
     screenshot(window, "group-by-hand-grouped");
+}
+
+// Shift and a double click on a group's title enter it, as the user does;
+// the tool bar's Parent button then leads back, and is off at the top.
+TEST_F(GroupSelectionByHandTest, ParentButtonLeadsBackFromAGroupEnteredOnTheCanvas)
+{
+    NodletGroup* root = canvas->getCurrentGroup();
+    PButton* parent = window->parentButton();
+    ASSERT_NE(parent, nullptr);
+    EXPECT_FALSE(parent->IsEnabled());
+    std::vector<GLObject*> selection{bodyOf(named("0.3548")), bodyOf(named("1.0"))};
+    auto* grouping = new GroupSelectionCommand(root, selection, instance.get(), NodletRect{300, 100, 0, 0},
+                                               [](NodletGroup*, GroupSettings&) { return true; });
+    ASSERT_TRUE(EditHistory::of(instance.get())->submit(grouping));
+    auto* inner = dynamic_cast<NodletGroup*>(root->getChildMap().at(grouping->getNewGroupUID()));
+    ASSERT_NE(inner, nullptr);
+    drawn();
+
+    wxUIActionSimulator sim;
+    mouseMove(canvas, titleOf(inner));
+    pump(40);
+    sim.KeyDown(WXK_SHIFT);
+    pump(40);
+    doubleClick(canvas, titleOf(inner));
+    sim.KeyUp(WXK_SHIFT);
+    ASSERT_TRUE(waitUntil([&] { return canvas->getCurrentGroup() == inner; }));
+    EXPECT_TRUE(waitUntil([&] { return parent->IsEnabled(); }));
+    drawn();
+    screenshot(window, "parent-inside-group");
+
+    click(parent);
+    EXPECT_TRUE(waitUntil([&] { return canvas->getCurrentGroup() == root; }));
+    EXPECT_FALSE(parent->IsEnabled());
+    // Undo goes back in; New leaves the group for a patch of its own.
+    send(MenuIds::Undo);
+    EXPECT_EQ(canvas->getCurrentGroup(), inner);
+    EXPECT_TRUE(parent->IsEnabled());
+    instance->setModifiedFlag(0);
+    send(MenuIds::New);
+    EXPECT_FALSE(parent->IsEnabled());
 }
 
 } // namespace

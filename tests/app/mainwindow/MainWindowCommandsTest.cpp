@@ -219,9 +219,18 @@ TEST_F(MainWindowCommandsTest, PlainKeysBelongToAFocusedTextControl)
     EXPECT_EQ(canvas->getScene()->selectedBodyCount(), 1);
     EXPECT_EQ(canvas->getScene()->position.y, y0);
     EXPECT_DOUBLE_EQ(document->getRoot()->zoom, 1.0);
-    // Keys with Ctrl still reach the patch.
+    // The edit keys with Ctrl are the text's too: Ctrl+X cuts its text and
+    // Ctrl+Z leaves the patch as it is.
+    text->SelectAll();
+    key(text, 'X', wxMOD_CONTROL);
+    ASSERT_TRUE(waitUntil([&] { return text->GetValue().empty(); })) << text->GetValue();
     key(text, 'Z', wxMOD_CONTROL);
-    ASSERT_TRUE(waitUntil([&] { return moduleCount() == 1; }));
+    pump(100);
+    EXPECT_EQ(moduleCount(), 2u);
+    EXPECT_EQ(canvas->getScene()->selectedBodyCount(), 1);
+    // Other keys with Ctrl still reach the patch.
+    key(text, 'D', wxMOD_CONTROL);
+    ASSERT_TRUE(waitUntil([&] { return moduleCount() == 3; }));
     // Back on the canvas the same key deletes.
     canvas->SetFocus();
     select(allModules());

@@ -90,11 +90,14 @@ TEST_F(MenuBarTest, MasterMenusInOrderWithTheirKeysHelpAndChecks)
     EXPECT_EQ(file->FindItemByPosition(13)->GetItemLabel(), "&Quit\tCtrl-Q");
 
     wxMenu* edit = bar->GetMenu(1);
-    EXPECT_EQ(labels(edit), (L{"Undo", "Redo", "-", "Cut\tCtrl-X", "Copy\tCtrl-C", "Paste\tCtrl-V",
+    // Undo and Redo read as the empty history has them, and are off.
+    EXPECT_EQ(labels(edit), (L{"&Undo\tCtrl+Z", "&Redo\tCtrl+Y", "-", "Cut\tCtrl-X", "Copy\tCtrl-C", "Paste\tCtrl-V",
                                "Copy+Paste\tCtrl-D", "-", "Auto-save", "-", "Processing", "-",
                                "&Offline Processing", "-", "Ghost Mo&de", "-", "Hide Cables", "-",
                                "&Preferences\tCtrl-,", "&Scan plugins", "Scan &groups", "&Update plugins and groups", "-", "&Reset history",
                                "-", "Set &current patch as default"}));
+    EXPECT_FALSE(bar->IsEnabled(5007));
+    EXPECT_FALSE(bar->IsEnabled(5008));
     for (int id : {1058, 1031, 1025, 1065, 1071})
         EXPECT_TRUE(bar->FindItem(id)->IsCheckable()) << id;
     for (int id : {1058, 1031, 1025, 1065, 1071})

@@ -9,6 +9,8 @@
 #include "devices/manager/DeviceManager.h"
 #include "files/stream/Streamer.h"
 #include "document/NodletDocument.h"
+#include "editor/canvas/Body.h"
+#include "editor/canvas/Scene.h"
 #include "editor/canvas/patchbay/Patchbay.h"
 #include "editor/commands/history/EditHistory.h"
 #include "editor/palette/NodletsTree.h"
@@ -235,6 +237,44 @@ TEST_F(NodletMainWindowTest, SaveAsAndSaveCopyShareTheirHandlerAndNames)
     EXPECT_EQ(third, folder / "song.nodlet");
     send(5053);
     EXPECT_EQ(document->getPath(), third);
+}
+
+// The Edit menu says what its items can do: from the first start on, after
+// an edit, and after New and Open, which empty the history and the
+// selection.
+TEST_F(NodletMainWindowTest, EditMenuTellsTheHistoryAndTheSelection)
+{
+    test::LogCapture quiet;
+    wxMenuBar* bar = window->GetMenuBar();
+    Patchbay* canvas = window->canvas();
+    const auto expectMenu = [&](const char* when, bool undo, const std::string& undoLabel, bool cutCopy) {
+        SCOPED_TRACE(when);
+        EXPECT_EQ(bar->IsEnabled(MenuIds::Undo), undo);
+        EXPECT_EQ(wxMenuItem::GetLabelText(bar->GetLabel(MenuIds::Undo)).utf8_string(), undoLabel);
+        EXPECT_FALSE(bar->IsEnabled(MenuIds::Redo));
+        EXPECT_EQ(bar->IsEnabled(MenuIds::Cut), cutCopy);
+        EXPECT_EQ(bar->IsEnabled(MenuIds::Copy), cutCopy);
+    };
+    expectMenu("first start", false, "Undo", false);
+
+    const std::string saved = savedAs("two.nodlet");
+    const auto addAndSelect = [&] {
+        ASSERT_TRUE(canvas->createNodletAt("com.tarvik.Gain", 200, 200, "test", true));
+        for (GLObject* child : canvas->getScene()->getChildren())
+            if (auto* body = dynamic_cast<Body*>(child))
+                body->setSelected(true);
+        canvas->updateEditMenus();
+    };
+    addAndSelect();
+    expectMenu("a module added and selected", true, "Undo Add nodlet", true);
+    instance->setModifiedFlag(0);
+    send(MenuIds::New);
+    expectMenu("after New", false, "Undo", false);
+
+    addAndSelect();
+    instance->setModifiedFlag(0);
+    ASSERT_TRUE(window->openPatch(saved));
+    expectMenu("after Open", false, "Undo", false);
 }
 
 TEST_F(NodletMainWindowTest, PlayControlsFollowTheDeviceAfterEachTry)

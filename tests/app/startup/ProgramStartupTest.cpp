@@ -4,7 +4,10 @@
 #include "app/mainwindow/NodletMainWindow.h"
 #include "app/startup/ProgramStartup.h"
 #include "document/NodletDocument.h"
+#include "editor/canvas/Body.h"
 #include "editor/canvas/Cable.h"
+#include "editor/canvas/Scene.h"
+#include "editor/commands/history/EditHistory.h"
 #include "editor/canvas/patchbay/Patchbay.h"
 #include "document/media/MediaPool.h"
 #include "editor/palette/NodletsTree.h"
@@ -202,6 +205,59 @@ TEST_F(ProgramStartup, CtrlVInThePaletteSearchFieldPastesText)
     EXPECT_TRUE(GuiTest::waitUntil([&] { return paste->GetItemLabel() == "Paste\tCtrl+V"; }))
         << paste->GetItemLabel();
     field->Clear();
+}
+
+// With the whole default patch selected, the edit keys in the palette's
+// search field act on its text: Ctrl+X cuts the text and no module, Ctrl+Z
+// brings the text back and leaves the patch and its history alone.
+TEST_F(ProgramStartup, EditKeysInThePaletteSearchFieldActOnItsText)
+{
+    NodletMainWindow* window = mainWindow();
+    ASSERT_NE(window, nullptr);
+    NodletsTree* palette = window->palette();
+    ASSERT_NE(palette, nullptr);
+    if (!palette->isOpen()) {
+        wxCommandEvent toggle(wxEVT_MENU, 1011);
+        window->GetEventHandler()->ProcessEvent(toggle);
+        GuiTest::pump(200);
+    }
+    NodletGroup* root = dynamic_cast<NodletDocument*>(NodletApp::instance()->getDocument())->getRoot();
+    EditHistory* history = EditHistory::of(NodletApp::instance());
+    ASSERT_NE(history, nullptr);
+    // A module of its own, taken back at the end, beside what the patch holds.
+    ASSERT_TRUE(window->canvas()->createNodletAt("com.tarvik.Gain", 300, 300, "test", true));
+    const size_t modules = root->getChildMap().size();
+    Scene* scene = window->canvas()->getScene();
+    for (GLObject* child : scene->getChildren())
+        if (auto* body = dynamic_cast<Body*>(child))
+            body->setSelected(true);
+    const int selected = scene->selectedBodyCount();
+    ASSERT_GT(selected, 0);
+    const size_t steps = history->size();
+
+    TextBox* field = palette->searcher()->searchField();
+    window->Raise();
+    field->SetFocus();
+    GuiTest::type(field, "abc");
+    ASSERT_TRUE(GuiTest::waitUntil([&] { return field->GetValue() == "abc"; })) << field->GetValue();
+    GuiTest::key(field, 'A', wxMOD_CONTROL);
+    GuiTest::key(field, 'X', wxMOD_CONTROL);
+    EXPECT_TRUE(GuiTest::waitUntil([&] { return field->GetValue().empty(); })) << field->GetValue();
+    EXPECT_EQ(root->getChildMap().size(), modules);
+    GuiTest::key(field, 'Z', wxMOD_CONTROL);
+    EXPECT_TRUE(GuiTest::waitUntil([&] { return field->GetValue() == "abc"; })) << field->GetValue();
+    GuiTest::key(field, 'C', wxMOD_CONTROL);
+    GuiTest::key(field, 'Z', wxMOD_CONTROL | wxMOD_SHIFT);
+    EXPECT_TRUE(GuiTest::waitUntil([&] { return field->GetValue().empty(); })) << field->GetValue();
+    EXPECT_EQ(root->getChildMap().size(), modules);
+    EXPECT_EQ(history->size(), steps);
+    EXPECT_EQ(scene->selectedBodyCount(), selected);
+    GuiTest::screenshot(window, "search-field-edit-keys");
+    field->Clear();
+    scene->deselectAll();
+    history->undo();
+    EXPECT_EQ(root->getChildMap().size(), modules - 1);
+    NodletApp::instance()->setModifiedFlag(0);
 }
 
 } // namespace

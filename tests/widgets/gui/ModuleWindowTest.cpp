@@ -27,6 +27,7 @@
 #include "widgets/windows/ModuleWindow.h"
 
 #include <wx/checkbox.h>
+#include <gtk/gtk.h>
 #include <wx/menu.h>
 #include <wx/scrolwin.h>
 #include <wx/sizer.h>
@@ -580,6 +581,80 @@ TEST_F(ModuleWindowTest, PresetsAddStoreRecallSaveAndLoadThroughTheWindow)
     }
     EXPECT_FALSE(choice->IsEnabled());
     EXPECT_FALSE(window->getPresetsMenu()->FindItem(ModuleWindow::PresetSaveId)->IsEnabled());
+    module.closeGUI();
+    PresetFileStore::uninstall();
+}
+
+// What the control shows on screen now.
+std::string screenPixels(wxWindow* control)
+{
+    GdkWindow* root = gdk_get_default_root_window();
+    gdk_display_sync(gdk_window_get_display(root));
+    const wxRect rect = control->GetScreenRect();
+    GdkPixbuf* pixels = gdk_pixbuf_get_from_window(root, rect.x, rect.y, rect.width, rect.height);
+    if (!pixels)
+        return {};
+    std::string bytes(reinterpret_cast<const char*>(gdk_pixbuf_get_pixels(pixels)), gdk_pixbuf_get_byte_length(pixels));
+    g_object_unref(pixels);
+    return bytes;
+}
+
+// Whether the slider on screen is drawn at its position: what it shows
+// equals what it shows once painted anew.
+bool drawnAtItsPosition(Slider* slider)
+{
+    GuiTest::pump(200);
+    const std::string shown = screenPixels(slider);
+    slider->Refresh();
+    slider->Update();
+    GuiTest::pump(200);
+    return !shown.empty() && shown == screenPixels(slider);
+}
+
+// A value typed into a slider's box and a recalled preset move the slider
+// on screen at once, not only when the pointer next passes over it.
+TEST_F(ModuleWindowTest, TheSliderShowsATypedValueAndARecalledPreset)
+{
+    PresetFileStore::install();
+    ModuleBench bench;
+    auto& module = bench.load(new EveryKindModule);
+    ModuleWindow* window = openModuleWindow(module, frame);
+    GUIGeneric* panel = genericPanel(window);
+    ASSERT_NE(panel, nullptr);
+    auto* slider = static_cast<Slider*>(panel->controlOf(0));
+    TextBox* box = panel->textBoxOfSlider(panel->parameterTable().at(0).controlId);
+    ASSERT_TRUE(slider && box);
+    ASSERT_TRUE(waitUntil([&] { return slider->IsShownOnScreen(); }));
+    pump(200);
+
+    box->SetFocus();
+    box->SelectAll();
+    type(box, "0.9");
+    key(box, WXK_RETURN);
+    double level = 0.0;
+    module.level->getValue(level);
+    EXPECT_DOUBLE_EQ(level, 0.9);
+    EXPECT_EQ(slider->GetValue(), static_cast<int>(0.9 * 255));
+    EXPECT_TRUE(drawnAtItsPosition(slider)) << "after a typed value";
+
+    const auto press = [&](int id) {
+        wxCommandEvent event(wxEVT_MENU, id);
+        window->GetEventHandler()->ProcessEvent(event);
+        tick(window);
+    };
+    press(ModuleWindow::PresetAddId); // presets 0 and 1 hold the defaults
+    press(ModuleWindow::PresetAddId);
+    module.setParameterDouble(module.level, 0.5);
+    tick(window);
+    EXPECT_TRUE(drawnAtItsPosition(slider)) << "after a change from the module";
+    wxCommandEvent recall(wxEVT_CHOICE, ModuleWindow::PresetChoiceId);
+    window->getPresetChoice()->SetSelection(0);
+    window->GetEventHandler()->ProcessEvent(recall);
+    tick(window);
+    module.level->getValue(level);
+    EXPECT_DOUBLE_EQ(level, 0.0);
+    EXPECT_EQ(slider->GetValue(), 0);
+    EXPECT_TRUE(drawnAtItsPosition(slider)) << "after a recalled preset";
     module.closeGUI();
     PresetFileStore::uninstall();
 }

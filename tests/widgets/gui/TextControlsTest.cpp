@@ -5,6 +5,7 @@
 #include "widgets/dialogs/RenameDialog.h"
 #include "widgets/harness/GuiTest.h"
 
+#include <wx/accel.h>
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/clipbrd.h>
@@ -93,6 +94,60 @@ TEST_F(TextControlsTest, CtrlVPastesIntoTheFocusedFieldNotTheMenu)
     frame->Layout();
     other->SetFocus();
     EXPECT_TRUE(waitUntil([this] { return paste->GetItemLabel() == "Paste\tCtrl+V"; })) << paste->GetItemLabel();
+}
+
+// A window's shortcut table holding the edit keys, as the main window's
+// does, never takes them from a focused field: each acts on the field's text.
+TEST_F(TextControlsTest, EditKeysActOnTheFocusedFieldWhateverTheShortcutTable)
+{
+    wxAcceleratorEntry keys[] = {
+        {wxACCEL_CTRL, 'A', 5100}, {wxACCEL_CTRL, 'C', 5101}, {wxACCEL_CTRL, 'X', 5102},
+        {wxACCEL_CTRL, 'Z', 5103}, {wxACCEL_CTRL | wxACCEL_SHIFT, 'Z', 5104}, {wxACCEL_CTRL, 'Y', 5105},
+    };
+    frame->SetAcceleratorTable(wxAcceleratorTable(int(std::size(keys)), keys));
+    CommandRecorder menu(frame);
+    const auto clipboardText = [] {
+        wxTextDataObject data;
+        if (!wxTheClipboard->Open())
+            return wxString();
+        wxTheClipboard->GetData(data);
+        wxTheClipboard->Close();
+        return data.GetText();
+    };
+
+    type(first, "abc");
+    key(first, 'A', wxMOD_CONTROL);
+    EXPECT_TRUE(waitUntil([this] { return first->GetStringSelection() == "abc"; })) << first->GetStringSelection();
+    key(first, 'C', wxMOD_CONTROL);
+    EXPECT_TRUE(waitUntil([&] { return clipboardText() == "abc"; }));
+    key(first, 'X', wxMOD_CONTROL);
+    EXPECT_TRUE(waitUntil([this] { return first->GetValue().empty(); })) << first->GetValue();
+    key(first, 'Z', wxMOD_CONTROL);
+    EXPECT_TRUE(waitUntil([this] { return first->GetValue() == "abc"; })) << first->GetValue();
+    key(first, 'Z', wxMOD_CONTROL | wxMOD_SHIFT);
+    EXPECT_TRUE(waitUntil([this] { return first->GetValue().empty(); })) << first->GetValue();
+    key(first, 'Z', wxMOD_CONTROL);
+    key(first, 'Y', wxMOD_CONTROL);
+    EXPECT_TRUE(waitUntil([this] { return first->GetValue().empty(); })) << first->GetValue();
+    EXPECT_TRUE(menu.commands().empty());
+
+    // Typed steps go back one by one; a text set by the owner while the
+    // field has no focus is where the steps start again.
+    type(first, "d");
+    key(first, 'Z', wxMOD_CONTROL);
+    EXPECT_TRUE(waitUntil([this] { return first->GetValue().empty(); })) << first->GetValue();
+    second->SetFocus();
+    pump(50);
+    first->SetValue("0.5");
+    EXPECT_FALSE(first->CanUndo());
+    EXPECT_FALSE(first->CanRedo());
+    // Away from the fields the table's keys are the window's again.
+    auto* other = new wxButton(frame, wxID_ANY, "Other");
+    frame->GetSizer()->Add(other);
+    frame->Layout();
+    key(other, 'Z', wxMOD_CONTROL);
+    ASSERT_TRUE(waitUntil([&menu] { return !menu.commands().empty(); }));
+    EXPECT_EQ(menu.commands()[0].id, 5103);
 }
 
 class RenameRecorder : public ChangeableStaticTextListener {

@@ -263,6 +263,8 @@ void Patchbay::setGroup(NodletGroup* group)
     if (!paint_.glSetupPending)
         populateScene();
     requestRedraw();
+    updateEditMenus();
+    enableParentButton(group && group->getParentGroup());
 }
 
 void Patchbay::populateScene()

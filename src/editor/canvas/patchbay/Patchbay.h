@@ -50,6 +50,8 @@ public:
     ~Patchbay() override;
 
     // Shows a group (null: none); refills the scene once OpenGL is set up.
+    // The scene starts without a selection: the edit items and the Parent
+    // button follow.
     void setGroup(NodletGroup* group);
     // Fills the scene from the shown group: bodies, the group's own pins
     // and the cables of its links.
@@ -99,6 +101,8 @@ public:
     int currentPasteCount() const override { return pasteCount; }
     double commandBackingScale() const override { return backingScale_; }
     void showArrowCursor() override;
+    // The tool-bar button with id 1020 of the window the canvas sits in.
+    void enableParentButton(bool enabled) override;
 
     // Adding modules and the edit actions
     // A module of the type at the last mouse position through the undoable

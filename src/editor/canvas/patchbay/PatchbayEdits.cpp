@@ -33,6 +33,8 @@ namespace {
 constexpr int kMenuCut = 5031;
 constexpr int kMenuCopy = 5032;
 constexpr int kMenuPaste = 5033;
+// The main window's tool-bar button that shows the enclosing group.
+constexpr int kParentButton = 1020;
 
 } // namespace
 
@@ -202,6 +204,13 @@ void Patchbay::onEditCommand(wxCommandEvent& event)
     default:
         return;
     }
+}
+
+void Patchbay::enableParentButton(bool enabled)
+{
+    wxWindow* top = wxGetTopLevelParent(this);
+    if (wxWindow* button = top && top != this ? top->FindWindow(kParentButton) : nullptr)
+        button->Enable(enabled);
 }
 
 void Patchbay::updateEditMenus()

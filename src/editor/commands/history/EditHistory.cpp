@@ -42,6 +42,13 @@ size_t EditHistory::size() const
     return processor_.GetCommands().GetCount();
 }
 
+void EditHistory::clear()
+{
+    // The toolkit leaves the menu's labels as they were.
+    processor_.ClearCommands();
+    processor_.SetMenuStrings();
+}
+
 EditHistory* EditHistory::of(NodletInstance* instance)
 {
     return instance ? dynamic_cast<EditHistory*>(instance->getCommandProcessor()) : nullptr;

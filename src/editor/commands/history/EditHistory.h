@@ -25,6 +25,8 @@ public:
     bool canUndo() const;
     bool canRedo() const;
     size_t size() const;
+    // Forgets every command; the Edit menu's Undo and Redo then say so.
+    void clear();
     wxCommandProcessor& processor() { return processor_; }
 
     // The history of the instance (null when it has none of this kind).

@@ -21,6 +21,8 @@ TextBox::TextBox(wxWindow* parent, wxWindowID id, const wxString& value, const w
     Bind(wxEVT_SET_FOCUS, &TextBox::onSetFocus, this);
     Bind(wxEVT_KILL_FOCUS, &TextBox::onKillFocus, this);
     Bind(wxEVT_CHAR_HOOK, &TextBox::onCharHook, this);
+    Bind(wxEVT_TEXT, &TextBox::onText, this);
+    shown_ = GetValue();
 }
 
 void TextBox::setPasteMenuItem(wxMenuItem* item)
@@ -43,12 +45,98 @@ void TextBox::onSetFocus(wxFocusEvent& event)
 void TextBox::onCharHook(wxKeyEvent& event)
 {
     // A window's own shortcut table (the main window's holds the patch's
-    // Paste) would take Ctrl+V before the field sees it.
-    if (event.GetModifiers() == wxMOD_CONTROL && event.GetKeyCode() == 'V' && IsEditable()) {
-        Paste();
+    // edit keys) would take these keys before the field sees them.
+    const int modifiers = event.GetModifiers();
+    const int key = event.GetKeyCode();
+    if (modifiers == (wxMOD_CONTROL | wxMOD_SHIFT) && key == 'Z') {
+        Redo();
         return;
     }
+    if (modifiers != wxMOD_CONTROL) {
+        event.Skip();
+        return;
+    }
+    switch (key) {
+    case 'A':
+        SelectAll();
+        return;
+    case 'C':
+        Copy();
+        return;
+    case 'X':
+        if (IsEditable())
+            Cut();
+        return;
+    case 'V':
+        if (IsEditable())
+            Paste();
+        return;
+    case 'Z':
+        Undo();
+        return;
+    case 'Y':
+        Redo();
+        return;
+    default:
+        event.Skip();
+    }
+}
+
+void TextBox::onText(wxCommandEvent& event)
+{
     event.Skip();
+    const wxString now = GetValue();
+    if (stepping_ || now == shown_) {
+        shown_ = now;
+        return;
+    }
+    if (HasFocus()) {
+        // A long text area typed into for long keeps only its recent steps.
+        constexpr size_t kSteps = 100;
+        if (undo_.size() == kSteps)
+            undo_.erase(undo_.begin());
+        undo_.push_back(shown_);
+        redo_.clear();
+    } else {
+        undo_.clear();
+        redo_.clear();
+    }
+    shown_ = now;
+}
+
+void TextBox::step(std::vector<wxString>& from, std::vector<wxString>& to)
+{
+    if (from.empty() || !IsEditable())
+        return;
+    to.push_back(GetValue());
+    const wxString text = from.back();
+    from.pop_back();
+    // Set through the toolkit so that owners hear of the change.
+    stepping_ = true;
+    SetValue(text);
+    stepping_ = false;
+    shown_ = text;
+    SetInsertionPointEnd();
+}
+
+void TextBox::Undo()
+{
+    step(undo_, redo_);
+}
+
+void TextBox::Redo()
+{
+    step(redo_, undo_);
+}
+
+bool TextBox::CanUndo() const
+{
+    return !undo_.empty() && IsEditable();
+}
+
+bool TextBox::CanRedo() const
+{
+    return !redo_.empty() && IsEditable();
 }
 
 void TextBox::onKillFocus(wxFocusEvent& event)

@@ -1,6 +1,8 @@
 #pragma once
 #include <wx/textctrl.h>
 
+#include <vector>
+
 class wxMenuItem;
 
 // The command event a TextBox sends, with its id and its text as the event's
@@ -12,9 +14,13 @@ wxDECLARE_EVENT(EVT_TEXTBOX_FOCUS_LOST, wxCommandEvent);
 // The program's text field, in the small system font. While it has the
 // keyboard focus the application's Paste menu item gives up its Ctrl+V
 // shortcut, so that Ctrl+V pastes into the field; the shortcut comes back when
-// the field loses the focus (the last focus event decides). Ctrl+V in the
-// field pastes into it whatever shortcut tables the windows around it hold. Styles used:
-// process-Enter, multi-line, rich text, URL detection. GUI thread only.
+// the field loses the focus (the last focus event decides). The edit keys
+// act on the field's text whatever shortcut tables the windows around it
+// hold: Ctrl+A, Ctrl+C, Ctrl+X, Ctrl+V, Ctrl+Z and Ctrl+Shift+Z or Ctrl+Y.
+// Undo and redo step through the last 100 texts the user made while the
+// field had the focus (the native field keeps none); a text set from code
+// while the field has no focus starts the steps anew. Styles used: process-Enter,
+// multi-line, rich text, URL detection. GUI thread only.
 class TextBox : public wxTextCtrl {
 public:
     TextBox();
@@ -25,10 +31,24 @@ public:
     static void setPasteMenuItem(wxMenuItem* item);
     static wxMenuItem* pasteMenuItem();
 
+    void Undo() override;
+    void Redo() override;
+    bool CanUndo() const override;
+    bool CanRedo() const override;
+
 private:
     void onSetFocus(wxFocusEvent& event);
     void onKillFocus(wxFocusEvent& event);
     void onCharHook(wxKeyEvent& event);
+    void onText(wxCommandEvent& event);
+    // Shows a text of the undo or redo steps, the other list taking the
+    // text shown now.
+    void step(std::vector<wxString>& from, std::vector<wxString>& to);
+
+    wxString shown_;
+    std::vector<wxString> undo_;
+    std::vector<wxString> redo_;
+    bool stepping_ = false;
 
     wxDECLARE_DYNAMIC_CLASS(TextBox);
 };
