@@ -18,34 +18,9 @@
 namespace tarvik::test {
 namespace {
 
-class CarriedPatchTest : public ::testing::Test {
+class CarriedPatchTest : public PatchLoadTest {
 protected:
     void SetUp() override { Factory::setSetup(FactorySetup::standard()); }
-
-    DocumentContext c;
-
-    std::unique_ptr<NodletGroup> load(const std::string& text, XMLSerializer* with = nullptr)
-    {
-        XMLSerializer own;
-        XMLSerializer& s = with ? *with : own;
-        auto root = s.loadText(text, &c.context, nullptr);
-        if (root)
-            root->finishLoad();
-        return root;
-    }
-    static std::string patch(const std::string& inner, const std::string& after)
-    {
-        return "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<BoardLayout scaleFactor=\"-1\">\n"
-               "<NodletGroup id=\"UID_900001\" displayName=\"Root\">\n" + inner + "</NodletGroup>\n" + after +
-               "</BoardLayout>\n";
-    }
-    static Nodlet* child(NodletGroup& group, const std::string& name)
-    {
-        for (const auto& [uid, module] : group.getChildMap())
-            if (module->getName() == name)
-                return module;
-        return nullptr;
-    }
 };
 
 // The shipped default patch with four discrete modules as Nodlet64 saves it

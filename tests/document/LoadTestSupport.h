@@ -6,7 +6,10 @@
 #include "document/UserQuestions.h"
 #include "document/xml/XMLSerializer.h"
 
+#include <gtest/gtest.h>
+
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -22,6 +25,37 @@ inline std::string patchText(NodletGroup* root, NodletContext* context = nullptr
     s.save(root, out, context, true);
     return out.str();
 }
+
+// Patch texts read into groups of a context of the fixture's own.
+class PatchLoadTest : public ::testing::Test {
+protected:
+    DocumentContext c;
+
+    std::unique_ptr<NodletGroup> load(const std::string& text, XMLSerializer* with = nullptr)
+    {
+        XMLSerializer own;
+        XMLSerializer& s = with ? *with : own;
+        auto root = s.loadText(text, &c.context, nullptr);
+        if (root)
+            root->finishLoad();
+        return root;
+    }
+    // A patch text with the given root-group content.
+    static std::string patch(const std::string& inner, const std::string& after = "",
+                             const std::string& scale = "-1")
+    {
+        return "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<BoardLayout scaleFactor=\"" + scale +
+               "\">\n<NodletGroup id=\"UID_900001\" displayName=\"Root\">\n" + inner + "</NodletGroup>\n" + after +
+               "</BoardLayout>\n";
+    }
+    static Nodlet* child(NodletGroup& group, const std::string& name)
+    {
+        for (const auto& [uid, module] : group.getChildMap())
+            if (module->getName() == name)
+                return module;
+        return nullptr;
+    }
+};
 
 // Answers questions from a script and records them.
 class ScriptedQuestions : public UserQuestions {

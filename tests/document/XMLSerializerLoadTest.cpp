@@ -22,35 +22,7 @@
 namespace tarvik::test {
 namespace {
 
-class LoadTest : public ::testing::Test {
-protected:
-    DocumentContext c;
-
-    std::unique_ptr<NodletGroup> load(const std::string& text, XMLSerializer* with = nullptr)
-    {
-        XMLSerializer own;
-        XMLSerializer& s = with ? *with : own;
-        auto root = s.loadText(text, &c.context, nullptr);
-        if (root)
-            root->finishLoad();
-        return root;
-    }
-    // A patch text with the given root-group content.
-    static std::string patch(const std::string& inner, const std::string& after = "",
-                             const std::string& scale = "-1")
-    {
-        return "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<BoardLayout scaleFactor=\"" + scale +
-               "\">\n<NodletGroup id=\"UID_900001\" displayName=\"Root\">\n" + inner + "</NodletGroup>\n" + after +
-               "</BoardLayout>\n";
-    }
-    static Nodlet* child(NodletGroup& group, const std::string& name)
-    {
-        for (const auto& [uid, module] : group.getChildMap())
-            if (module->getName() == name)
-                return module;
-        return nullptr;
-    }
-};
+using LoadTest = PatchLoadTest;
 
 TEST_F(LoadTest, WriteReadWriteGivesIdenticalBytes)
 {
