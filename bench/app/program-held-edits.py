@@ -20,8 +20,9 @@ a few seconds after the window answers again. Steps:
   undo-group      the Gains grouped, then Ctrl+Z
   paste           the Gains selected and copied, Ctrl+V
   undo-paste      the Gains pasted, then Ctrl+Z
-  refused-paste   Select All (the audio output among it), Ctrl+C, Ctrl+V: the
-                  alert "Only one audio device ..." is answered after 3 s
+  refused-paste   Select All (the audio output among it), Ctrl+C, Ctrl+V: an
+                  alert is answered 3 s after it shows, while the watch runs
+                  (the line says whether one came)
 
 One line per step: the main thread's CPU time and the wall time until the
 window answers again (program-removal.py's measure), then for each channel
@@ -40,6 +41,7 @@ import re
 import signal
 import subprocess
 import sys
+import threading
 import time
 import wave
 
@@ -131,10 +133,11 @@ def drag_select(window):
     time.sleep(0.3)
 
 
-def answer_dialog(pid, window, delay):
+def answer_dialog(pid, window, delay, tries=300):
     """Waits for a window of the program other than the main one and
-    presses Return in it after delay seconds."""
-    for _ in range(300):
+    presses Return in it after delay seconds; false when none came within
+    the tries (some 20 s for 300)."""
+    for _ in range(tries):
         others = [int(w) for w in xdo("search", "--pid", str(pid), "--onlyvisible", "--name", ".") if int(w) != window]
         if others:
             time.sleep(delay)
@@ -229,11 +232,20 @@ def run_step(app, out, label, n, step, patch, jack_log):
     cpu0 = removal.main_cpu(pid)
     t0 = time.monotonic()
     xdo("key", key)
+    alert = None
     if step == "refused-paste":
-        answer_dialog(pid, window, 3.0)
+        # The watch pings from the key on while the alert is looked for
+        # beside it: a paste that shows none (the device already playing
+        # is not offered, so the paste makes a placeholder quietly) must not
+        # count the search's 20 s as a freeze.
+        alert = []
+        looking = threading.Thread(target=lambda: alert.append(answer_dialog(pid, window, 3.0, 150)))
+        looking.start()
     elif step == "group":
         answer_dialog(pid, window, 0.3)
     result = removal.watch_freeze(x, proc, window, t0, cpu0)
+    if alert is not None:
+        looking.join()
     time.sleep(3.0)
     xruns = open(jack_log, errors="replace").read().count("xrun") - xruns_before
     subprocess.run(["import", "-window", "root", folder + "/after.png"], capture_output=True)
@@ -260,6 +272,8 @@ def run_step(app, out, label, n, step, patch, jack_log):
     except (OSError, EOFError, wave.Error, SystemExit) as e:
         parts.append("no recording (%s)" % e)
     wall, cpu = result if result else (float("nan"), float("nan"))
+    if alert is not None:
+        parts.append("alert answered" if alert and alert[0] else "no alert")
     line = "%s %s N=%d: main thread %.2f s CPU, window answers after %.2f s; %s; xruns %d; exit %s" % (
         label, step, n, cpu, wall, "; ".join(parts), xruns, proc.returncode)
     print(line, flush=True)

@@ -91,16 +91,6 @@ ParameterPoolWindow::ParameterPoolWindow(wxWindow* parent, const wxPoint& at, co
     targets_.tree = targetTree_;
     sources_.root = sourceTree_->AddRoot(_("Source Parameters"));
     targets_.root = targetTree_->AddRoot(_("Target Parameters"));
-    std::vector<Parameter*> registered;
-    ParameterPool::instance()->getRegisteredParameters(registered);
-    for (Parameter* parameter : registered) {
-        addParameter(SourceTree, parameter, 0);
-        addParameter(TargetTree, parameter, 0);
-    }
-    populating_ = false;
-    populatedItems_.clear();
-    sourceTree_->Expand(sources_.root);
-    targetTree_->Expand(targets_.root);
 
     nameChangeSupport_ = std::make_unique<NameChangeSupport>(this);
     NameChangeBroadcaster::instance()->addListener(nameChangeSupport_.get());
@@ -114,6 +104,31 @@ ParameterPoolWindow::~ParameterPoolWindow()
     rows_.clear();
     windowsByNumber().erase(listenerNumber_);
     ParameterPool::instance()->removeListener(this);
+}
+
+bool ParameterPoolWindow::Show(bool show)
+{
+    if (show)
+        buildTrees();
+    return wxFrame::Show(show);
+}
+
+void ParameterPoolWindow::buildTrees()
+{
+    if (treesBuilt_)
+        return;
+    treesBuilt_ = true;
+    std::vector<Parameter*> registered;
+    ParameterPool::instance()->getRegisteredParameters(registered);
+    populating_ = true;
+    for (Parameter* parameter : registered) {
+        addParameter(SourceTree, parameter, 0);
+        addParameter(TargetTree, parameter, 0);
+    }
+    populating_ = false;
+    populatedItems_.clear();
+    sourceTree_->Expand(sources_.root);
+    targetTree_->Expand(targets_.root);
 }
 
 void ParameterPoolWindow::buildControls()
@@ -236,7 +251,7 @@ void ParameterPoolWindow::insertModuleNode(TreeSide& s, const wxTreeItemId& pare
 void ParameterPoolWindow::addParameter(Tree tree, Parameter* parameter, int ordered)
 {
     ParameterSource* owner = parameter ? parameter->getOwner() : nullptr;
-    if (!owner)
+    if (!owner || !treesBuilt_)
         return;
     TreeSide& s = side(tree);
     const std::string uid = owner->getUID();
@@ -428,6 +443,7 @@ bool ParameterPoolWindow::setParameterItemText(Tree tree, const std::string& own
 
 void ParameterPoolWindow::locate(const std::string& uid, bool inTarget)
 {
+    buildTrees();
     TreeSide& s = inTarget ? targets_ : sources_;
     auto found = s.modules.find(uid);
     if (found == s.modules.end())

@@ -49,6 +49,15 @@ public:
     // UID without a node does nothing. The window is not shown.
     void locate(const std::string& uid, bool inTarget);
 
+    // The trees are filled from the pool when the window is first shown or
+    // asked to locate a module, and follow the pool from then on: a window
+    // never opened spends nothing on the nodes of a large patch's modules
+    // (the toolkit's tree takes out each deleted node by a search of its
+    // siblings). The link rows follow the pool from the start.
+    bool Show(bool show = true) override;
+    void buildTrees();
+    bool treesBuilt() const { return treesBuilt_; }
+
     // ParameterPoolGUI
     void addParameter(Tree tree, Parameter* parameter, int ordered) override;
     void addLink(Parameter* source, Parameter* target) override;
@@ -149,7 +158,8 @@ private:
     LinkRowBook rows_;
     std::map<int, bool> sortAscending_;
     int sortColumn_ = 0;
-    bool populating_ = true;
+    bool populating_ = false;
+    bool treesBuilt_ = false;
     std::set<std::pair<Parameter*, Tree>> populatedItems_;
     int32_t listenerNumber_ = 0;
     bool pathsPending_ = false;

@@ -59,6 +59,8 @@ TEST_F(LargePatchRemovalTest, TheLinkWindowShowsItsPathsOnceForAWholeRemoval)
 {
     test::LogCapture quiet;
     ASSERT_NE(links(), nullptr);
+    links()->Show();  // its trees are filled when it is first shown
+    pump(20);
     const std::string path = folder / "chain.nodlet";
     std::ofstream(path) << chainPatch();
     struct Removal {

@@ -198,6 +198,40 @@ TEST_F(ParameterPoolWindowTest, TreesHoldModulesInByteOrderAndFollowThePool)
     window->locate("no such module", false);
 }
 
+// Built hidden at start-up, the window keeps no node for modules that come
+// and go until it is first shown (or locates one): then it holds every
+// module the pool has, in byte order, and follows the pool from there on.
+// Links made meanwhile have their rows all along.
+TEST_F(ParameterPoolWindowTest, TreesAreFilledWhenTheWindowIsFirstShown)
+{
+    PoolModule* beta = module("beta", 2);
+    window = new ParameterPoolWindow(frame);
+    PoolModule* alpha = module("alpha", 1);
+    PoolModule* gone = module("gone", 1);
+    ParameterPool::instance()->unregisterSource(gone);
+    modules.pop_back();
+    ASSERT_TRUE(ParameterPool::instance()->link(alpha->getParameter(0), beta->getParameter(1), nullptr, true));
+    EXPECT_EQ(window->sourceTree()->GetCount(), 1u);  // the root alone
+    EXPECT_EQ(window->targetTree()->GetCount(), 1u);
+    EXPECT_FALSE(node(S, alpha).IsOk());
+    EXPECT_EQ(window->linkList()->GetItemCount(), 1);
+
+    window->Show();
+    pump(20);
+    for (Tree tree : {S, T}) {
+        wxTreeCtrl* t = tree == S ? window->sourceTree() : window->targetTree();
+        wxTreeItemIdValue cookie;
+        EXPECT_EQ(t->GetItemText(t->GetFirstChild(t->GetRootItem(), cookie)), "alpha");
+        EXPECT_EQ(t->GetChildrenCount(t->GetRootItem(), false), 2u);
+        EXPECT_EQ(t->GetChildrenCount(node(tree, alpha), false), 1u);
+        EXPECT_EQ(t->GetChildrenCount(node(tree, beta), false), 2u);
+    }
+    PoolModule* later = module("later", 1);
+    window->Show(false);
+    EXPECT_TRUE(node(S, later).IsOk());
+    ParameterPool::instance()->unlinkParameter(alpha->getParameter(0));
+}
+
 // A paste of n modules beside n: each new module node takes its place in
 // byte order among the root's nodes without reading them one by one, so
 // twice the modules read no more per module (a walk over the siblings
