@@ -498,6 +498,36 @@ TEST_F(ModuleWindowTest, AWindowOpenedAtASavedRectangleReportsItAtOnceAndOnceSet
     }
 }
 
+// A bar control that changes its size (the preset choice taking a name)
+// refits the bar, not the frame the user enlarged.
+TEST_F(ModuleWindowTest, AnEnlargedWindowKeepsItsSizeWhenABarControlChangesSize)
+{
+    ScratchFolder scratch;
+    PresetFileStore::install();
+    ModuleBench bench;
+    auto& module = bench.load(new EveryKindModule);
+    ModuleWindow* window = openModuleWindow(module, frame);
+    pump(300);
+    const wxSize enlarged = window->GetSize() + wxSize(120, 90);
+    window->SetSize(enlarged);
+    pump(300);
+    ASSERT_EQ(window->GetSize(), enlarged);
+    module.addPreset(false, true);
+    module.renamePreset(0, "Soft");
+    window->updatePresetControls();
+    pump(300);
+    EXPECT_EQ(window->GetSize(), enlarged);
+    // A bar wider than the window widens it, and only that.
+    module.renamePreset(0, std::string(60, 'W'));
+    window->updatePresetControls();
+    pump(300);
+    EXPECT_GT(window->GetSize().x, enlarged.x);
+    EXPECT_EQ(window->GetSize().y, enlarged.y);
+    EXPECT_GE(window->GetClientSize().x, window->getPresetsBar()->GetSize().x);
+    module.closeGUI();
+    PresetFileStore::uninstall();
+}
+
 TEST_F(ModuleWindowTest, PresetsAddStoreRecallSaveAndLoadThroughTheWindow)
 {
     ScratchFolder scratch;
