@@ -344,6 +344,26 @@ TEST_F(ModuleWindowTest, AValueBoxLeftAsShownKeepsTheValue)
     module.closeGUI();
 }
 
+// A long value fits its box ("12706.670580" was cut at the right).
+TEST_F(ModuleWindowTest, ALongValueFitsItsValueBox)
+{
+    ModuleBench bench;
+    auto& module = bench.load(new TestModule("com.tarvik.test.Envelope", "Envelope"));
+    Parameter* decay = module.addReal("Decay", 12706.67058, 1.0, 60000.0, 0.01, 3);
+    decay->setGUIKind(toGUIKind(Control::Slider));
+    ModuleWindow* window = openModuleWindow(module, frame);
+    pump(200);
+    GUIGeneric* panel = genericPanel(window);
+    ASSERT_NE(panel, nullptr);
+    TextBox* box = panel->textBoxOfSlider(panel->parameterTable().at(decay->getId()).controlId);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->GetValue(), "12706.670580");
+    // The field's frame and padding take more than 20 pixels besides the text.
+    EXPECT_GE(box->GetSize().x, box->GetTextExtent(box->GetValue()).x + 20);
+    screenshot(window, "long-value-box");
+    module.closeGUI();
+}
+
 TEST_F(ModuleWindowTest, GenericPanelLayoutEntriesAndLights)
 {
     ModuleBench bench;
