@@ -22,6 +22,7 @@
 #include "widgets/controls/text/TextBox.h"
 #include "widgets/generic/FileSelectorPanel.h"
 #include "widgets/generic/GUIGeneric.h"
+#include "widgets/generic/ScrollArea.h"
 #include "widgets/generic/GenericLayout.h"
 #include "widgets/generic/ValueEntry.h"
 #include "widgets/windows/ModuleWindow.h"
@@ -29,6 +30,7 @@
 #include <wx/checkbox.h>
 #include <wx/menu.h>
 #include <wx/scrolwin.h>
+#include <wx/panel.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
@@ -362,6 +364,35 @@ TEST_F(ModuleWindowTest, ALongValueFitsItsValueBox)
     EXPECT_GE(box->GetSize().x, box->GetTextExtent(box->GetValue()).x + 20);
     screenshot(window, "long-value-box");
     module.closeGUI();
+}
+
+// A content that fits the display has no scroll bars, also while the area
+// is squeezed below it: a window manager first gives a module window less
+// room than its least size (room for the title bar), and bars put into the
+// few pixels left made the toolkit warn (bars, a one-row panel's check box
+// a pixel high). A content past the display scrolls that way.
+TEST_F(ModuleWindowTest, AScrollAreaScrollsOnlyAContentPastTheDisplay)
+{
+    auto* holder = new wxPanel(frame);
+    auto* area = new ScrollArea(holder, wxVSCROLL | wxHSCROLL);
+    auto* content = new wxBoxSizer(wxVERTICAL);
+    content->Add(206, 43);
+    EXPECT_EQ(area->holdContent(content, 10, 10), wxSize(206, 43));
+    EXPECT_EQ(area->GetVirtualSize(), wxSize(206, 43));
+    area->SetSize(206, 36);
+    pump(100);
+    EXPECT_EQ(area->GetClientSize(), wxSize(206, 36));
+
+    auto* wide = new ScrollArea(holder, wxVSCROLL | wxHSCROLL);
+    auto* row = new wxBoxSizer(wxVERTICAL);
+    row->Add(5000, 43);
+    const wxSize shown = wide->holdContent(row, 10, 10);
+    EXPECT_LT(shown.x, 5000);
+    int stepX = 0, stepY = 0;
+    wide->GetScrollPixelsPerUnit(&stepX, &stepY);
+    EXPECT_EQ(stepX, 10);
+    EXPECT_EQ(stepY, 0);
+    holder->Destroy();
 }
 
 TEST_F(ModuleWindowTest, GenericPanelLayoutEntriesAndLights)
