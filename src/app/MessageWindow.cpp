@@ -3,6 +3,7 @@
 #include "app/mainwindow/ProgramIcon.h"
 #include "engine/idle/HostGUITimer.h"
 #include "engine/idle/GuiIdleList.h"
+#include "widgets/dialogs/MessageDialog.h"
 
 #include <algorithm>
 
@@ -116,13 +117,13 @@ int messageTextWidth()
     return std::max(120, std::min(420, screen - 160));
 }
 
-} // namespace
-
-// The alert of one message, ticked by the GUI timer while it is up.
-class MessageDialog : public wxDialog, public GuiIdleListener {
+// The alert of one message on screen: the handle of its record while it
+// runs, and the record's clock.
+class AlertWindow : public wxDialog, public MessageDialog::Alert, public GuiIdleListener {
 public:
-    explicit MessageDialog(const UserMessages::Alert& alert)
+    AlertWindow(const UserMessages::Alert& alert, MessageDialog& record)
         : wxDialog(nullptr, wxID_ANY, wxString::FromUTF8(alert.title))
+        , record_(record)
     {
         wxString text = wxString::FromUTF8(alert.text);
         if (text.empty() && !alert.text.empty())
@@ -156,8 +157,9 @@ public:
         if (const wxIconBundle icons = ProgramIcon::icons(); !icons.IsEmpty())
             SetIcons(icons);
         Centre();
-        // A timer of its own: the alert may come from inside a tick of the
-        // GUI timer, which does not tick again until that tick returns.
+        // A clock of its own, not the GUI timer's list: the alert may come
+        // from inside a tick of the GUI timer, which does not tick again
+        // until that tick returns.
         HostGUITimer* timer = HostGUITimer::existing();
         if (timer && timer->getGuiIdleList()) {
             clock_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
@@ -169,11 +171,20 @@ public:
             clock_.Start(kTickMs);
         }
     }
-    ~MessageDialog() override { clock_.Stop(); }
+    ~AlertWindow() override { clock_.Stop(); }
 
-    // Pressed only while it is the innermost modal dialog: ending an outer
-    // one would end the loop of the one above it instead. Time passes
-    // meanwhile, so it goes as soon as the one above it has gone.
+    int buttonCount() const override { return FindWindow(wxID_CANCEL) ? 2 : 1; }
+    void pressFirstButton() override
+    {
+        wxCommandEvent press(wxEVT_BUTTON, wxID_OK);
+        press.SetEventObject(ok_);
+        ok_->GetEventHandler()->ProcessEvent(press);
+    }
+
+    // The record is ticked only while this is the innermost modal dialog:
+    // ending an outer one would end the loop of the one above it instead.
+    // Time passes meanwhile, so it goes as soon as the one above it has
+    // gone.
     void OnIdle(double elapsedMs) override
     {
         waitedMs_ += elapsedMs;
@@ -181,21 +192,19 @@ public:
             return;
         const double waited = waitedMs_;
         waitedMs_ = 0.0;
-        if (timeout_.tick(waited)) {
-            wxCommandEvent press(wxEVT_BUTTON, wxID_OK);
-            press.SetEventObject(ok_);
-            ok_->GetEventHandler()->ProcessEvent(press);
-        }
+        record_.OnIdle(waited);
     }
 
 private:
     static constexpr int kTickMs = 100;
+    MessageDialog& record_;
     wxButton* ok_ = nullptr;
-    AlertTimeout timeout_;
     wxTimer clock_;
     std::chrono::steady_clock::time_point last_;
     double waitedMs_ = 0.0;
 };
+
+} // namespace
 
 std::function<void(wxWindow*)> closeWhileUp;
 // CloseRequestsWatched that live.
@@ -232,10 +241,15 @@ namespace tarvik {
 
 bool showMessageWindow(const UserMessages::Alert& alert)
 {
-    nodlet::MessageDialog dialog(alert);
+    nodlet::MessageDialog record(alert.title, alert.text, alert.style, alert.withCancel ? 1 : 0);
+    record.autoClose = true;
+    record.timeout = nodlet::MessageDialog::kTimeoutMs;
+    nodlet::AlertWindow dialog(alert, record);
     runningAlerts.push_back(&dialog);
     gdk_event_handler_set(&nodlet::watchDeleteEvents, nullptr, nullptr);
+    record.alert->handle = &dialog;
     const bool ok = dialog.ShowModal() == wxID_OK;
+    record.alert->handle = nullptr;
     runningAlerts.pop_back();
     if (runningAlerts.empty() && nodlet::watchers == 0)
         gdk_event_handler_set(&nodlet::passDeleteEvents, nullptr, nullptr);

@@ -9,10 +9,11 @@ class wxWindow;
 namespace tarvik {
 
 // Shows an alert as a modal dialog without parent: the title, the text, an
-// information or critical icon, "OK" (and "Cancel"). "OK" is pressed by
-// itself once 5000 ms have passed (ticks of the alert's own timer); an alert
-// shown before the GUI timer has its listener list waits for the user. True
-// when it ended with OK. GUI thread.
+// information or critical icon, "OK" (and "Cancel"). Its record
+// (nodlet::MessageDialog) presses "OK" once 5000 ms have passed (ticks of
+// the alert's own clock) unless "Cancel" is there too; an alert shown before
+// the GUI timer has its listener list waits for the user. True when it ended
+// with OK. GUI thread.
 bool showMessageWindow(const UserMessages::Alert& alert);
 
 // What a close request (the window manager's close button) for another

@@ -47,7 +47,8 @@ public:
     // the instance with its default patch; what tests of the wiring use.
     bool startHeadless(int argc, char** argv);
 
-    // The exit hook registered with the C library.
+    // The exit hook registered with the C library: runs the exit when
+    // something called exit() before it ran, and says so.
     static void atExitGuard();
     static NodletApp* current();
     // How often a second the GUI tick runs the instance's GUI group; 0

@@ -57,9 +57,14 @@ void closing(const char* name)
 
 void NodletApp::atExitGuard()
 {
+    // Every way out passes here, the program's own after its exit ran (or
+    // its application object went); only an exit() from elsewhere (a
+    // plug-in) finds the exit not done.
+    NodletApp* app = current();
+    if (!app || app->exitDone_)
+        return;
     fputs("atexit() called by someone?!\n", stderr);
-    if (NodletApp* app = current(); app && !app->exitDone_)
-        app->OnExit();
+    app->OnExit();
 }
 
 void NodletApp::watchCloseRequests()

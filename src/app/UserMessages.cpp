@@ -38,13 +38,4 @@ bool UserMessages::present(const std::string& text, int32_t kind, int32_t flags,
     return presenter_ ? presenter_(alert) : true;
 }
 
-bool AlertTimeout::tick(double elapsedMs)
-{
-    elapsed_ += elapsedMs;
-    if (pressed_ || elapsed_ < kAfterMs)
-        return false;
-    pressed_ = true;
-    return true;
-}
-
 } // namespace tarvik

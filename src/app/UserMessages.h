@@ -61,17 +61,4 @@ private:
     std::vector<QueuedMessage> queue_;
 };
 
-// The time-out of an alert: fed with the GUI timer's ticks, it answers true
-// exactly once, at the first tick that brings the sum to 5000 ms.
-class AlertTimeout {
-public:
-    static constexpr double kAfterMs = 5000.0;
-    bool tick(double elapsedMs);
-    double elapsed() const { return elapsed_; }
-
-private:
-    double elapsed_ = 0.0;
-    bool pressed_ = false;
-};
-
 } // namespace tarvik

@@ -11,12 +11,17 @@ namespace tarvik {
 // Threads: GUI thread; install at start-up and exit.
 class ProgressListener {
 public:
+    // What the task's dialog shows besides its message and bar.
+    enum class Look {
+        Timed,        // elapsed, estimated and remaining times
+        Cancellable,  // the times and a Cancel button
+        Scan,         // a plug-in scan: nothing more, in a wide dialog that the long paths fit
+    };
+
     virtual ~ProgressListener() = default;
 
     // A task starts: its title, first message and the value that means done.
-    // cancellable gives the dialog a Cancel button.
-    virtual void begin(const std::string& title, const std::string& message, int64_t maximum,
-                       bool cancellable) = 0;
+    virtual void begin(const std::string& title, const std::string& message, int64_t maximum, Look look) = 0;
     // The task reached value (message empty: keep the last one). False when
     // the user pressed Cancel.
     virtual bool update(int64_t value, const std::string& message) = 0;

@@ -188,6 +188,10 @@ TEST_F(NodletAppHeadless, MasterStartWiresEveryServiceAndExitsOnce)
     EXPECT_EQ(DeviceManager::existing(), nullptr);
     EXPECT_EQ(Factory::existing(), nullptr);
     EXPECT_EQ(NodletApp::instance(), nullptr);
+    // The C library's exit hook after the program's own exit: silent.
+    testing::internal::CaptureStderr();
+    NodletApp::atExitGuard();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
 TEST_F(NodletAppHeadless, ParamsFileInThePrivateTempFolderMakesASlave)

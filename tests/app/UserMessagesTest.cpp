@@ -89,18 +89,5 @@ TEST(UserMessages, KindGivesStyleAndLogLineFlagsGiveCancel)
     }
 }
 
-TEST(UserMessages, AlertIsPressedOnceAfterFiveSeconds)
-{
-    AlertTimeout timeout;
-    int presses = 0;
-    for (int tick = 0; tick < 200; ++tick)
-        presses += timeout.tick(1000.0 / 15) ? 1 : 0;
-    EXPECT_EQ(presses, 1);
-    AlertTimeout exact;
-    EXPECT_FALSE(exact.tick(4999.0));
-    EXPECT_TRUE(exact.tick(1.0));
-    EXPECT_FALSE(exact.tick(10000.0));
-}
-
 } // namespace
 } // namespace tarvik

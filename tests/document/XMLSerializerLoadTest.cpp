@@ -712,9 +712,9 @@ TEST_F(LoadTest, MissingMediaIsLookedForOnlyInsideTheMediaAndBaseFolders)
 TEST_F(LoadTest, LargePatchesShowTheirProgressAndTooLargeOnesAreRefused)
 {
     struct Recorder : ProgressListener {
-        void begin(const std::string& title, const std::string& message, int64_t maximum, bool cancellable) override
+        void begin(const std::string& title, const std::string& message, int64_t maximum, Look look) override
         {
-            began.push_back(title + "|" + message + "|" + std::to_string(maximum) + (cancellable ? "|cancel" : ""));
+            began.push_back(title + "|" + message + "|" + std::to_string(maximum) + (look == Look::Cancellable ? "|cancel" : ""));
         }
         bool update(int64_t value, const std::string&) override
         {

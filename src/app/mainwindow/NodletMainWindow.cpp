@@ -240,7 +240,6 @@ void NodletMainWindow::buildStatusLine()
     };
     statusWidths_ = MainWindowRules::statusWidths(workers, measure, status);
     // The state field holds its longest state text; the size grip sits in it.
-    constexpr int kStateMargin = 40;
     for (const wxString& state : {_("Playing"), _("Stopped"), _("CPU Overload")})
         stateFieldWidth_ = std::max(stateFieldWidth_, status->GetTextExtent(state).x + kStateMargin);
     fitStatusLine();
@@ -250,8 +249,9 @@ void NodletMainWindow::buildStatusLine()
 void NodletMainWindow::fitStatusLine()
 {
     if (wxStatusBar* status = GetStatusBar()) {
-        const std::array<int, 4> widths =
-            MainWindowRules::statusWidthsFor(statusWidths_, GetClientSize().x, stateFieldWidth_);
+        const int room = GetClientSize().x - std::max(statusWidths_[1], 0) - std::max(statusWidths_[2], 0);
+        const int state = std::max(stateFieldWidth_, std::min(stateTextWidth_, room));
+        const std::array<int, 4> widths = MainWindowRules::statusWidthsFor(statusWidths_, GetClientSize().x, state);
         status->SetStatusWidths(4, widths.data());
     }
 }
@@ -416,8 +416,18 @@ bool NodletMainWindow::Show(bool show)
 
 void NodletMainWindow::setStatus(int field, const wxString& text)
 {
-    if (wxStatusBar* status = GetStatusBar(); status && field < status->GetFieldsCount())
-        status->SetStatusText(text, field);
+    wxStatusBar* status = GetStatusBar();
+    if (!status || field >= status->GetFieldsCount())
+        return;
+    status->SetStatusText(text, field);
+    if (field != 3)
+        return;
+    const int needed = status->GetTextExtent(text).x + kStateMargin;
+    const int wider = needed > stateFieldWidth_ ? needed : 0;
+    if (wider != stateTextWidth_) {
+        stateTextWidth_ = wider;
+        fitStatusLine();
+    }
 }
 
 void NodletMainWindow::checkMenuItem(int id, bool checked)

@@ -184,7 +184,9 @@ protected:
 private:
     void buildMenuBar();
     void buildStatusLine();
-    // Sets the status fields' widths for the window's present width.
+    // Sets the status fields' widths for the window's present width; the
+    // state field widens to hold a longer text it shows (a plug-in
+    // problem), as far as the fixed fields leave room.
     void fitStatusLine();
     void buildToolBar();
     void buildCanvas();
@@ -215,6 +217,11 @@ private:
     PToolBar* toolBar_ = nullptr;
     std::array<int, 4> statusWidths_{};
     int stateFieldWidth_ = 0;
+    // What the text in the state field needs beyond stateFieldWidth_; 0
+    // while a state shows.
+    int stateTextWidth_ = 0;
+    // Beside the text: the field's frame and the size grip.
+    static constexpr int kStateMargin = 40;
     PToggleButton* playButton_ = nullptr;
     NodletsTree* palette_ = nullptr;
     MainWindowParts parts_;

@@ -51,6 +51,8 @@ static_assert(JackStream::kCloseTimeoutMs == AudioDevice::kCloseTimeoutMs);
 const char* const AudioDevice::kServerLostText =
     "The audio device stopped: its audio server has gone away. Playback was stopped; press Play again once the "
     "server runs.";
+const char* const AudioDevice::kServerLostWhileStoppedText =
+    "The audio device closed: its audio server has gone away. Press Play once the server runs again.";
 
 AudioDevice::AudioDevice(const std::string& typeId, int32_t deviceIndex, int32_t numIns, int32_t numOuts,
                          int32_t kind)
@@ -412,7 +414,7 @@ void AudioDevice::closeLostWhileStopped()
     if (!instance_)
         return;
     InstanceEvent message;
-    message.setLongText(kServerLostText);
+    message.setLongText(kServerLostWhileStoppedText);
     instance_->pushEvent(InstanceEvent::ErrorMessage, &message);
 }
 

@@ -65,8 +65,10 @@ public:
     // At Stop a shorter gap counts (a block lasts milliseconds): wrongly
     // taken, it only makes the next Play start the library anew.
     static constexpr uint32_t kStopStallMs = 250;
-    // The message the user gets when the server went away while playing.
+    // The message the user gets when the server went away while playing,
+    // and while stopped.
     static const char* const kServerLostText;
+    static const char* const kServerLostWhileStoppedText;
 
     // The factory's entry id, the device's index in the device manager's
     // list and its channel counts and kind.

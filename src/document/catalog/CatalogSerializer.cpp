@@ -133,7 +133,8 @@ std::vector<CatalogEntry> CatalogSerializer::buildFromFiles(const std::set<std::
     std::vector<CatalogEntry> entries;
     ProgressListener* progress = showProgress ? ProgressListener::shown() : nullptr;
     if (progress)
-        progress->begin("Updating groups cache", "Processing: ", int64_t(files.size()), false);
+        progress->begin("Updating groups cache", "Processing: ", int64_t(files.size()),
+                        ProgressListener::Look::Timed);
     int64_t index = 0;
     for (const std::string& path : files) {
         if (progress)

@@ -184,7 +184,7 @@ std::unique_ptr<MediaFile> MediaPool::loadAudio(const std::string& path, int& st
             shown = ProgressListener::shown();
             if (!shown)
                 return true;
-            shown->begin("MediaPool loading...", path, frames, true);
+            shown->begin("MediaPool loading...", path, frames, ProgressListener::Look::Cancellable);
         }
         cancelled = !shown->update(done, std::string());
         return !cancelled;

@@ -192,7 +192,7 @@ std::unique_ptr<NodletGroup> XMLSerializer::build(tinyxml2::XMLDocument& documen
     progress_ = modules >= kProgressFromModules ? ProgressListener::shown() : nullptr;
     if (progress_)
         progress_->begin("Loading patch", "Building " + std::to_string(modules) + " modules",
-                         static_cast<int64_t>(modules), false);
+                         static_cast<int64_t>(modules), ProgressListener::Look::Timed);
     std::unique_ptr<NodletGroup> built = buildBoardLayout(*root);
     if (progress_) {
         progress_->update(static_cast<int64_t>(modules), "");

@@ -29,7 +29,8 @@ ScanPass::ScanPass(ScanTexts texts, size_t candidates)
     , waiting_(progress_)
 {
     if (progress_)
-        progress_->begin(texts_.title, texts_.prefix, static_cast<int64_t>(candidates), false);
+        progress_->begin(texts_.title, texts_.prefix, static_cast<int64_t>(candidates),
+                         ProgressListener::Look::Scan);
 }
 
 ScanPass::~ScanPass()

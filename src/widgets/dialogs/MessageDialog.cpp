@@ -22,7 +22,7 @@ void MessageDialog::OnIdle(double elapsedMs)
 
 bool MessageDialog::mayCloseItself() const
 {
-    return kind == Information && twoButtons == 0;
+    return twoButtons == 0;
 }
 
 void MessageDialog::onGuiIdle(double elapsedMs)
@@ -30,7 +30,7 @@ void MessageDialog::onGuiIdle(double elapsedMs)
     elapsed += elapsedMs;
     if (!autoClose || elapsed < static_cast<double>(timeout) || !mayCloseItself())
         return;
-    if (!alert->handle || alert->handle->buttonCount() < 1 || alert->handle->buttonCount() > 1 || alert->clicked)
+    if (!alert->handle || alert->handle->buttonCount() < 1 || alert->clicked)
         return;
     alert->clicked = true;
     alert->handle->pressFirstButton();

@@ -8,11 +8,11 @@
 namespace tarvik::nodlet {
 
 // The record behind one message alert while it is on screen: the message,
-// its style and buttons, the alert's handle, and, registered with the GUI
-// timer, the automatic dismissal. Only an informational alert with its one
-// "OK" button closes by itself once the timeout has passed (counted in GUI
-// idle time from registration); errors and questions with two buttons wait
-// for the user, so that nothing is ever confirmed on the user's behalf.
+// its style and buttons, the alert's handle, and, ticked with the GUI idle
+// time, the automatic dismissal: once the timeout has passed (counted from
+// the first tick) it presses the alert's "OK", whatever the kind. A question
+// with "OK" and "Cancel" waits for the user: its "OK" deletes or overwrites
+// a file, which is never done on the user's behalf.
 // GUI thread only.
 class MessageDialog : public GuiIdleListener {
 public:
@@ -39,11 +39,13 @@ public:
     MessageDialog(const std::string& title, const std::string& text, int kind, int twoButtons);
 
     void OnIdle(double elapsedMs) override;
-    // The idle step: presses "OK" of an informational single-button alert
-    // once the timeout has passed.
+    // The idle step: presses "OK" of a single-button alert once the timeout
+    // has passed.
     void onGuiIdle(double elapsedMs);
     // Whether the record may dismiss its alert by itself at all.
     bool mayCloseItself() const;
+
+    static constexpr uint32_t kTimeoutMs = 5000;
 
     std::string title;
     std::string text;

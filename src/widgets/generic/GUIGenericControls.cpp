@@ -96,6 +96,8 @@ wxWindow* GUIGeneric::makeSlider(Parameter* parameter, int controlId, int kind)
     const int boxId = allocateId();
     auto* box = new TextBox(scroll_, boxId, wxString::FromUTF8(ValueEntry::shownText(*parameter)), wxDefaultSize,
                             wxTE_PROCESS_ENTER);
+    // As wide as its longest value, which the toolkit's default width cuts.
+    box->fitText(wxString::FromUTF8(ValueEntry::widestText(*parameter)));
     box->Enable(parameter->getState());
     grid_->Add(box, 1, wxEXPAND, 5);
     if (!focus_)

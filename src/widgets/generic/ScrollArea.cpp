@@ -21,8 +21,16 @@ wxSize ScrollArea::holdContent(wxSizer* content, int stepX, int stepY)
     limit = wxSize(std::max(200, area.width - 60), std::max(200, area.height - 160));
     const wxSize shown(std::min(needed.x, limit.x), std::min(needed.y, limit.y));
     SetSize(shown);
-    const auto units = [](int length, int step) { return step > 0 ? (length + step - 1) / step : 0; };
-    SetScrollbars(stepX, stepY, units(needed.x, stepX), units(needed.y, stepY), 0, 0);
+    // Scroll bars only a way the content passes the display: a content that
+    // fits is shown whole, also while a window manager first gives the
+    // frame less room than its least size (room for its title bar), when
+    // bars would take the little height there is (the toolkit warns of
+    // bars and check boxes a pixel high). The extent is the content's own,
+    // not rounded up to whole steps past it.
+    const bool scrollsX = stepX > 0 && needed.x > limit.x, scrollsY = stepY > 0 && needed.y > limit.y;
+    ShowScrollbars(scrollsX ? wxSHOW_SB_DEFAULT : wxSHOW_SB_NEVER, scrollsY ? wxSHOW_SB_DEFAULT : wxSHOW_SB_NEVER);
+    SetScrollRate(scrollsX ? stepX : 0, scrollsY ? stepY : 0);
+    SetVirtualSize(needed);
     return shown;
 }
 

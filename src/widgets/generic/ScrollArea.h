@@ -15,8 +15,9 @@ public:
     ScrollArea(wxWindow* parent, long style);
 
     // Takes the content, limits the area to the display the parent is on and
-    // sets the scroll steps (0: that way does not scroll). Returns the size
-    // the area shows.
+    // sets the scroll steps (0: that way does not scroll) of the ways the
+    // content passes that limit; the others have no scroll bar. Returns the
+    // size the area shows.
     wxSize holdContent(wxSizer* content, int stepX, int stepY);
 
     wxSize limit{-1, -1};

@@ -3,6 +3,7 @@
 #include "model/parameters/Parameter.h"
 #include "util/StringTools.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -32,6 +33,18 @@ std::string ValueEntry::shownText(const Parameter& parameter)
     std::string text;
     parameter.getValueText(text);
     return text;
+}
+
+std::string ValueEntry::widestText(const Parameter& parameter)
+{
+    double low = parameter.getMin(), high = parameter.getMax();
+    if (isDecibel(parameter)) {
+        low = low > 0.0 ? 20.0 * std::log10(low) : -99999.0;
+        high = high > 0.0 ? 20.0 * std::log10(high) : -99999.0;
+    }
+    const double larger = std::max(std::fabs(low), std::fabs(high));
+    const int digits = larger >= 1.0 && std::isfinite(larger) ? std::min(int(std::log10(larger)) + 1, 15) : 1;
+    return std::string(std::min(low, high) < 0.0 ? "-" : "") + std::string(size_t(digits), '8') + ".888888";
 }
 
 bool ValueEntry::sliderEntry(const Parameter& parameter, const std::string& text, double& value)

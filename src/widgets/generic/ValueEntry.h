@@ -15,6 +15,10 @@ public:
     static bool isDecibel(const Parameter& parameter);
     // The slider's text box text: dB text or the value text.
     static std::string shownText(const Parameter& parameter);
+    // A text as wide as the widest the slider's text box shows for a value
+    // in range (all digits of the larger bound, six decimals): what the box
+    // is sized to.
+    static std::string widestText(const Parameter& parameter);
     // The text of a decibel figure as shown (PDoubleToString, no comma
     // replacement): -99999 reads "-99999.0".
     static std::string decibelText(double value);

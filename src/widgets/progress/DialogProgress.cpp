@@ -15,19 +15,30 @@ DialogProgress& DialogProgress::instance()
 
 DialogProgress::~DialogProgress() = default;
 
-void DialogProgress::begin(const std::string& title, const std::string& message, int64_t maximum, bool cancellable)
+void DialogProgress::begin(const std::string& title, const std::string& message, int64_t maximum, Look look)
 {
     dialog_.reset();
     maximum = std::max<int64_t>(maximum, 0);
     divisor_ = maximum > INT_MAX ? maximum / INT_MAX + 1 : 1;
     const int range = static_cast<int>(maximum / divisor_);
-    const int style = wxwxProgressDialog::AutoHide | wxwxProgressDialog::ElapsedTime |
+    const int timed = wxwxProgressDialog::AutoHide | wxwxProgressDialog::ElapsedTime |
                       wxwxProgressDialog::EstimatedTime | wxwxProgressDialog::RemainingTime;
-    if (cancellable)
-        dialog_ = std::make_unique<ProgressListenerDialog>(title, message, range, style);
-    else
-        dialog_ = std::make_unique<wxwxProgressDialog>(wxString(title.c_str(), wxConvLibc),
-                                                       wxString(message.c_str(), wxConvLibc), range, style);
+    const wxString titleText(title.c_str(), wxConvLibc), messageText(message.c_str(), wxConvLibc);
+    switch (look) {
+    case Look::Cancellable:
+        dialog_ = std::make_unique<ProgressListenerDialog>(title, message, range, timed);
+        break;
+    case Look::Timed:
+        dialog_ = std::make_unique<wxwxProgressDialog>(titleText, messageText, range, timed);
+        break;
+    case Look::Scan:
+        dialog_ = std::make_unique<wxwxProgressDialog>(titleText, messageText, range,
+                                                       wxwxProgressDialog::AppModal | wxwxProgressDialog::AutoHide);
+        // Wide enough for the paths of the plug-ins probed, where it was
+        // centred at its fitting size.
+        dialog_->SetSize(kScanWidth, kScanHeight);
+        break;
+    }
 }
 
 bool DialogProgress::update(int64_t value, const std::string& message)

@@ -10,10 +10,12 @@ class wxwxProgressDialog;
 namespace tarvik {
 
 // Shows the core's long tasks (patch loading, media loading, the group
-// catalogue) in the progress dialog: a cancellable task in the loaders'
-// dialog with its Cancel button, any other in the plain one without it;
-// elapsed, estimated and remaining times either way. Maxima past the
-// gauge's range are scaled down. GuiSetup installs the one instance.
+// catalogue, the plug-in scans) in the progress dialog: a cancellable task
+// in the loaders' dialog with its Cancel button, a timed one in the plain
+// dialog, both with elapsed, estimated and remaining times; a scan in the
+// plain dialog with its message and bar alone, kScanWidth x kScanHeight.
+// Maxima past the gauge's range are scaled down. GuiSetup installs the one
+// instance.
 //
 // GUI thread only.
 class DialogProgress : public ProgressListener {
@@ -21,7 +23,9 @@ public:
     static DialogProgress& instance();
     ~DialogProgress() override;
 
-    void begin(const std::string& title, const std::string& message, int64_t maximum, bool cancellable) override;
+    static constexpr int kScanWidth = 600, kScanHeight = 180;
+
+    void begin(const std::string& title, const std::string& message, int64_t maximum, Look look) override;
     bool update(int64_t value, const std::string& message) override;
     void end() override;
     void idle() override;

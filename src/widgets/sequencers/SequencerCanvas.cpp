@@ -166,10 +166,19 @@ void SequencerCanvas::onPaint(wxPaintEvent&)
     int width = GetClientSize().x;
     if (width == 0)
         width = 700;
+    // The grid on black; a canvas wider than its 32 steps shows the
+    // panel's own colour beyond them.
+    const int gridWidth = StepGridEditor::kLeftMargin + 32 * kWidth + 10;
+    const wxPoint origin = CalcUnscrolledPosition(wxPoint(0, 0));
+    if (origin.x + width > gridWidth) {
+        const wxColour beyond = GetParent()->GetBackgroundColour();
+        dc.SetBrush(wxBrush(beyond));
+        dc.SetPen(wxPen(beyond));
+        dc.DrawRectangle(gridWidth, 0, origin.x + width - gridWidth, virtualHeight());
+    }
     dc.SetBrush(*wxBLACK_BRUSH);
     dc.SetPen(*wxBLACK_PEN);
-    const wxPoint origin = CalcUnscrolledPosition(wxPoint(0, 0));
-    dc.DrawRectangle(origin.x, 0, std::max(width, StepGridEditor::kLeftMargin + 32 * kWidth + 10), virtualHeight());
+    dc.DrawRectangle(origin.x, 0, std::max(gridWidth - origin.x, 0), virtualHeight());
     drawGrid(dc);
     drawNotes(dc);
     // A repaint made for an edit leaves the cursor out until the play

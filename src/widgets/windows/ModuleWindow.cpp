@@ -169,8 +169,7 @@ void ModuleWindow::buildToolsBar()
 void ModuleWindow::refitBar(PToolBar* bar)
 {
     bar->fitToRow();
-    mainSizer_->SetSizeHints(this);
-    Layout();
+    fitKeepingSize();
 }
 
 void ModuleWindow::fillSyncChoice()
@@ -318,14 +317,19 @@ void ModuleWindow::fitToShownContent()
     const wxSize wanted(std::max(before.x, best.x), std::max(before.y, best.y));
     if (wanted == before)
         return;
-    // The sizer's size hints fit the frame to its least size as well: the
-    // frame keeps the size it had where that still holds the content. Its
-    // client size is not read after the fitting: until the toolkit has
-    // settled the frame on screen it is the client size of either frame
-    // size, and the frame would keep the size the patch asked for or shrink
-    // to its least size by timing.
-    const wxSize size = GetSize();
     mainSizer_->SetItemMinSize(panelWindow, wanted);
+    fitKeepingSize();
+}
+
+void ModuleWindow::fitKeepingSize()
+{
+    // The sizer's size hints fit the frame to its least size as well: the
+    // frame keeps the size it had (the user's) where that still holds the
+    // content. Its client size is not read after the fitting: until the
+    // toolkit has settled the frame on screen it is the client size of
+    // either frame size, and the frame would keep the size the patch asked
+    // for or shrink to its least size by timing.
+    const wxSize size = GetSize();
     mainSizer_->SetSizeHints(this);
     const wxSize fitted = GetSize();
     const wxSize least = GetMinSize();

@@ -133,8 +133,9 @@ public:
     // at its current size as its least size; the row the panel will take
     // stays the growing one. Only while the panel is being built.
     void addPanelBar(PToolBar* bar);
-    // Fits the bar to its row again and the frame to its bars; panels call
-    // it when a control on a bar of theirs changed its size.
+    // Fits the bar to its row again and the frame's least size to its bars
+    // (a frame the user enlarged keeps its size where it holds them); panels
+    // call it when a control on a bar of theirs changed its size.
     void refitBar(PToolBar* bar);
     wxMenu* getPresetsMenu() const;
     bool isLearning() const { return learning_; }
@@ -165,6 +166,8 @@ private:
     // fields) only once they are on screen: after the first show the panel
     // gets the room it then needs, and the frame grows to hold it.
     void fitToShownContent();
+    // Least size from the sizer; the frame grows to it, never shrinks.
+    void fitKeepingSize();
     void placeFrame(const NodletRect& saved, int x, int y, bool useDefault);
     void onClose(wxCloseEvent& event);
     void onMove(wxMoveEvent& event);

@@ -6,6 +6,7 @@
 #include "support/LogCapture.h"
 #include "support/ScratchFolder.h"
 #include "widgets/ResourceFolders.h"
+#include "widgets/dialogs/MessageDialog.h"
 #include "widgets/harness/CloseRequests.h"
 #include "widgets/harness/GuiTest.h"
 
@@ -109,29 +110,49 @@ TEST_F(SplashTest, LeftOrRightPressOrKeyClosesMiddlePressLeavesIt)
     }
 }
 
-TEST_F(SplashTest, AlertPressesOKItselfAfterFiveSecondsOfTicks)
+// The alert is the handle of its record, which presses "OK" after five
+// seconds of ticks, but never answers a question with "Cancel" for the user.
+TEST_F(SplashTest, AlertPressesOKItselfAfterFiveSecondsOfTicksUnlessItAsks)
 {
     HostGUITimer* timer = HostGUITimer::instance();
     if (!timer->getGuiIdleList())
         timer->setup();
-    bool seen = false;
-    onNextDialog([&](wxDialog* dialog) {
-        seen = true;
-        EXPECT_NE(wxWindow::FindWindowById(wxID_CANCEL, dialog), nullptr);
-        // The kind's picture inside, the program's on the window.
-        EXPECT_TRUE(dialog->GetIcons().GetIcon(wxSize(48, 48), wxIconBundle::FALLBACK_NONE).IsOk());
-        screenshot(dialog, "message-alert");
-        auto* ticked = dynamic_cast<GuiIdleListener*>(dialog);
-        ASSERT_NE(ticked, nullptr);
-        // Its own clock adds the little real time that passes meanwhile.
-        ticked->OnIdle(4000.0);
-        pump(20);
-        EXPECT_TRUE(dialog->IsModal());
-        ticked->OnIdle(1000.0);
-    });
-    UserMessages::Alert alert{"Tarvik Nodlet", "Three files could not be read.", UserMessages::Critical, true};
-    EXPECT_TRUE(showMessageWindow(alert));
-    EXPECT_TRUE(seen);
+    struct Case {
+        UserMessages::Style style;
+        bool withCancel;
+        bool pressed;
+    } cases[] = {
+        {UserMessages::Critical, true, false},
+        {UserMessages::Critical, false, true},
+        {UserMessages::Information, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "style " << c.style << " cancel " << c.withCancel);
+        bool seen = false;
+        onNextDialog([&](wxDialog* dialog) {
+            seen = true;
+            EXPECT_EQ(wxWindow::FindWindowById(wxID_CANCEL, dialog) != nullptr, c.withCancel);
+            EXPECT_NE(dynamic_cast<nodlet::MessageDialog::Alert*>(dialog), nullptr);
+            // The kind's picture inside, the program's on the window.
+            EXPECT_TRUE(dialog->GetIcons().GetIcon(wxSize(48, 48), wxIconBundle::FALLBACK_NONE).IsOk());
+            if (c.withCancel)
+                screenshot(dialog, "message-alert");
+            auto* ticked = dynamic_cast<GuiIdleListener*>(dialog);
+            ASSERT_NE(ticked, nullptr);
+            // Its own clock adds the little real time that passes meanwhile.
+            ticked->OnIdle(4000.0);
+            pump(20);
+            EXPECT_TRUE(dialog->IsModal());
+            ticked->OnIdle(1000.0);
+            pump(20);
+            EXPECT_EQ(dialog->IsModal(), !c.pressed);
+            if (dialog->IsModal())
+                dialog->EndModal(wxID_CANCEL);
+        });
+        UserMessages::Alert alert{"Tarvik Nodlet", "Three files could not be read.", c.style, c.withCancel};
+        EXPECT_EQ(showMessageWindow(alert), c.pressed);
+        EXPECT_TRUE(seen);
+    }
     HostGUITimer::destroy();
 }
 

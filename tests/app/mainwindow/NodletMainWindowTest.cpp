@@ -528,6 +528,16 @@ TEST_F(NodletMainWindowTest, AutosaveCopiesBesideThePatchAndPostedTextsShowOnce)
     std::thread([this] { window->postStatusText("Plug-in crashed"); }).join();
     window->refreshGUI(10);
     EXPECT_EQ(status(3), "Plug-in crashed");
+
+    // A longer problem line widens the state field to hold it.
+    const std::string line = "TestGain: effProcessReplacing crashed (signal 11); the plug-in is bypassed";
+    window->postStatusText(line.c_str());
+    window->refreshGUI(10);
+    EXPECT_EQ(status(3), line);
+    wxStatusBar* bar = window->GetStatusBar();
+    wxRect field;
+    ASSERT_TRUE(bar->GetFieldRect(3, field));
+    EXPECT_GE(field.width, bar->GetTextExtent(wxString::FromUTF8(line)).x);
 }
 
 // A message still waiting when the main window closes (stacked at start-up

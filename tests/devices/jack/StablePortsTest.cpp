@@ -202,6 +202,9 @@ TEST_F(StablePortsTest, AServerEndedWhileStoppedIsNoticedAndANewServerGetsTheSam
     first_.reset();
     EXPECT_TRUE(GuiTimerPump::runUntil([&] { return log.contains("closing its JACK client"); }, 6.0));
     EXPECT_TRUE(log.contains("the audio server stopped answering"));
+    // Told without a word of playback, which was not going on.
+    EXPECT_TRUE(GuiTimerPump::runUntil([&] { return log.contains(AudioDevice::kServerLostWhileStoppedText); }, 2.0));
+    EXPECT_FALSE(log.contains("Playback was stopped"));
 
     playOnANewServer(before_);
 }

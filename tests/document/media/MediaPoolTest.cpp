@@ -137,9 +137,9 @@ TEST_F(MediaPoolTest, UsersHearOfFilesOfTheirKindAndHeldFilesStay)
 TEST_F(MediaPoolTest, LoadStatuses)
 {
     struct Listener : ProgressListener {
-        void begin(const std::string& title, const std::string& message, int64_t maximum, bool cancellable) override
+        void begin(const std::string& title, const std::string& message, int64_t maximum, Look look) override
         {
-            began = title + "|" + message + "|" + std::to_string(maximum) + (cancellable ? "|cancel" : "");
+            began = title + "|" + message + "|" + std::to_string(maximum) + (look == Look::Cancellable ? "|cancel" : "");
         }
         bool update(int64_t, const std::string&) override { return false; }
         void end() override { ended = true; }

@@ -18,9 +18,10 @@ namespace {
 namespace fs = std::filesystem;
 
 struct PassSteps : ProgressListener {
-    void begin(const std::string& title, const std::string& message, int64_t maximum, bool) override
+    void begin(const std::string& title, const std::string& message, int64_t maximum, Look look) override
     {
-        steps.push_back("begin " + title + "|" + message + "|" + std::to_string(maximum));
+        steps.push_back("begin " + title + "|" + message + "|" + std::to_string(maximum) +
+                        (look == Look::Scan ? "|scan" : ""));
     }
     bool update(int64_t value, const std::string& message) override
     {
@@ -112,7 +113,7 @@ TEST(PluginScannerTest, APassEntersEachCandidateBeforeItsProbeAndSumsUpWhatWentW
     // A candidate that cannot be examined is probed without an entry.
     EXPECT_EQ(order, (std::vector<std::string>{"enter a.so 1", "probe a.so", "enter b.so 1", "probe b.so",
                                                "enter c.so 1", "probe c.so", "probe missing.so"}));
-    EXPECT_EQ(progress.steps.front(), "begin Updating FMT plugins cache|Processing : |4");
+    EXPECT_EQ(progress.steps.front(), "begin Updating FMT plugins cache|Processing : |4|scan");
     EXPECT_EQ(std::count(progress.steps.begin(), progress.steps.end(), "end"), 1) << "ended once";
     EXPECT_EQ(summary, "2 FMT plugin(s) found\n\nThese FMT problems were encountered: \n\n"
                        "caused an error while loading in: " + a + "\n"

@@ -191,9 +191,10 @@ TEST_F(VSTFactoryTest, ReadsTheOlderFileListAndWritesBothAgain)
 
 // What the progress dialog would show.
 struct ProgressSteps : ProgressListener {
-    void begin(const std::string& title, const std::string& message, int64_t maximum, bool cancellable) override
+    void begin(const std::string& title, const std::string& message, int64_t maximum, Look look) override
     {
-        steps.push_back("begin " + title + "|" + message + "|" + std::to_string(maximum) + (cancellable ? "|c" : ""));
+        steps.push_back("begin " + title + "|" + message + "|" + std::to_string(maximum) +
+                        (look == Look::Scan ? "|scan" : ""));
     }
     bool update(int64_t value, const std::string& message) override
     {
@@ -218,7 +219,7 @@ TEST_F(VSTFactoryTest, ProbingShowsItsProgressAndAnUnchangedStartShowsNone)
     progress.steps.clear();
     start().reset();
     ProgressListener::install(previous);
-    EXPECT_EQ(first, (std::vector<std::string>{"begin Updating VST plugins cache|Processing : |2",
+    EXPECT_EQ(first, (std::vector<std::string>{"begin Updating VST plugins cache|Processing : |2|scan",
                                                "0 Processing : " + a, "1 Processing : " + b, "end"}));
     EXPECT_TRUE(progress.steps.empty());
 }

@@ -43,9 +43,10 @@ private:
     int buttons_;
 };
 
-// Only an informational alert with its single "OK" closes by itself; a
-// question or an error is never answered on the user's behalf.
-TEST(MessageDialog, OnlyInformationalSingleButtonAlertsPressThemselves)
+// A single-button alert closes by itself, an error as well as a notice; a
+// question with "Cancel" is never answered on the user's behalf, nor an
+// alert without a button.
+TEST(MessageDialog, SingleButtonAlertsPressOKOnceAfterTheTimeout)
 {
     struct Case {
         int kind;
@@ -54,25 +55,45 @@ TEST(MessageDialog, OnlyInformationalSingleButtonAlertsPressThemselves)
         int expectedPresses;
     } cases[] = {
         {nodlet::MessageDialog::Information, 0, 1, 1},
+        {nodlet::MessageDialog::Error, 0, 1, 1},
+        {nodlet::MessageDialog::Warning, 0, 1, 1},
         {nodlet::MessageDialog::Information, 1, 2, 0},
-        {nodlet::MessageDialog::Error, 0, 1, 0},
-        {nodlet::MessageDialog::Warning, 0, 1, 0},
+        {nodlet::MessageDialog::Error, 1, 2, 0},
         {nodlet::MessageDialog::Information, 0, 0, 0},
     };
     for (const Case& c : cases) {
         nodlet::MessageDialog record("Nodlet", "text", c.kind, c.twoButtons);
         FakeAlert alert(c.buttons);
         record.autoClose = true;
-        record.timeout = 5000;
+        record.timeout = nodlet::MessageDialog::kTimeoutMs;
         record.onGuiIdle(100.0); // before the alert is up: counts, presses nothing
         record.alert->handle = &alert;
         for (int i = 0; i < 73; ++i)
             record.onGuiIdle(1000.0 / 15.0);
         EXPECT_EQ(alert.presses, 0) << "before the timeout, kind " << c.kind;
-        for (int i = 0; i < 10; ++i)
+        for (int i = 0; i < 100; ++i)
             record.onGuiIdle(1000.0 / 15.0);
         EXPECT_EQ(alert.presses, c.expectedPresses) << "kind " << c.kind << " buttons " << c.buttons;
     }
+
+    // At the tick that reaches the timeout; dismissed before it, never.
+    nodlet::MessageDialog exact("Nodlet", "text", nodlet::MessageDialog::Information, 0);
+    FakeAlert alert(1);
+    exact.autoClose = true;
+    exact.timeout = nodlet::MessageDialog::kTimeoutMs;
+    exact.alert->handle = &alert;
+    exact.onGuiIdle(4999.0);
+    EXPECT_EQ(alert.presses, 0);
+    exact.onGuiIdle(1.0);
+    EXPECT_EQ(alert.presses, 1);
+    nodlet::MessageDialog dismissed("Nodlet", "text", nodlet::MessageDialog::Information, 0);
+    dismissed.autoClose = true;
+    dismissed.timeout = nodlet::MessageDialog::kTimeoutMs;
+    dismissed.alert->handle = &alert;
+    dismissed.onGuiIdle(1000.0);
+    dismissed.alert->handle = nullptr;
+    dismissed.onGuiIdle(10000.0);
+    EXPECT_EQ(alert.presses, 1);
 }
 
 } // namespace

@@ -66,6 +66,20 @@ TEST(ValueEntry, DecibelTextAndSliderEntries)
     EXPECT_FALSE(ValueEntry::sliderEntry(linear, "19.99", value));
 }
 
+// The slider's text box is sized to every digit of the larger bound, its
+// sign and six decimals, as "%f" writes a value.
+TEST(ValueEntry, WidestTextHoldsEveryValueInRange)
+{
+    Parameter decay(nullptr, 0, "Decay", 12706.67058, 1.0, 60000.0, 0.01, 1, false, "ms", 3, Parameter::CurveLinear);
+    EXPECT_EQ(ValueEntry::widestText(decay), "88888.888888");
+    std::string shown = ValueEntry::shownText(decay);
+    EXPECT_EQ(shown.size(), ValueEntry::widestText(decay).size()) << shown;
+    Parameter pan(nullptr, 1, "Pan", 0.0, -1.0, 1.0, 0.01, 1, false, "", 2, Parameter::CurveLinear);
+    EXPECT_EQ(ValueEntry::widestText(pan), "-8.888888");
+    Parameter level(nullptr, 2, "Level", 0.0, 0.0, 2.0, 0.01, 1, false, "dB", 2, Parameter::CurveDecibel);
+    EXPECT_EQ(ValueEntry::widestText(level), "-88888.888888");  // "-99999.0" at 0
+}
+
 TEST(ValueEntry, TextBoxEntriesFollowTheDecimals)
 {
     Parameter whole(nullptr, 0, "Count", 3.0, 0.0, 100.0, 1.0, 4, false, "", 0, Parameter::CurveLinear);

@@ -22,6 +22,7 @@
 #include "widgets/controls/text/TextBox.h"
 #include "widgets/generic/FileSelectorPanel.h"
 #include "widgets/generic/GUIGeneric.h"
+#include "widgets/generic/ScrollArea.h"
 #include "widgets/generic/GenericLayout.h"
 #include "widgets/generic/ValueEntry.h"
 #include "widgets/windows/ModuleWindow.h"
@@ -30,6 +31,7 @@
 #include <gtk/gtk.h>
 #include <wx/menu.h>
 #include <wx/scrolwin.h>
+#include <wx/panel.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
@@ -345,6 +347,55 @@ TEST_F(ModuleWindowTest, AValueBoxLeftAsShownKeepsTheValue)
     module.closeGUI();
 }
 
+// A long value fits its box ("12706.670580" was cut at the right).
+TEST_F(ModuleWindowTest, ALongValueFitsItsValueBox)
+{
+    ModuleBench bench;
+    auto& module = bench.load(new TestModule("com.tarvik.test.Envelope", "Envelope"));
+    Parameter* decay = module.addReal("Decay", 12706.67058, 1.0, 60000.0, 0.01, 3);
+    decay->setGUIKind(toGUIKind(Control::Slider));
+    ModuleWindow* window = openModuleWindow(module, frame);
+    pump(200);
+    GUIGeneric* panel = genericPanel(window);
+    ASSERT_NE(panel, nullptr);
+    TextBox* box = panel->textBoxOfSlider(panel->parameterTable().at(decay->getId()).controlId);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->GetValue(), "12706.670580");
+    // The field's frame and padding take more than 20 pixels besides the text.
+    EXPECT_GE(box->GetSize().x, box->GetTextExtent(box->GetValue()).x + 20);
+    screenshot(window, "long-value-box");
+    module.closeGUI();
+}
+
+// A content that fits the display has no scroll bars, also while the area
+// is squeezed below it: a window manager first gives a module window less
+// room than its least size (room for the title bar), and bars put into the
+// few pixels left made the toolkit warn (bars, a one-row panel's check box
+// a pixel high). A content past the display scrolls that way.
+TEST_F(ModuleWindowTest, AScrollAreaScrollsOnlyAContentPastTheDisplay)
+{
+    auto* holder = new wxPanel(frame);
+    auto* area = new ScrollArea(holder, wxVSCROLL | wxHSCROLL);
+    auto* content = new wxBoxSizer(wxVERTICAL);
+    content->Add(206, 43);
+    EXPECT_EQ(area->holdContent(content, 10, 10), wxSize(206, 43));
+    EXPECT_EQ(area->GetVirtualSize(), wxSize(206, 43));
+    area->SetSize(206, 36);
+    pump(100);
+    EXPECT_EQ(area->GetClientSize(), wxSize(206, 36));
+
+    auto* wide = new ScrollArea(holder, wxVSCROLL | wxHSCROLL);
+    auto* row = new wxBoxSizer(wxVERTICAL);
+    row->Add(5000, 43);
+    const wxSize shown = wide->holdContent(row, 10, 10);
+    EXPECT_LT(shown.x, 5000);
+    int stepX = 0, stepY = 0;
+    wide->GetScrollPixelsPerUnit(&stepX, &stepY);
+    EXPECT_EQ(stepX, 10);
+    EXPECT_EQ(stepY, 0);
+    holder->Destroy();
+}
+
 TEST_F(ModuleWindowTest, GenericPanelLayoutEntriesAndLights)
 {
     ModuleBench bench;
@@ -497,6 +548,36 @@ TEST_F(ModuleWindowTest, AWindowOpenedAtASavedRectangleReportsItAtOnceAndOnceSet
         EXPECT_EQ(text(window->getGeometry()), text(wanted));
         module.closeGUI();
     }
+}
+
+// A bar control that changes its size (the preset choice taking a name)
+// refits the bar, not the frame the user enlarged.
+TEST_F(ModuleWindowTest, AnEnlargedWindowKeepsItsSizeWhenABarControlChangesSize)
+{
+    ScratchFolder scratch;
+    PresetFileStore::install();
+    ModuleBench bench;
+    auto& module = bench.load(new EveryKindModule);
+    ModuleWindow* window = openModuleWindow(module, frame);
+    pump(300);
+    const wxSize enlarged = window->GetSize() + wxSize(120, 90);
+    window->SetSize(enlarged);
+    pump(300);
+    ASSERT_EQ(window->GetSize(), enlarged);
+    module.addPreset(false, true);
+    module.renamePreset(0, "Soft");
+    window->updatePresetControls();
+    pump(300);
+    EXPECT_EQ(window->GetSize(), enlarged);
+    // A bar wider than the window widens it, and only that.
+    module.renamePreset(0, std::string(60, 'W'));
+    window->updatePresetControls();
+    pump(300);
+    EXPECT_GT(window->GetSize().x, enlarged.x);
+    EXPECT_EQ(window->GetSize().y, enlarged.y);
+    EXPECT_GE(window->GetClientSize().x, window->getPresetsBar()->GetSize().x);
+    module.closeGUI();
+    PresetFileStore::uninstall();
 }
 
 TEST_F(ModuleWindowTest, PresetsAddStoreRecallSaveAndLoadThroughTheWindow)

@@ -14,6 +14,7 @@
 
 #include <wx/bmpbuttn.h>
 #include <wx/checkbox.h>
+#include <wx/image.h>
 
 #include <algorithm>
 #include <memory>
@@ -245,6 +246,31 @@ TEST_F(StepSequencerWindowTest, PlayCursorFollowsThePositionButNotEdits)
     blocks(3);
     canvas->OnIdle(120);
     ASSERT_TRUE(waitUntil([&] { return canvas->cursorPaints() > before; }));
+}
+
+// A canvas wider than its 32 steps shows the panel's colour beyond them,
+// not black.
+TEST_F(StepSequencerWindowTest, BeyondTheStepsTheCanvasShowsThePanelColour)
+{
+    open();
+    auto* frameWindow = dynamic_cast<wxWindow*>(window);
+    frameWindow->SetSize(frameWindow->GetSize() + wxSize(300, 0));
+    pump(300);
+    SequencerCanvas* canvas = panel->canvas();
+    const int gridWidth = StepGridEditor::kLeftMargin + 32 * StepGridEditor::kStepWidth + 10;
+    ASSERT_GT(canvas->GetClientSize().x, gridWidth + 60);
+    const std::string path = screenshot(canvas, "step-sequencer-wide");
+    ASSERT_FALSE(path.empty());
+    const wxImage shot(wxString::FromUTF8(path), wxBITMAP_TYPE_PNG);
+    ASSERT_TRUE(shot.IsOk());
+    const wxPoint inside = canvas->ClientToScreen(wxPoint(0, 0)) - canvas->GetScreenPosition();
+    // Inside a row of the view, off its lines (the view scrolls by rows).
+    const int y = inside.y + StepGridEditor::kTopMargin + 10 * canvas->editor().rowHeight() + 8;
+    const wxColour panelColour = panel->GetBackgroundColour();
+    const auto level = [&](int x) { return shot.GetRed(x, y) + shot.GetGreen(x, y) + shot.GetBlue(x, y); };
+    EXPECT_LT(level(inside.x + StepGridEditor::kLeftMargin + 8), 30) << "the grid stays black";
+    const int beyond = inside.x + gridWidth + 30;
+    EXPECT_EQ(wxColour(shot.GetRed(beyond, y), shot.GetGreen(beyond, y), shot.GetBlue(beyond, y)), panelColour);
 }
 
 TEST_F(StepSequencerWindowTest, CursorSettingTurnsItOff)

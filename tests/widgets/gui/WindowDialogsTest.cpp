@@ -98,9 +98,9 @@ TEST_F(ProgressDialogTest, ALargePatchLoadsUnderTheProgressDialog)
     ASSERT_EQ(ProgressListener::installed(), &DialogProgress::instance());
     // Forwards to the installed dialog and looks at it half-way.
     struct Watch : ProgressListener {
-        void begin(const std::string& title, const std::string& message, int64_t maximum, bool cancellable) override
+        void begin(const std::string& title, const std::string& message, int64_t maximum, Look look) override
         {
-            DialogProgress::instance().begin(title, message, maximum, cancellable);
+            DialogProgress::instance().begin(title, message, maximum, look);
         }
         bool update(int64_t value, const std::string& message) override
         {
@@ -146,7 +146,7 @@ TEST_F(ProgressDialogTest, ALargePatchLoadsUnderTheProgressDialog)
     EXPECT_EQ(DialogProgress::instance().dialog(), nullptr);
 
     // Cancellable tasks get the loaders' dialog with its Cancel button.
-    DialogProgress::instance().begin("MediaPool loading...", "take.wav", 4000000000LL, true);
+    DialogProgress::instance().begin("MediaPool loading...", "take.wav", 4000000000LL, ProgressListener::Look::Cancellable);
     ASSERT_NE(DialogProgress::instance().dialog(), nullptr);
     EXPECT_NE(DialogProgress::instance().dialog()->cancelButton(), nullptr);
     EXPECT_TRUE(DialogProgress::instance().update(2000000000LL, ""));
@@ -188,11 +188,20 @@ Shown shownNow(wxWindow* window, const std::string& name)
     return shown;
 }
 
-TEST_F(ProgressDialogTest, AScanWaitingForItsProbeKeepsTheDialogPaintedAndItsClockGoing)
+// A scan's dialog: the message and the bar, no times and no button, 600 x
+// 180; it keeps painting while the probe holds the GUI thread.
+TEST_F(ProgressDialogTest, AScanWaitingForItsProbeKeepsItsWideDialogPainted)
 {
     DialogProgress& progress = DialogProgress::instance();
-    progress.begin("Updating VST plugins cache", "Processing : ", 3, false);
-    ASSERT_NE(progress.dialog(), nullptr);
+    progress.begin("Updating VST plugins cache", "Processing : ", 3, ProgressListener::Look::Scan);
+    wxwxProgressDialog* dialog = progress.dialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->elapsedLabel(), nullptr);
+    EXPECT_EQ(dialog->estimatedLabel(), nullptr);
+    EXPECT_EQ(dialog->remainingLabel(), nullptr);
+    EXPECT_EQ(dialog->cancelButton(), nullptr);
+    EXPECT_EQ(dialog->state(), wxwxProgressDialog::Uncancellable);
+    EXPECT_EQ(dialog->GetSize(), wxSize(DialogProgress::kScanWidth, DialogProgress::kScanHeight));
     progress.update(0, "Processing : /usr/lib/vst/slow-to-load.so");
     // The probe holds the GUI thread 1.1 s; the scan hands out a share
     // every 40 ms as the probe runner does.
@@ -201,13 +210,19 @@ TEST_F(ProgressDialogTest, AScanWaitingForItsProbeKeepsTheDialogPaintedAndItsClo
         std::this_thread::sleep_for(std::chrono::milliseconds(40));
         progress.idle();
     }
-    const Shown shown = shownNow(progress.dialog(), "scan-progress-waiting");
+    const Shown shown = shownNow(dialog, "scan-progress-waiting");
     EXPECT_GT(shown.light, 0.5);   // the dialog's face
-    EXPECT_GT(shown.dark, 0.005);  // its texts
-    // The clock went on while the probe held the thread (a loaded machine
-    // may read a second or two more).
-    const wxString elapsed = progress.dialog()->elapsedLabel()->GetLabel();
-    EXPECT_TRUE(elapsed.StartsWith("0:00:0") && elapsed != "0:00:00") << elapsed;
+    EXPECT_GT(shown.dark, 0.002);  // its text
+    EXPECT_EQ(dialog->gauge()->GetSize().x, dialog->GetClientSize().x - 32);
+    EXPECT_TRUE(progress.update(3, ""));
+    EXPECT_FALSE(dialog->IsShown());
+    progress.end();
+
+    // The other tasks keep their times.
+    progress.begin("Updating groups cache", "Processing: ", 3, ProgressListener::Look::Timed);
+    ASSERT_NE(progress.dialog(), nullptr);
+    EXPECT_NE(progress.dialog()->elapsedLabel(), nullptr);
+    EXPECT_EQ(progress.dialog()->cancelButton(), nullptr);
     progress.end();
 }
 

@@ -2,6 +2,8 @@
 
 #include "widgets/GuiFonts.h"
 
+#include <algorithm>
+
 #include <wx/accel.h>
 #include <wx/menuitem.h>
 
@@ -23,6 +25,20 @@ TextBox::TextBox(wxWindow* parent, wxWindowID id, const wxString& value, const w
     Bind(wxEVT_CHAR_HOOK, &TextBox::onCharHook, this);
     Bind(wxEVT_TEXT, &TextBox::onText, this);
     shown_ = GetValue();
+}
+
+void TextBox::fitText(const wxString& widest)
+{
+    widest_ = widest;
+    InvalidateBestSize();
+}
+
+wxSize TextBox::DoGetBestSize() const
+{
+    wxSize best = wxTextCtrl::DoGetBestSize();
+    if (!widest_.empty())
+        best.x = std::max(best.x, GetSizeFromTextSize(GetTextExtent(widest_).x).x);
+    return best;
 }
 
 void TextBox::setPasteMenuItem(wxMenuItem* item)

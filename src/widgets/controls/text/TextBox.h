@@ -27,6 +27,10 @@ public:
     TextBox(wxWindow* parent, wxWindowID id, const wxString& value, const wxSize& size = wxDefaultSize,
             long style = 0);
 
+    // The field's best width holds this text (the widest value it shows),
+    // measured whenever the toolkit asks, so also once it is on screen.
+    void fitText(const wxString& widest);
+
     // The main window's Paste item (its shortcut is Ctrl+V); null for none.
     static void setPasteMenuItem(wxMenuItem* item);
     static wxMenuItem* pasteMenuItem();
@@ -36,7 +40,12 @@ public:
     bool CanUndo() const override;
     bool CanRedo() const override;
 
+protected:
+    wxSize DoGetBestSize() const override;
+
 private:
+    wxString widest_;
+
     void onSetFocus(wxFocusEvent& event);
     void onKillFocus(wxFocusEvent& event);
     void onCharHook(wxKeyEvent& event);
