@@ -291,6 +291,8 @@ TEST_F(DeviceManagerTest, PlayLetsAWorkerWhoseModuleThrewRunItsModulesAgain)
     ASSERT_TRUE(pass());
     EXPECT_GE(runs, 2);
     pool->removeFromWorker(0, &module);
+    // The workers end with the test: none is left starting beside the next.
+    DSPWorkerThreadPool::destroy();
 }
 
 // A device that failed to start (or was taken away) leaves nothing running:
