@@ -231,6 +231,16 @@ TEST(FrameGeometry, TheFirstMainWindowFillsMostOfTheWorkArea)
     const FrameGeometry::Plan larger = FrameGeometry::planRestore("MediaPool", {20, 30, 1200, 900}, anywhere, {0, 0, 700, 500});
     EXPECT_EQ(larger.apply.w, 700);
     EXPECT_EQ(larger.apply.h, 500);
+    EXPECT_EQ(larger.apply.x, 0);
+    EXPECT_EQ(larger.apply.y, 25);  // below the top bar, as every stored place
+    // A place that leaves the window past this display's edges moves in;
+    // one on another display stays.
+    const FrameGeometry::Plan low = FrameGeometry::planRestore("TopFrame", {90, 400, 600, 300}, anywhere, {0, 0, 700, 500});
+    EXPECT_EQ(low.apply.x, 90);
+    EXPECT_EQ(low.apply.y, 200);
+    const FrameGeometry::Plan other = FrameGeometry::planRestore("TopFrame", {1800, 400, 600, 300}, anywhere, {0, 0, 700, 500});
+    EXPECT_EQ(other.apply.x, 1800);
+    EXPECT_EQ(other.apply.y, 400);
 }
 
 TEST(StatusTextQueue, KeepsOrderDropsWhenFullAndCutsLongTexts)

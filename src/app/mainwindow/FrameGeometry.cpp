@@ -192,6 +192,15 @@ FrameGeometry::Plan FrameGeometry::planRestore(const std::string& name, Rect sto
     if (workArea.w > 0 && workArea.h > 0 && stored.w >= 0 && stored.h >= 0) {
         stored.w = std::min(stored.w, workArea.w);
         stored.h = std::min(stored.h, stored.x == -1 ? workArea.h - kMinCentredTop : workArea.h);
+        // A place on this display that would leave part of the window past
+        // its right or bottom edge moves in (a place on another display
+        // stays as it is).
+        const bool onThisDisplay = stored.x >= workArea.x && stored.x < workArea.x + workArea.w &&
+                                   stored.y >= workArea.y && stored.y < workArea.y + workArea.h;
+        if (stored.x != -1 && stored.y != -1 && onThisDisplay) {
+            stored.x = std::max(workArea.x, std::min(stored.x, workArea.x + workArea.w - stored.w));
+            stored.y = std::max(workArea.y, std::min(stored.y, workArea.y + workArea.h - stored.h));
+        }
     }
     if (stored.y >= 0 && stored.y <= 24)
         stored.y = 25;
