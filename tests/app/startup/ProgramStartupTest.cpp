@@ -46,6 +46,16 @@ NodletMainWindow* mainWindow()
     return dynamic_cast<NodletMainWindow*>(wxTheApp->GetTopWindow());
 }
 
+// Opens the palette as its tool-bar button does, when it is closed.
+void showPalette(NodletMainWindow& window, NodletsTree& palette)
+{
+    if (palette.isOpen())
+        return;
+    wxCommandEvent toggle(wxEVT_MENU, 1011);
+    window.GetEventHandler()->ProcessEvent(toggle);
+    GuiTest::pump(200);
+}
+
 // Every seam the started program must have filled holds the program's own
 // implementation, and start-up names each empty one in the log.
 TEST_F(ProgramStartup, EverySeamHoldsTheProgramsOwn)
@@ -177,11 +187,7 @@ TEST_F(ProgramStartup, CtrlVInThePaletteSearchFieldPastesText)
     EXPECT_EQ(TextBox::pasteMenuItem(), paste);
     NodletsTree* palette = window->palette();
     ASSERT_NE(palette, nullptr);
-    if (!palette->isOpen()) {
-        wxCommandEvent toggle(wxEVT_MENU, 1011);
-        window->GetEventHandler()->ProcessEvent(toggle);
-        GuiTest::pump(200);
-    }
+    showPalette(*window, *palette);
     auto* document = dynamic_cast<NodletDocument*>(NodletApp::instance()->getDocument());
     ASSERT_NE(document, nullptr);
     NodletGroup* root = document->getRoot();
@@ -216,11 +222,7 @@ TEST_F(ProgramStartup, EditKeysInThePaletteSearchFieldActOnItsText)
     ASSERT_NE(window, nullptr);
     NodletsTree* palette = window->palette();
     ASSERT_NE(palette, nullptr);
-    if (!palette->isOpen()) {
-        wxCommandEvent toggle(wxEVT_MENU, 1011);
-        window->GetEventHandler()->ProcessEvent(toggle);
-        GuiTest::pump(200);
-    }
+    showPalette(*window, *palette);
     NodletGroup* root = dynamic_cast<NodletDocument*>(NodletApp::instance()->getDocument())->getRoot();
     EditHistory* history = EditHistory::of(NodletApp::instance());
     ASSERT_NE(history, nullptr);
