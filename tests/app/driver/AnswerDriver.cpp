@@ -116,22 +116,6 @@ bool dismiss(Display* display, const std::string& title)
     return true;
 }
 
-Window activeWindow(Display* display)
-{
-    Atom type;
-    int format;
-    unsigned long count = 0, after;
-    unsigned char* data = nullptr;
-    Window active = 0;
-    if (XGetWindowProperty(display, DefaultRootWindow(display), XInternAtom(display, "_NET_ACTIVE_WINDOW", False), 0,
-                           1, False, XA_WINDOW, &type, &format, &count, &after, &data) == Success && data) {
-        if (count == 1)
-            active = reinterpret_cast<Window*>(data)[0];
-        XFree(data);
-    }
-    return active;
-}
-
 // The question stands above the others and has the focus, and stays so.
 bool inFront(Display* display, Window question)
 {

@@ -37,22 +37,6 @@ void sleepMs(int ms)
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
-Window activeWindow(Display* display)
-{
-    Atom type;
-    int format;
-    unsigned long count = 0, after;
-    unsigned char* data = nullptr;
-    Window active = 0;
-    if (XGetWindowProperty(display, DefaultRootWindow(display), XInternAtom(display, "_NET_ACTIVE_WINDOW", False), 0,
-                           1, False, XA_WINDOW, &type, &format, &count, &after, &data) == Success && data) {
-        if (count == 1 && format == 32)
-            active = Window(*reinterpret_cast<unsigned long*>(data));
-        XFree(data);
-    }
-    return active;
-}
-
 // What a pager or task bar sends to switch to a window.
 void requestActivation(Display* display, Window window)
 {

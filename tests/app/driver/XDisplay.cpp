@@ -217,4 +217,20 @@ Display* openDisplay()
     return display;
 }
 
+Window activeWindow(Display* display)
+{
+    Atom type;
+    int format;
+    unsigned long count = 0, after;
+    unsigned char* data = nullptr;
+    Window active = 0;
+    if (XGetWindowProperty(display, DefaultRootWindow(display), XInternAtom(display, "_NET_ACTIVE_WINDOW", False), 0,
+                           1, False, XA_WINDOW, &type, &format, &count, &after, &data) == Success && data) {
+        if (count == 1 && format == 32)
+            active = Window(*reinterpret_cast<unsigned long*>(data));
+        XFree(data);
+    }
+    return active;
+}
+
 } // namespace xdisplay

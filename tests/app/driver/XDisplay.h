@@ -25,6 +25,8 @@ bool hasWindowManager(Display* display);
 Window waitFor(Display* display, const std::function<bool(const Found&)>& pred, double seconds);
 bool savePng(Display* display, Window window, const std::string& path);
 void requestClose(Display* display, Window window);
+// The window the window manager says is active (_NET_ACTIVE_WINDOW), or 0.
+Window activeWindow(Display* display);
 // The title of the tip of the day the program shows after start-up.
 inline constexpr const char* kTipOfTheDayTitle = "Tip of the Day";
 // Waits up to the time for the tip of the day, saves it as a PNG (unless
