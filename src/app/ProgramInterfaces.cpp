@@ -58,9 +58,6 @@ std::vector<Interface> ProgramInterfaces::list()
     constexpr const char* kModuleHooks = "hooks of a module type, which each type overrides as it needs";
     return {
         // Cast targets.
-        none("PinRebuilder", "the modules whose pins change while loaded are plug-in hosts, which relink "
-                             "themselves (IOChangeRelinker): the canvas asks them when a module does not rebuild "
-                             "its pins"),
         Interface{"IOChangeRelinker", "NodletVST, NodletVST3, NodletAU",
                   std::is_base_of_v<IOChangeRelinker, NodletVST> && std::is_base_of_v<IOChangeRelinker, NodletVST3>
                       && std::is_base_of_v<IOChangeRelinker, NodletAU>,

@@ -5,8 +5,8 @@
 namespace tarvik {
 
 // The interfaces the lower layers declare for the program's classes: an
-// abstract class the core looks for with a cast (PinRebuilder,
-// IOChangeRelinker), and a virtual whose default does nothing or answers a
+// abstract class the core looks for with a cast (IOChangeRelinker,
+// CommandCanvas), and a virtual whose default does nothing or answers a
 // constant (CommandCanvas::enableParentButton). Each is implemented by a
 // class the program builds, which the compiler answers (the class derives
 // from the interface, or declares the function itself), or is named with the

@@ -5,9 +5,7 @@
 #include "editor/canvas/Connector.h"
 #include "editor/canvas/Scene.h"
 #include "engine/services/CanvasLink.h"
-#include "engine/services/PinRebuilder.h"
 #include "model/groups/NodletGroup.h"
-#include "model/parameters/Parameter.h"
 #include "util/Log.h"
 #include "widgets/skin/Skin.h"
 
@@ -62,23 +60,6 @@ void addLinkCables(Scene& scene)
 
 namespace {
 
-// The new index of a pin: the first new pin of the old one's signal type and
-// index within the type; -1 when there is none.
-int32_t remapPin(const std::vector<PinInfo>& before, const std::vector<PinInfo>& after, int32_t index)
-{
-    if (index < 0 || size_t(index) >= before.size())
-        return -1;
-    const PinInfo& old = before[size_t(index)];
-    for (const PinInfo& pin : after)
-        if (pin.type == old.type && pin.indexInType == old.indexInType)
-            return pin.index;
-    return -1;
-}
-
-} // namespace
-
-namespace {
-
 // The module's place on the scene while its pins are rebuilt.
 struct TakenBodies {
     bool had = false;
@@ -125,52 +106,19 @@ void putBackOnScene(Scene& scene, Nodlet* module, NodletGroup& group, const Take
     }
 }
 
-// Unlinks the module, lets it rebuild its pins and links again every link
-// whose pin remains (same signal type and index within the type).
-void relinkRebuilt(NodletGroup& group, Nodlet* module, PinRebuilder& rebuilder, const std::vector<Link>& links)
-{
-    for (const Link& link : links)
-        group.unlinkNodlets(link, true);
-    const std::vector<PinInfo> oldInputs = module->getConnectors(0);
-    const std::vector<PinInfo> oldOutputs = module->getConnectors(1);
-    rebuilder.rebuildPins();
-    const std::vector<PinInfo> newInputs = module->getConnectors(0);
-    const std::vector<PinInfo> newOutputs = module->getConnectors(1);
-    const std::string& uid = module->uidRef();
-    for (Link link : links) {
-        bool mapped;
-        if (link.producerUID == uid) {
-            link.producerOutput = remapPin(oldOutputs, newOutputs, link.producerOutput);
-            mapped = link.producerOutput >= 0;
-        } else {
-            link.listenerInput = remapPin(oldInputs, newInputs, link.listenerInput);
-            mapped = link.listenerInput >= 0;
-        }
-        if (mapped)
-            group.linkNodlets(link, true);
-    }
-    if (Parameter* fades = module->getParameter(Nodlet::ParamUseFades))
-        module->setParameterBool(fades, true);
-    module->setProcessingMode(Nodlet::ModeProcess, false);
-}
-
 } // namespace
 
 bool rebuildModulePins(Scene* scene, Nodlet* module)
 {
-    auto* rebuilder = dynamic_cast<PinRebuilder*>(module);
     // A plug-in host relinks itself: its latency pin follows its channels.
-    auto* relinker = rebuilder ? nullptr : dynamic_cast<IOChangeRelinker*>(module);
+    auto* relinker = dynamic_cast<IOChangeRelinker*>(module);
     NodletGroup* group = module ? module->getParentGroup() : nullptr;
-    if ((!rebuilder && !relinker) || !group)
+    if (!relinker || !group)
         return false;
     std::vector<Link> links;
     NodletGroup::getLinksOf(group->getLinks(), module->uidRef(), links);
     const TakenBodies taken = scene ? takeOffScene(*scene, module, links) : TakenBodies{};
-    if (relinker)
-        relinker->relinkAfterIOChange();
-    else
-        relinkRebuilt(*group, module, *rebuilder, links);
+    relinker->relinkAfterIOChange();
     if (scene)
         putBackOnScene(*scene, module, *group, taken);
     return true;

@@ -20,14 +20,14 @@ void addGroupPins(Scene& scene, double backingScale);
 // on the scene leaves no cable.
 void addLinkCables(Scene& scene);
 
-// The module's links, pins and bodies after its pins changed: its links
-// are unlinked (their cables deleted), the module rebuilds its pins, its
-// bodies are made again at their places, and every link whose pin still
-// exists (same signal type and index within the type) is made again with
-// its cable. scene is null when the module is not shown. The module then
-// processes (mode 0) with fades. A plug-in host (IOChangeRelinker) does the
-// unlinking, rebuilding and linking itself; the scene follows. False when
-// the module can do neither (nothing is changed).
+// The module's cables and bodies after its pins changed: the cables of its
+// links and its bodies leave the scene, the module (a plug-in host,
+// IOChangeRelinker) unlinks, rebuilds its pins and links again every link
+// whose pin still exists (same signal type and index within the type; the
+// latency pin's links follow it) and processes with fades, then its bodies
+// are made again at their places with a cable for every link it has now.
+// scene is null when the module is not shown. False when the module cannot
+// relink itself (nothing is changed).
 bool rebuildModulePins(Scene* scene, Nodlet* module);
 
 } // namespace tarvik

@@ -1,6 +1,7 @@
 #include "editor/canvas/CanvasTestSupport.h"
 #include "editor/canvas/SceneFilling.h"
-#include "engine/services/PinRebuilder.h"
+#include "engine/services/CanvasLink.h"
+#include "hosts/common/PluginRelink.h"
 
 #include <gtest/gtest.h>
 
@@ -80,11 +81,17 @@ TEST_F(SceneFillingTest, BodiesForEveryChildAndCablesOnlyForLinksWithBothPins)
         EXPECT_TRUE(child->isValid());
 }
 
-// Pins that change on request, as a hosted plug-in's do.
-class ChangingModule : public CanvasModule, public PinRebuilder {
+// Pins that change on request, relinked as a hosted plug-in relinks them.
+class ChangingModule : public CanvasModule, public IOChangeRelinker {
 public:
     ChangingModule() : CanvasModule("Plug", "com.tarvik.test.Plug", 2, 2) {}
-    void rebuildPins() override
+    void relinkAfterIOChange() override
+    {
+        relinkAroundRebuild(*this, [this] { rebuildPins(); }, [this] { return getNumOutputs(SignalSample); });
+        setUseFades(true);
+        setProcessingMode(ModeProcess, false);
+    }
+    void rebuildPins()
     {
         freeBuffers();
         setChannels(SignalSample, sampleIns, sampleOuts);

@@ -9,7 +9,8 @@
 #include "engine/NodletInstance.h"
 #include "engine/idle/HostGUITimer.h"
 #include "engine/services/CommandProcessor.h"
-#include "engine/services/PinRebuilder.h"
+#include "engine/services/CanvasLink.h"
+#include "hosts/common/PluginRelink.h"
 #include "platform/preferences/Settings.h"
 #include "model/groups/NodletGroup.h"
 #include "model/registry/Factory.h"
@@ -98,14 +99,19 @@ private:
 };
 
 // Two outputs that become four on request, as a hosted plug-in's may.
-class GrowingModule : public PinsModule, public PinRebuilder {
+class GrowingModule : public PinsModule, public IOChangeRelinker {
 public:
     GrowingModule() : PinsModule("com.tarvik.test.Plug", "Plug") { with(SignalSample, 1, 2); }
-    void rebuildPins() override
+    void relinkAfterIOChange() override
     {
-        freeBuffers();
-        setChannels(SignalSample, 1, 4);
-        allocateConnectors();
+        relinkAroundRebuild(
+            *this,
+            [this] {
+                freeBuffers();
+                setChannels(SignalSample, 1, 4);
+                allocateConnectors();
+            },
+            [this] { return getNumOutputs(SignalSample); });
     }
 };
 
