@@ -161,6 +161,7 @@ void BlockSchedule::buildHotEntries()
         hot_.push_back(h);
         eventLanes_.push_back(e.events ? NodletRunState::eventLaneLines(*e.module) : EventLaneLines{});
     }
+    coldBlocks_ = kColdBlocks;
     // Copies of the last record past the end, so the fetches ahead need no
     // test of where the walk ends (they ask for the last entry's lines again).
     static_assert(kPrefetchSmallAhead >= kPrefetchAhead && kPrefetchSmallAhead >= kPrefetchLanes);
@@ -467,15 +468,22 @@ bool BlockSchedule::smallBlocks() const
     return dspInfo_ && dspInfo_->bufferSize <= kSmallBlock;
 }
 
+template <bool Early>
+void BlockSchedule::walk(uint32_t from, uint32_t to, uint64_t stamp) const
+{
+    if (smallBlocks())
+        runEntries<Early, true>(from, to, stamp);
+    else if (coldBlocks_ > 0)
+        runEntries<Early, false, true>(from, to, stamp);
+    else
+        runEntries<Early, false>(from, to, stamp);
+}
+
 void BlockSchedule::runBeforeWorkers(uint64_t stamp) const
 {
     earlyStopped_ = false;
-    if (firstMain_ > 0) {
-        if (smallBlocks())
-            runEntries<true, true>(0, firstMain_, stamp);
-        else
-            runEntries<true, false>(0, firstMain_, stamp);
-    }
+    if (firstMain_ > 0)
+        walk<true>(0, firstMain_, stamp);
 }
 
 void BlockSchedule::runAfterWorkers(uint64_t stamp) const
@@ -484,11 +492,9 @@ void BlockSchedule::runAfterWorkers(uint64_t stamp) const
     // late is waited for), so the rest of the walk reads it done.
     if (earlyStopped_)
         catchUpEarly(stamp);
-    const auto to = static_cast<uint32_t>(entries_.size());
-    if (smallBlocks())
-        runEntries<false, true>(firstMain_, to, stamp);
-    else
-        runEntries<false, false>(firstMain_, to, stamp);
+    walk<false>(firstMain_, static_cast<uint32_t>(entries_.size()), stamp);
+    if (coldBlocks_ > 0)
+        --coldBlocks_;
 }
 
 // Holds the claim of a module walked before the workers: a worker late from
@@ -527,34 +533,40 @@ inline void pointInputs(Nodlet& m, const Input* in, uint32_t count)
 // every clear and gathering. Small blocks instead ask for the module's first
 // line (the vtable pointer) and, nearer, its output lane array and the first
 // lines of its type's own fields (the input lane array the walk only
-// writes). Always inline: a call that only asks for memory counts as one
+// writes). A cold walk (a schedule's first block, each line a wait on
+// memory or on the builder's cache) asks for both, to write where it
+// writes. Always inline: a call that only asks for memory counts as one
 // without effect and is dropped.
 // The records run on past the walk's last entry (buildHotEntries), so no
 // test of the end is needed.
-template <bool Small, class Hot, class Lanes>
+template <bool Small, bool Cold, class Hot, class Lanes>
 [[gnu::always_inline]] inline void fetchAhead(const Hot* at, const Lanes* lanes)
 {
-    if (!Small) {
-        const Hot& ahead = at[kPrefetchAhead];
+    if (Small || Cold) {
+        constexpr int kWrite = Cold ? 1 : 0;  // the stamp, lent outputs, set-up
+        const Hot& ahead = at[kPrefetchSmallAhead];
+        __builtin_prefetch(ahead.module, 0, 3);
+        __builtin_prefetch(NodletRunState::hotLine(*ahead.module), kWrite, 3);
+        __builtin_prefetch(ahead.state, 1, 3);
+        const Hot& near = at[kPrefetchLanes];
+        __builtin_prefetch(near.outputLanes, kWrite, 3);
+        const char* body = reinterpret_cast<const char*>(near.module) + near.ownFields;
+        __builtin_prefetch(body, kWrite, 3);
+        __builtin_prefetch(body + 64, kWrite, 3);
+    }
+    if (Small)
+        return;
+    const Hot& ahead = at[kPrefetchAhead];
+    if (!Cold) {
         __builtin_prefetch(NodletRunState::hotLine(*ahead.module), 0, 3);
         __builtin_prefetch(ahead.state, 1, 3);
-        if (ahead.events) {
-            const Lanes& l = lanes[kPrefetchAhead];
-            __builtin_prefetch(l.first, 1, 3);
-            if (l.second)
-                __builtin_prefetch(l.second, 1, 3);
-        }
-        return;
     }
-    const Hot& ahead = at[kPrefetchSmallAhead];
-    __builtin_prefetch(ahead.module, 0, 3);
-    __builtin_prefetch(NodletRunState::hotLine(*ahead.module), 0, 3);
-    __builtin_prefetch(ahead.state, 1, 3);
-    const Hot& near = at[kPrefetchLanes];
-    __builtin_prefetch(near.outputLanes, 0, 3);
-    const char* body = reinterpret_cast<const char*>(near.module) + near.ownFields;
-    __builtin_prefetch(body, 0, 3);
-    __builtin_prefetch(body + 64, 0, 3);
+    if (ahead.events) {
+        const Lanes& l = lanes[kPrefetchAhead];
+        __builtin_prefetch(l.first, 1, 3);
+        if (l.second)
+            __builtin_prefetch(l.second, 1, 3);
+    }
 }
 
 } // namespace
@@ -625,7 +637,7 @@ void BlockSchedule::runPulled(const Entry& e, uint64_t stamp)
         e.state->runPulled(stamp);
 }
 
-template <bool Early, bool Small>
+template <bool Early, bool Small, bool Cold>
 void BlockSchedule::runEntries(uint32_t from, uint32_t to, uint64_t stamp) const
 {
     const uint32_t n = dspInfo_ ? dspInfo_->bufferSize : 0;
@@ -637,7 +649,7 @@ void BlockSchedule::runEntries(uint32_t from, uint32_t to, uint64_t stamp) const
     const EventLaneLines* lanes = eventLanes_.data() + from;
     for (const HotEntry* at = first + from, *last = first + to; at != last; ++at, ++lanes) {
         const HotEntry& h = *at;
-        fetchAhead<Small>(at, lanes);
+        fetchAhead<Small, Cold>(at, lanes);
         // Done for the stamp (run ahead), or busy on a late worker: the
         // walk stops there, and the items that read what it left run that
         // part once the module is free (catchUpEarly), so none of it runs

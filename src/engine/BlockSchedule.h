@@ -364,10 +364,19 @@ private:
     // Small: blocks of kSmallBlock samples or fewer, whose arithmetic is
     // too short to hide the walk's waits on each module's lines: the walk
     // asks for more of them, further ahead.
+    // Cold: the schedule's first blocks (kColdBlocks) in larger blocks: the
+    // modules' lines lie in no cache of the driving thread (a module built
+    // anew, by the thread that built it), so the walk asks for what small
+    // blocks ask for too. The blocks after keep the steady walk's fetches,
+    // which the caches then serve.
     // On a line of its own, so the walk's loop lies on the same lines
     // whatever code comes before it in the program.
-    template <bool Early, bool Small>
+    template <bool Early, bool Small, bool Cold = false>
     [[gnu::aligned(64)]] void runEntries(uint32_t from, uint32_t to, uint64_t stamp) const;
+    // Both halves of a block's walk, by the block's size and whether it is
+    // one of the first.
+    template <bool Early>
+    void walk(uint32_t from, uint32_t to, uint64_t stamp) const;
     // An entry off the hot record's path, run by its kind's function: false
     // when the sums after it are left out (its driver runs it later).
     bool runOther(const Entry& e, uint64_t stamp, uint32_t n, bool lend, Lent*& lent) const;
@@ -389,6 +398,7 @@ private:
     void addAfter(const Accumulation* first, uint32_t count, uint32_t n) const;
     [[gnu::noinline]] void addSmallAfter(const Accumulation* first, uint32_t count, uint32_t n) const;
     static constexpr uint32_t kSmallBlock = 16;
+    static constexpr uint32_t kColdBlocks = 1;
     bool smallBlocks() const;
 
     // Points the entry's sample inputs at their blocks, summing the sums
@@ -497,6 +507,9 @@ private:
     // The driver's: this block's walk before the workers stopped at a busy
     // module (catchUpEarly).
     mutable bool earlyStopped_ = false;
+    // The driver's: blocks still to walk as cold ones (runAfterWorkers
+    // counts them down).
+    mutable uint32_t coldBlocks_ = 0;
     const DSPInfo* dspInfo_ = nullptr;
     bool workerPasses_ = false;
     std::vector<const NodletRunState*> nestedWorkers_;  // worker-owned, inside listed groups

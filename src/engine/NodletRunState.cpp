@@ -193,15 +193,14 @@ int32_t NodletRunState::takeModeRequest()
     const uint32_t requests = modeRequests.load(std::memory_order_acquire);
     const int32_t mode = module.requestedMode.load(std::memory_order_relaxed);
     if (requests != takenRequests) {
+        const bool settles = ((requests ^ takenRequests) & kModeSettles) != 0;
         takenRequests = requests;
-        if (modeSettles.exchange(false, std::memory_order_relaxed)) {
-            fromMode = mode;
+        // A position is left only while a fade runs (from one mode to
+        // another): a module just built or loaded, which runs none, has its
+        // position's line left unread in its first block.
+        if (fromMode != mode || blockMode != mode)
             fadePosition = 0;
-        } else {
-            fromMode = blockMode;
-            if (mode != blockMode)
-                fadePosition = 0;
-        }
+        fromMode = settles ? mode : blockMode;
     }
     return mode;
 }

@@ -95,12 +95,10 @@ struct alignas(64) NodletRunState final : NodletRun {
     void addFadedBypass(int32_t type, bool fadeIn) override;
     // Release: the block start that sees the count sees the mode stored
     // before it.
-    void modeRequested() override { modeRequests.fetch_add(1, std::memory_order_release); }
-    void settleMode() override
-    {
-        modeSettles.store(true, std::memory_order_relaxed);
-        modeRequests.fetch_add(1, std::memory_order_release);
-    }
+    void modeRequested() override { modeRequests.fetch_add(kModeRequest, std::memory_order_release); }
+    // A settle is a request that also counts in the low bits: the block
+    // start tells it from the count alone, without writing the count.
+    void settleMode() override { modeRequests.fetch_add(kModeRequest + 1, std::memory_order_release); }
     int32_t appliedMode() const override { return blockMode; }
     void resizeMeters(size_t inputs, size_t outputs) override;
     const PinMeter& inputMeter(size_t i) const override { return sampleInMeters[i]; }
@@ -295,15 +293,18 @@ struct alignas(64) NodletRunState final : NodletRun {
     int32_t blockMode = Nodlet::ModeProcess;  // the mode applied in the last block
     uint32_t takenRequests = 0;               // modeRequests taken last
     // Mode requests counted by any thread (modeRequested, settleMode), in
-    // the line the walk reads anyway.
+    // the line the walk reads anyway: requests in the high half (a settle
+    // is one), settles in the low half. Only their change counts, so either
+    // half may wrap.
     std::atomic<uint32_t> modeRequests{0};
+    static constexpr uint32_t kModeRequest = 1u << 16;
+    static constexpr uint32_t kModeSettles = kModeRequest - 1;
     // The stamp the walk gathered the inputs for (a module its driver runs).
     uint64_t gatheredStamp = INT64_MAX;
     // A group's output pin module: the walk of the members that feed it,
     // run by gatherInputs (engine/GroupWalks.h). Made by the walk on the
     // GUI thread, owned.
     std::atomic<MemberWalk*> groupWalk{nullptr};
-    std::atomic<bool> modeSettles{false};
     // Which event lanes the module has (EventLanes bits), taken whenever its
     // connectors are built or freed (resizeMeters follows both): the walk's
     // clears and reads then leave the port sets of the others unread.

@@ -279,6 +279,52 @@ TEST_F(Fades, ModeRequestRestartsTheFadeAndLoadingSettlesIt)
     EXPECT_EQ(p->fadePositionForTest(), 0u);
 }
 
+// What was asked between two blocks, told apart by the request count alone:
+// a settle (loading) among the requests applies the mode at once, requests
+// alone fade from the mode applied last, and a settle is taken once. A fade
+// ended by requests back to the mode it was fading to leaves no position
+// behind (a settle then has none to clear).
+TEST_F(Fades, SettlesAndRequestsBetweenTwoBlocksAreToldApartByTheirCount)
+{
+    const struct {
+        const char* name;
+        bool settleFirst, request, settleAfter;
+        int32_t from;
+        uint32_t position;
+    } cases[] = {
+        {"request", false, true, false, Nodlet::ModeProcess, 256},
+        {"request then settle", false, true, true, Nodlet::ModeMute, 0},
+        {"settle then request", true, true, false, Nodlet::ModeMute, 0},
+        {"settle alone", true, false, false, Nodlet::ModeProcess, 0},
+    };
+    uint64_t stamp = 0;
+    for (const auto& c : cases) {
+        Probe* p = add(new Probe(0, 1));
+        pull(*p, stamp += 256);
+        if (c.settleFirst)
+            p->finishLoad();
+        if (c.request)
+            p->setProcessingMode(Nodlet::ModeMute, false);
+        if (c.settleAfter)
+            p->finishLoad();
+        pull(*p, stamp += 256);
+        EXPECT_EQ(p->fromModeForTest(), c.from) << c.name;
+        EXPECT_EQ(p->fadePositionForTest(), c.position) << c.name;
+        // Taken: the next request fades from what the block applied.
+        p->setProcessingMode(Nodlet::ModeBypass, false);
+        pull(*p, stamp += 256);
+        EXPECT_EQ(p->fromModeForTest(), c.request ? Nodlet::ModeMute : Nodlet::ModeProcess) << c.name;
+        EXPECT_EQ(p->fadePositionForTest(), 256u) << c.name;
+        // Asked for another mode and back before the block: the fade ends
+        // on the mode it was fading to, at no position.
+        p->setProcessingMode(Nodlet::ModeProcess, false);
+        p->setProcessingMode(Nodlet::ModeBypass, false);
+        pull(*p, stamp += 256);
+        EXPECT_EQ(p->fromModeForTest(), Nodlet::ModeBypass) << c.name;
+        EXPECT_EQ(p->fadePositionForTest(), 0u) << c.name;
+    }
+}
+
 TEST_F(Fades, ProcessAndBypassCrossfadeBlockByBlock)
 {
     Probe* src = add(new Probe(0, 1));

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace tarvik {
@@ -142,6 +143,44 @@ TEST(ParameterRamp, SetTargetFromRestartsAtTheGivenGain)
     ramp.jumpTo(0.8);
     ramp.setTargetFrom(0.0, 0.8);
     EXPECT_EQ(ramp.nextSample(), 0.0);
+}
+
+// A target is pending from its setting to the next block or step, which
+// takes it once: the last setting's start decides (from the gain in use or
+// from the one given), a jump drops what was pending, and targets set on
+// another thread are all taken, the last one landing.
+TEST(ParameterRamp, APendingTargetIsTakenOnceAtTheNextBlock)
+{
+    ParameterRamp ramp;
+    ramp.setLength(4, true);
+    ramp.jumpTo(0.5);
+    EXPECT_FALSE(ramp.isRamping());
+    ramp.setTargetFrom(0.0, 1.0);
+    ramp.setTarget(1.0);  // the last setting ramps from the gain in use
+    EXPECT_TRUE(ramp.isRamping());
+    EXPECT_EQ(blockGains(ramp, 4), (std::vector<double>{0.5, 0.625, 0.75, 0.875}));
+    EXPECT_EQ(blockGains(ramp, 2), (std::vector<double>{1.0, 1.0}));
+    EXPECT_FALSE(ramp.isRamping());  // taken: no second ramp to the same target
+
+    ramp.setTarget(0.0);
+    ramp.setTargetFrom(0.0, 0.5);  // the last setting starts at the gain given
+    EXPECT_EQ(blockGains(ramp, 2), (std::vector<double>{0.0, 0.125}));
+    ramp.setTarget(0.25);
+    ramp.jumpTo(2.0);
+    EXPECT_FALSE(ramp.isRamping());
+    EXPECT_EQ(blockGains(ramp, 2), (std::vector<double>{2.0, 2.0}));
+
+    std::thread setter([&] {
+        for (int k = 1; k <= 1000; ++k)
+            ramp.setTarget(k / 1000.0);
+    });
+    setter.join();
+    EXPECT_TRUE(ramp.isRamping());
+    EXPECT_EQ(ramp.nextSample(), 2.0);
+    for (int t = 0; t < 3; ++t)
+        ramp.nextSample();
+    EXPECT_EQ(ramp.nextSample(), 1.0);
+    EXPECT_FALSE(ramp.isRamping());
 }
 
 TEST(ParameterRamp, StepByStepAgreesWithBlocks)

@@ -72,10 +72,18 @@ void ParameterRampOf<T>::setLength(uint32_t samples, bool endRunningRamp)
 }
 
 template <class T>
+void ParameterRampOf<T>::publish(bool fromStart)
+{
+    fromStart_.store(fromStart, std::memory_order_relaxed);
+    // Release: the processing thread that sees the count sees the fields.
+    targets_.fetch_add(1, std::memory_order_release);
+}
+
+template <class T>
 void ParameterRampOf<T>::setTarget(T target)
 {
     target_.store(target, std::memory_order_relaxed);
-    pending_.store(kFromCurrent, std::memory_order_release);
+    publish(false);
 }
 
 template <class T>
@@ -83,13 +91,13 @@ void ParameterRampOf<T>::setTargetFrom(T from, T target)
 {
     from_.store(from, std::memory_order_relaxed);
     target_.store(target, std::memory_order_relaxed);
-    pending_.store(kFromStart, std::memory_order_release);
+    publish(true);
 }
 
 template <class T>
 void ParameterRampOf<T>::jumpTo(T value)
 {
-    pending_.store(kNone, std::memory_order_relaxed);
+    takenTargets_ = targets_.load(std::memory_order_relaxed);
     target_.store(value, std::memory_order_relaxed);
     current_ = rampTarget_ = value;
     step_ = T(0);
@@ -101,14 +109,14 @@ void ParameterRampOf<T>::jumpTo(T value)
 template <class T>
 void ParameterRampOf<T>::takePending()
 {
-    // The exchange writes the line: a block without a new target only reads.
-    if (pending_.load(std::memory_order_relaxed) == kNone)
+    // Acquire: the fields stored before the count are seen. Only read: a
+    // target set while this runs is counted again and taken next time.
+    const uint32_t targets = targets_.load(std::memory_order_acquire);
+    if (targets == takenTargets_)
         return;
-    const int pending = pending_.exchange(kNone, std::memory_order_acquire);
-    if (pending == kNone)
-        return;
+    takenTargets_ = targets;
     rampTarget_ = target_.load(std::memory_order_relaxed);
-    if (pending == kFromStart)
+    if (fromStart_.load(std::memory_order_relaxed))
         current_ = from_.load(std::memory_order_relaxed);
     step_ = (rampTarget_ - current_) / static_cast<T>(length_);
     samplesLeft_ = length_;

@@ -20,7 +20,10 @@ namespace tarvik {
 // Threads: setTarget and setTargetFrom from any thread (whoever changes the
 // parameter); nextBlock, nextSample and settle on the processing thread only;
 // setLength and jumpTo while no block runs (initialise, DSP settings change).
-// No lock; a target is published with one release store.
+// No lock; a target is published by counting it (one release increment),
+// and the processing thread takes it by noting the count it has seen: it
+// only reads the shared fields, so taking a target (a new module's fade-in
+// in its first block) costs no locked instruction there.
 template <class T>
 class ParameterRampOf {
 public:
@@ -83,14 +86,14 @@ public:
     // adds them up); else the caller adds them up (see run).
     Block nextBlock(uint32_t n, T* gains = nullptr, uint32_t room = 0)
     {
-        if (!ramping_ && pending_.load(std::memory_order_relaxed) == kNone)
+        if (!ramping_ && !hasPending())
             return {current_, T(0), 0, current_};
         return nextChangingBlock(n, gains, room);
     }
     // Processing thread: the gain of one sample; advances by one.
     T nextSample()
     {
-        if (!ramping_ && pending_.load(std::memory_order_relaxed) == kNone)
+        if (!ramping_ && !hasPending())
             return current_;
         return nextChangingSample();
     }
@@ -102,12 +105,15 @@ public:
     T current() const { return current_; }
     // The target last set (the ramp's goal once it has been set up).
     T target() const { return target_.load(std::memory_order_relaxed); }
-    bool isRamping() const { return ramping_ || pending_.load(std::memory_order_relaxed) != kNone; }
+    // Processing thread (or while no block runs).
+    bool isRamping() const { return ramping_ || hasPending(); }
     uint32_t samplesLeft() const { return samplesLeft_; }
 
 private:
-    enum Pending : int { kNone = 0, kFromCurrent = 1, kFromStart = 2 };
-
+    // A target set since the processing thread took the last one.
+    bool hasPending() const { return targets_.load(std::memory_order_relaxed) != takenTargets_; }
+    // Any thread: counts a target set (after its fields).
+    void publish(bool fromStart);
     // Turns a pending target into a running ramp.
     void takePending();
     Block nextChangingBlock(uint32_t n, T* gains, uint32_t room);
@@ -116,7 +122,10 @@ private:
 
     std::atomic<T> target_{T(0)};
     std::atomic<T> from_{T(0)};
-    std::atomic<int> pending_{kNone};
+    // Targets set (any thread, release) and the count the processing thread
+    // took last (its own): they differ while a target is pending.
+    std::atomic<uint32_t> targets_{0};
+    uint32_t takenTargets_ = 0;
 
     // Owned by the processing thread.
     T current_ = T(0);
@@ -125,6 +134,9 @@ private:
     uint32_t samplesLeft_ = 0;
     uint32_t length_;
     bool ramping_ = false;
+    // Whether the target set last ramps from from_ (setTargetFrom) rather
+    // than from the gain in use; stored before the target is counted.
+    std::atomic<bool> fromStart_{false};
     // Processing thread's: the running ramp's shared fade and how far it
     // got (null: the ramp adds its gains up).
     uint32_t fadeAt_ = 0;
