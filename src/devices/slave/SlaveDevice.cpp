@@ -233,6 +233,7 @@ bool SlaveDevice::onPlay()
 {
     busy_ = true;
     waitCancelled_ = false;
+    attachResult_ = 0;
     const bool running = startServing();
     serving_ = running;
     busy_ = false;
@@ -281,7 +282,8 @@ bool SlaveDevice::startServing()
         Log::info(" found pid:%lld", static_cast<long long>(pid));
     }
 
-    if (link::trv_ah_server_attach(server_, int32_t(pid)) != 0) {
+    attachResult_ = link::trv_ah_server_attach(server_, int32_t(pid));
+    if (attachResult_ != 0) {
         Log::error("SlaveDevice::onPlay() failure!!!!");
         return false;
     }
@@ -390,8 +392,11 @@ void SlaveDevice::idle()
         setParamsFileStamp(stamp);
     }
     // The link ended under a serving device (the device went away or gave
-    // up on a request) while the params file says the device is there.
-    const bool lost = serving_ && present && !serverRunning_.load(std::memory_order_acquire);
+    // up on a request) while the params file says the device is there; not
+    // while the device serves another application (each try would cost it
+    // a block), which only a new params file ends.
+    const bool lost = serving_ && attachResult_ != link::kAttachRefused && present
+                   && !serverRunning_.load(std::memory_order_acquire);
     if (!paramsChanged_ && (!lost || PHostTimeNanos() < nextAttachNanos_))
         return;
     if (paramsChanged_)
@@ -410,7 +415,10 @@ void SlaveDevice::idle()
     // A wait the user cancelled ends serving; a failed attach is tried again.
     serving_ = !waitCancelled_;
     nextAttachNanos_ = PHostTimeNanos() + kAttachRetryNanos;
-    if (serving_)
+    if (serving_ && attachResult_ == link::kAttachRefused)
+        Log::error("SlaveDevice: %s serves another application, attaching again at its next params file",
+                   uniqueName_.c_str());
+    else if (serving_)
         Log::error("SlaveDevice: attaching to %s failed, trying again in a second", uniqueName_.c_str());
 }
 

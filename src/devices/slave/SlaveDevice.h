@@ -149,6 +149,7 @@ private:
     bool serving_ = false;
     bool busy_ = false;
     bool waitCancelled_ = false;
+    int attachResult_ = 0;  // of the last attach (trv_ah_server_attach)
     uint64_t nextAttachNanos_ = 0;
     bool channelsFit_ = false;
     double blocksPerSecond_ = 0.0;

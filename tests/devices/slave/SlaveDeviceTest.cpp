@@ -365,8 +365,9 @@ TEST_F(SlaveDeviceTest, AHostThatGoesAwayIsServedAgainWhenItsParamsFileChanges)
 // The link ends while the params file stays as it was (the host gave up on
 // a request, or wrote a file that looks like the last): the idle pass
 // attaches again, and while the host's end is not there it says so and
-// tries again a second later.
-TEST_F(SlaveDeviceTest, ALinkThatEndsIsAttachedAgainAndAFailedAttachIsTriedAgain)
+// tries again a second later; a host that serves another application is
+// left to it until its next params file.
+TEST_F(SlaveDeviceTest, ALinkThatEndsIsAttachedAgainAndAFailedAttachIsTriedAgainUnlessRefused)
 {
     LogCapture log;
     SlaveDevice& device = addDevice();
@@ -385,14 +386,24 @@ TEST_F(SlaveDeviceTest, ALinkThatEndsIsAttachedAgainAndAFailedAttachIsTriedAgain
     EXPECT_TRUE(log.contains("SlaveDevice: attaching to ReWire failed, trying again in a second"));
     EXPECT_FALSE(device.isServerRunning());
 
+    // Back, but serving another application: refused once, and tried again
+    // only at the next params file.
     ASSERT_TRUE(side.client.open(44100, 64));
     ASSERT_TRUE(link::fileStamp(folder / "nodlet.params", stamp));
     SlaveDevice::setParamsFileStamp(stamp);
+    link::trv_ah_server_t* other = link::trv_ah_server_create(folder.path());
+    ASSERT_EQ(link::trv_ah_server_attach(other, int32_t(::getpid())), 0);
     side.paused = false;
     EXPECT_TRUE(waitUntil([&] {
         device.idle();
-        return device.isServerRunning();
+        return log.contains("SlaveDevice: ReWire serves another application, attaching again at its next params file");
     }));
+    EXPECT_FALSE(device.isServerRunning());
+    link::trv_ah_server_destroy(other);
+    const timespec later[2] = {{stamp.seconds + 10, 0}, {stamp.seconds + 10, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, (folder / "nodlet.params").c_str(), later, 0), 0);
+    device.idle();
+    EXPECT_TRUE(device.isServerRunning());
     EXPECT_TRUE(side.waitMoreReplies(2));
     ASSERT_TRUE(devices().playStop(instance(), false));
 }
