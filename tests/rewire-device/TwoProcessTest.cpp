@@ -181,6 +181,7 @@ protected:
             ADD_FAILURE() << "no sine after the change\n" << log() << engineLog();
             return SIZE_MAX;
         }
+        lastReturn = back - changedAt;
         const std::vector<float> s = since(back);
         size_t run = 0, longest = 0;
         for (size_t i = 0; i < span; ++i) {
@@ -189,6 +190,7 @@ protected:
         }
         return longest;
     }
+    size_t lastReturn = 0;  // frames from the last change to the sine's return
     virtual std::string engineLog() const { return std::string(); }
 
     DeviceTestFolder folder;
@@ -401,17 +403,21 @@ TEST_F(DeviceWithTheProgram, RateChangesFromTheMixerLeaveNoGapOnceTheSineIsBack)
     size_t start = 0;
     ASSERT_TRUE(waitForSine(start)) << log() << engineLog();
     size_t failed = 0, longest = 0;
+    double slowestReturn = 0.0;
     const std::vector<Change> changes = changesToRun(20);
     for (const auto& change : changes) {
         SCOPED_TRACE(testing::Message() << change.rate << "/" << change.frames);
         const size_t gap = gapAfter(change);
         EXPECT_LT(gap, change.frames) << engineLog();
         failed += gap >= change.frames ? 1 : 0;
-        if (gap != SIZE_MAX)
+        if (gap != SIZE_MAX) {
             longest = std::max(longest, gap);
+            slowestReturn = std::max(slowestReturn, double(lastReturn) / change.rate);
+        }
     }
-    std::printf("%zu changes, %zu failed; longest silence after the sine's return: %zu frames\n", changes.size(),
-                failed, longest);
+    std::printf("%zu changes, %zu failed; longest silence after the sine's return: %zu frames; slowest return "
+                "after a change: %.2f s\n",
+                changes.size(), failed, longest, slowestReturn);
     host->close();
 }
 
