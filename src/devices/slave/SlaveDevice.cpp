@@ -233,6 +233,7 @@ bool SlaveDevice::onPlay()
 {
     busy_ = true;
     waitCancelled_ = false;
+    lossSeen_ = false;
     attachResult_ = 0;
     const bool running = startServing();
     serving_ = running;
@@ -397,6 +398,13 @@ void SlaveDevice::idle()
     // a block), which only a new params file ends.
     const bool lost = serving_ && attachResult_ != link::kAttachRefused && present
                    && !serverRunning_.load(std::memory_order_acquire);
+    // A device that sets up its link again writes a new params file at
+    // once: the first try waits a second for it, so as not to attach to
+    // the new link before the file says what it wants.
+    if (lost && !lossSeen_) {
+        lossSeen_ = true;
+        nextAttachNanos_ = PHostTimeNanos() + kAttachRetryNanos;
+    }
     if (!paramsChanged_ && (!lost || PHostTimeNanos() < nextAttachNanos_))
         return;
     if (paramsChanged_)

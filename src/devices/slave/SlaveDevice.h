@@ -98,7 +98,8 @@ public:
     // NonGuiIdleListener: watches the params file and the link. A new
     // params file (the device set up its link again) restarts serving; so
     // does a link that ended while serving with the params file in place,
-    // a second apart while attaching fails (each try logged).
+    // first a second after the end, then a second apart while attaching
+    // fails (each try logged).
     void onNonGuiIdle() override { idle(); }
     void idle();
 
@@ -149,6 +150,7 @@ private:
     bool serving_ = false;
     bool busy_ = false;
     bool waitCancelled_ = false;
+    bool lossSeen_ = false;  // the idle pass saw the link ended
     int attachResult_ = 0;  // of the last attach (trv_ah_server_attach)
     uint64_t nextAttachNanos_ = 0;
     bool channelsFit_ = false;

@@ -381,9 +381,11 @@ TEST_F(SlaveDeviceTest, ALinkThatEndsIsAttachedAgainAndAFailedAttachIsTriedAgain
     side.paused = true;
     side.client.close();
     ASSERT_TRUE(waitUntil([&] { return !device.isServerRunning(); }));
-    device.idle();
+    EXPECT_TRUE(waitUntil([&] {
+        device.idle();
+        return log.contains("SlaveDevice: attaching to ReWire failed, trying again in a second");
+    }));
     EXPECT_TRUE(log.contains("SlaveDevice: the link to ReWire ended, attaching again"));
-    EXPECT_TRUE(log.contains("SlaveDevice: attaching to ReWire failed, trying again in a second"));
     EXPECT_FALSE(device.isServerRunning());
 
     // Back, but serving another application: refused once, and tried again
