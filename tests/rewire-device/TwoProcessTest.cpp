@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <poll.h>
+#include <set>
 #include <sstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -418,6 +419,14 @@ TEST_F(DeviceWithTheProgram, RateChangesFromTheMixerLeaveNoGapOnceTheSineIsBack)
     std::printf("%zu changes, %zu failed; longest silence after the sine's return: %zu frames; slowest return "
                 "after a change: %.2f s\n",
                 changes.size(), failed, longest, slowestReturn);
+    // The program the mixer launched first served every change: none
+    // launched later took the link over while it missed a change.
+    std::istringstream lines(log());
+    std::set<std::string> attached;
+    for (std::string line; std::getline(lines, line);)
+        if (const size_t at = line.find("LinkClient: attached to pid:"); at != std::string::npos)
+            attached.insert(line.substr(at));
+    EXPECT_EQ(attached.size(), 1u) << log();
     host->close();
 }
 
