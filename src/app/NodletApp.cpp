@@ -18,6 +18,7 @@
 #include "devices/rewire/ReWireManager.h"
 #include "devices/slave/SlaveDevice.h"
 #include "devices/slave/SlaveDeviceFactory.h"
+#include "platform/link/LinkFiles.h"
 #include "document/catalog/GroupFactory.h"
 #include "editor/commands/history/EditHistory.h"
 #include "document/NodletDocument.h"
@@ -247,9 +248,13 @@ void NodletApp::startEarly(int argc, char** argv)
                 AppFolders::installReWireDevice(1, resourcesDir);
             }
             break;
-        case StartupOptions::ParamsFile::Read:
-            SlaveDevice::setParamsFileTime(modified);
+        case StartupOptions::ParamsFile::Read: {
+            // The slave device's idle pass tells a later write from this one.
+            link::FileStamp stamp;
+            if (link::fileStamp(paramsPath, stamp))
+                SlaveDevice::setParamsFileStamp(stamp);
             break;
+        }
         }
     }
     slaveMode = options.slaveMode;

@@ -147,7 +147,12 @@ bool launchNodlet()
         tarvik::Log::error("launchNodlet: no program at %s", program.c_str());
         return false;
     }
-    launchedNodletPid();
+    // The program already started runs on: it follows the params file
+    // itself, as a second start would not (it is refused by the link).
+    if (const pid_t running = launchedNodletPid(); running > 0) {
+        tarvik::Log::info("launchNodlet: %s runs already as pid %d", program.c_str(), int(running));
+        return true;
+    }
     char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
     pid_t pid = 0;
     const int failed = ::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ);

@@ -166,18 +166,17 @@ void NodletDevice::driveAudio(float** in, float** out, int64_t frames, const std
         silence(out, frames, chansActive);
         return;
     }
-    // A new attach brings a new mapping: the channel pointers follow it.
-    if (block != lastBlock_) {
+    // A new attach brings a new block, zeroed, which may be mapped where the
+    // last one was: the header fields go into every block, so that each
+    // block the application serves names this device's rate and size (a
+    // size switch below compares with them), and the channel pointers
+    // follow the mapping.
+    shm_->client.audioInNum = 0;
+    shm_->client.sampleRateClient = int32_t(std::clamp<int64_t>(sampleRate_, 0, INT32_MAX));
+    shm_->client.buffSizeClient = int32_t(buffSizeClient_);
+    shm_->server.audioOutNum = numChannels_;
+    if (block != lastBlock_ || !shmInitialized_) {
         lastBlock_ = block;
-        shmInitialized_ = false;
-    }
-    // The header fields first, so that a size switch below compares with
-    // what this device asked for.
-    if (!shmInitialized_) {
-        shm_->client.audioInNum = 0;
-        shm_->client.sampleRateClient = int32_t(std::clamp<int64_t>(sampleRate_, 0, INT32_MAX));
-        shm_->client.buffSizeClient = int32_t(buffSizeClient_);
-        shm_->server.audioOutNum = numChannels_;
         initShmPtrs(buffSizeClient_, numChannels_, numChannels_);
         shmInitialized_ = true;
     }

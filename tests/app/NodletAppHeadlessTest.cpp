@@ -204,7 +204,7 @@ TEST_F(NodletAppHeadless, ParamsFileInThePrivateTempFolderMakesASlave)
         EXPECT_TRUE(app.slaveMode);
         EXPECT_EQ(app.options.sampleRate, 48000);
         EXPECT_EQ(app.options.blockSize, 256);
-        EXPECT_GT(SlaveDevice::paramsFileTime(), 0);
+        EXPECT_GT(SlaveDevice::paramsFileStamp().seconds, 0);
         ASSERT_NE(DeviceManager::existing(), nullptr);
         EXPECT_TRUE(DeviceManager::existing()->isSlaveMode());
         EXPECT_TRUE(Factory::existing()->isSlaveMode());

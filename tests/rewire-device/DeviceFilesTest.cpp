@@ -95,7 +95,7 @@ TEST_F(DeviceFilesTest, SettingsReadAsMissingAtMinusOne)
     EXPECT_EQ(getKeyLong("ReWireDevice.ReWireChannels"), -1);
 }
 
-TEST_F(DeviceFilesTest, ALaunchThatCannotStartIsReportedAsFailed)
+TEST_F(DeviceFilesTest, ALaunchThatCannotStartIsReportedAsFailedAndARunningOneIsNotStartedAgain)
 {
     EXPECT_FALSE(launchNodlet());  // no base folder
     const std::string base = folder / "base";
@@ -110,6 +110,9 @@ TEST_F(DeviceFilesTest, ALaunchThatCannotStartIsReportedAsFailed)
     ASSERT_TRUE(launchNodlet());
     const pid_t pid = launchedNodletPid();
     ASSERT_GT(pid, 0);
+    // While it runs, a launch starts no second one.
+    EXPECT_TRUE(launchNodlet());
+    EXPECT_EQ(launchedNodletPid(), pid);
     ::kill(pid, SIGKILL);
     for (int i = 0; i < 200 && launchedNodletPid() != 0; ++i)
         ::usleep(5000);

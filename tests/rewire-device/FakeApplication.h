@@ -23,10 +23,22 @@ public:
         return true;
     }
     void detach() { link::trv_ah_server_detach(server_); }
+    // The device's header fields as a fresh block holds them (zero), in the
+    // block the device maps now: what it sees when a new attachment's block
+    // lands where the last one was. Only between requests.
+    void wipeHeader()
+    {
+        auto* info = reinterpret_cast<link::SlaveSharedInfo*>(static_cast<uint8_t*>(server_->shmAddress)
+                                                              + link::kSharedInfoOffset);
+        info->client.sampleRateClient = 0;
+        info->client.buffSizeClient = 0;
+        info->server.audioOutNum = 0;
+    }
 
     std::atomic<int> requests{0};
     std::atomic<int32_t> lastEventsIn{0};
     std::atomic<int32_t> lastBlockSize{0};
+    std::atomic<int32_t> lastRate{0};
     std::atomic<uint8_t> lastDirect{0};
     // When set, the count of events written back claims this many.
     std::atomic<int32_t> claimedOut{-1};
@@ -48,6 +60,7 @@ private:
         info->server.midiStreamOutNumEvents = app->claimedOut >= 0 ? app->claimedOut.load() : n;
         app->lastEventsIn = info->client.midiStreamInNumEvents;
         app->lastBlockSize = frames;
+        app->lastRate = info->client.sampleRateClient;
         app->lastDirect = info->client.directBufferMatch;
         app->requests.fetch_add(1);
     }

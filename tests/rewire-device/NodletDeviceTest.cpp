@@ -169,6 +169,30 @@ TEST_F(NodletDeviceTest, SteadyPowerOfTwoBlocksGoDirectAndAnotherSizeBailsOut)
     EXPECT_TRUE(logged(log, "NodletDevice bailing out and switching to adapter : 128 vs. 256"));
 }
 
+// A new attachment's block is zeroed and may be mapped where the last one
+// was: the device names its rate and size in it all the same, directly and
+// through the adapter.
+TEST_F(NodletDeviceTest, AFreshBlockWhereTheLastOneWasIsToldTheRateAndSize)
+{
+    for (const int32_t frames : {441, 256}) {
+        NodletDevice device(48000, frames, 2);
+        ASSERT_TRUE(device.init());
+        FakeApplication app(folder.temp());
+        ASSERT_TRUE(attach(app, device));
+        for (int i = 0; i < 4; ++i)
+            drive(device, frames);
+        ASSERT_EQ(app.lastRate.load(), 48000) << frames;
+        app.wipeHeader();
+        const int before = app.requests.load();
+        for (int i = 0; i < 4; ++i)
+            drive(device, frames);
+        ASSERT_GT(app.requests.load(), before) << frames;
+        EXPECT_EQ(app.lastRate.load(), 48000) << frames;
+        EXPECT_EQ(app.lastBlockSize.load(), device.bufferSizeClient()) << frames;
+        EXPECT_EQ(left[0], 0.5f) << frames;
+    }
+}
+
 TEST_F(NodletDeviceTest, AlwaysUseAdapterOfAnyValueKeepsTheAdapter)
 {
     setKey("ReWireDevice.AlwaysUseAdapter", 0);

@@ -7,10 +7,12 @@
 #include <algorithm>
 #include <cmath>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <poll.h>
+#include <set>
 #include <sstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -41,6 +43,26 @@ double reported(const std::string& base, const std::string& key)
     return -1.0;
 }
 
+// The processes whose parent is this one.
+std::vector<pid_t> children()
+{
+    std::vector<pid_t> found;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const pid_t pid = pid_t(std::atoi(entry.path().filename().c_str()));
+        if (pid <= 0)
+            continue;
+        // "pid (name) state ppid ...": the name may hold spaces.
+        const std::string line = fileText(entry.path().string() + "/stat");
+        const size_t close = line.rfind(')');
+        char state = 0;
+        int parent = 0;
+        if (close != std::string::npos && std::sscanf(line.c_str() + close + 1, " %c %d", &state, &parent) == 2
+            && parent == ::getpid())
+            found.push_back(pid);
+    }
+    return found;
+}
+
 bool gone(pid_t pid)
 {
     int status = 0;
@@ -69,7 +91,7 @@ protected:
     {
         base = folder / "base";
         std::filesystem::create_directories(base);
-        ASSERT_EQ(::symlink(NODLET_TEST_ENGINE, (base + "/Nodlet64").c_str()), 0);
+        ASSERT_NO_FATAL_FAILURE(placeEngine());
         writeConfigStringValue(setting::ApplicationId, "Application.baseDir", base);
         writeConfigIntValue(setting::ApplicationId, "ReWireDevice.ReWireChannels", 2);
         ASSERT_TRUE(flushConfig(setting::ApplicationId));
@@ -87,6 +109,8 @@ protected:
             ::waitpid(pid, nullptr, 0);
         }
     }
+    // The program the library starts as "<base>/Nodlet64".
+    virtual void placeEngine() { ASSERT_EQ(::symlink(NODLET_TEST_ENGINE, (base + "/Nodlet64").c_str()), 0); }
 
     // Opens at 44100/441 and waits for the device object (the first idle
     // pass after the first requested block).
@@ -120,6 +144,55 @@ protected:
             15000);
     }
     std::string log() const { return fileText(folder / "data/Tarvik/Nodlet/Tarvik Nodlet Device.log"); }
+
+    struct Change {
+        uint32_t rate, frames;
+    };
+    // 48000/512 and 44100/441 in turn; NODLET_RATE_CHANGES=N makes it N
+    // changes, for a soak by hand.
+    static std::vector<Change> changesToRun(int count)
+    {
+        if (const char* rounds = std::getenv("NODLET_RATE_CHANGES"))
+            count = std::atoi(rounds);
+        std::vector<Change> changes;
+        for (int i = 0; i < count; ++i)
+            changes.push_back(i % 2 ? Change{44100, 441} : Change{48000, 512});
+        return changes;
+    }
+    // One change from the mixer's side: the device starts over at the new
+    // rate (the blocks from here on are the new device's) and the mixer
+    // launches the panel again. Gives the longest silence, in frames, in
+    // the second and a half from the sine's return; SIZE_MAX (a failure
+    // added) when the sine did not come back.
+    size_t gapAfter(const Change& change)
+    {
+        host->changeAudio(change.rate, change.frames);
+        const size_t changedAt = received();
+        EXPECT_EQ(host->entry().launchPanelApp(), 1);
+        auto audibleFrom = [&](size_t& at) {
+            const std::vector<float> s = since(changedAt);
+            const auto it = std::find_if(s.begin(), s.end(), [](float v) { return v != 0.0f && v != 9.0f; });
+            at = changedAt + size_t(it - s.begin());
+            return it != s.end();
+        };
+        size_t back = 0;
+        const size_t span = change.rate * 3 / 2;
+        if (!host->idleUntil([&] { return audibleFrom(back); }, 15000)
+            || !host->idleUntil([&] { return received() > back + span; }, 5000)) {
+            ADD_FAILURE() << "no sine after the change\n" << log() << engineLog();
+            return SIZE_MAX;
+        }
+        lastReturn = back - changedAt;
+        const std::vector<float> s = since(back);
+        size_t run = 0, longest = 0;
+        for (size_t i = 0; i < span; ++i) {
+            run = s[i] == 0.0f || s[i] == 9.0f ? run + 1 : 0;
+            longest = std::max(longest, run);
+        }
+        return longest;
+    }
+    size_t lastReturn = 0;  // frames from the last change to the sine's return
+    virtual std::string engineLog() const { return std::string(); }
 
     DeviceTestFolder folder;
     std::string base, temp;
@@ -199,44 +272,11 @@ TEST_F(DeviceTwoProcess, RateChangesFromTheMixerLeaveNoGapOnceTheSineIsBack)
     ASSERT_EQ(host->entry().launchPanelApp(), 1);
     size_t start = 0;
     ASSERT_TRUE(waitForSine(start)) << log();
-    struct Change {
-        uint32_t rate, frames;
-    };
-    std::vector<Change> changes = {{48000, 512}, {44100, 441}, {48000, 512}, {44100, 441}, {48000, 512}};
-    // NODLET_RATE_CHANGES=N: N changes in turn, for a soak by hand.
-    if (const char* rounds = std::getenv("NODLET_RATE_CHANGES")) {
-        changes.clear();
-        for (int i = 0; i < std::atoi(rounds); ++i)
-            changes.push_back(i % 2 ? Change{44100, 441} : Change{48000, 512});
-    }
-    for (const auto& change : changes) {
+    for (const auto& change : changesToRun(5)) {
         SCOPED_TRACE(testing::Message() << change.rate << "/" << change.frames);
-        // The device starts over at the new rate (the blocks from here on
-        // are the new device's), and the mixer starts the engine's panel
-        // again.
-        host->changeAudio(change.rate, change.frames);
-        const size_t changedAt = received();
-        ASSERT_EQ(host->entry().launchPanelApp(), 1);
-        auto audibleFrom = [&](size_t& at) {
-            const std::vector<float> s = since(changedAt);
-            const auto it = std::find_if(s.begin(), s.end(), [](float v) { return v != 0.0f && v != 9.0f; });
-            at = changedAt + size_t(it - s.begin());
-            return it != s.end();
-        };
-        size_t back = 0;
-        ASSERT_TRUE(host->idleUntil([&] { return audibleFrom(back); }, 15000)) << log();
-        // A second and a half from the first audible sample on.
-        const size_t span = change.rate * 3 / 2;
-        ASSERT_TRUE(host->idleUntil([&] { return received() > back + span; }, 5000));
-        const std::vector<float> s = since(back);
-        size_t run = 0, longest = 0;
-        for (size_t i = 0; i < span; ++i) {
-            run = s[i] == 0.0f || s[i] == 9.0f ? run + 1 : 0;
-            longest = std::max(longest, run);
-        }
         // No stall of the link's time-out (a second) once the engine plays;
         // a busy machine may delay a block or two.
-        EXPECT_LT(longest, change.rate / 2) << log();
+        EXPECT_LT(gapAfter(change), change.rate / 2) << log();
     }
     host->close();
 }
@@ -298,6 +338,96 @@ TEST_F(DeviceTwoProcess, AnApplicationOfAnotherUserIsRefused)
     host->idleUntil([&] { return log().find("refused a connection") != std::string::npos; }, 3000);
     EXPECT_NE(log().find("LinkClient: refused a connection from pid:"), std::string::npos) << log();
     EXPECT_EQ(host->entry().isPanelAppLaunched(), 0);
+}
+
+
+// The program itself behind the library: NODLET_PROGRAM (Nodlet64 or
+// Nodlet32) linked into the base folder as "Nodlet64", started by the
+// library with the test's folders on the test's display, its ReWire default
+// patch a 441 Hz sine of amplitude 0.5 into the device's first channel.
+// Without NODLET_PROGRAM (outside the program tests) the cases skip.
+class DeviceWithTheProgram : public DeviceTwoProcess {
+protected:
+    void SetUp() override
+    {
+        const char* named = std::getenv("NODLET_PROGRAM");
+        if (!named || !*named)
+            GTEST_SKIP() << "NODLET_PROGRAM names no program";
+        program = named;
+        const std::string patches = folder / "data/Tarvik/Nodlet";
+        std::filesystem::create_directories(patches);
+        std::filesystem::copy_file(NODLET_PROGRAM_PATCH, patches + "/defaultReWire.nodlet");
+        writeConfigIntValue(setting::ApplicationId, "Application.showTips", 0);
+        DeviceTwoProcess::SetUp();
+    }
+    void TearDown() override
+    {
+        DeviceTwoProcess::TearDown();
+        for (pid_t pid : children())
+            ::kill(pid, SIGTERM);
+        for (int i = 0; i < 500 && !children().empty(); ++i) {
+            while (::waitpid(-1, nullptr, WNOHANG) > 0) {
+            }
+            ::usleep(10000);
+        }
+        for (pid_t pid : children()) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+    }
+    // A hard link keeps the program's own folder the base folder, which the
+    // program records as such at its start.
+    void placeEngine() override
+    {
+        const std::string target = base + "/Nodlet64";
+        std::error_code ec;
+        std::filesystem::create_hard_link(program, target, ec);
+        if (ec)
+            std::filesystem::copy_file(program, target, ec);
+        ASSERT_FALSE(ec) << program << ": " << ec.message();
+    }
+    std::string engineLog() const override
+    {
+        const std::string text = fileText(folder / "data/Tarvik/Nodlet/nodlet_x64.log");
+        return "--- program log\n" + text.substr(text.size() > 20000 ? text.size() - 20000 : 0);
+    }
+
+    std::string program;
+};
+
+// Each change from the mixer's side is played again by the program at the
+// new rate and size, and once the sine is back no block of it is silent.
+TEST_F(DeviceWithTheProgram, RateChangesFromTheMixerLeaveNoGapOnceTheSineIsBack)
+{
+    openDevice();
+    ASSERT_EQ(host->entry().launchPanelApp(), 1);
+    size_t start = 0;
+    ASSERT_TRUE(waitForSine(start)) << log() << engineLog();
+    size_t failed = 0, longest = 0;
+    double slowestReturn = 0.0;
+    const std::vector<Change> changes = changesToRun(20);
+    for (const auto& change : changes) {
+        SCOPED_TRACE(testing::Message() << change.rate << "/" << change.frames);
+        const size_t gap = gapAfter(change);
+        EXPECT_LT(gap, change.frames) << engineLog();
+        failed += gap >= change.frames ? 1 : 0;
+        if (gap != SIZE_MAX) {
+            longest = std::max(longest, gap);
+            slowestReturn = std::max(slowestReturn, double(lastReturn) / change.rate);
+        }
+    }
+    std::printf("%zu changes, %zu failed; longest silence after the sine's return: %zu frames; slowest return "
+                "after a change: %.2f s\n",
+                changes.size(), failed, longest, slowestReturn);
+    // The program the mixer launched first served every change: none
+    // launched later took the link over while it missed a change.
+    std::istringstream lines(log());
+    std::set<std::string> attached;
+    for (std::string line; std::getline(lines, line);)
+        if (const size_t at = line.find("LinkClient: attached to pid:"); at != std::string::npos)
+            attached.insert(line.substr(at));
+    EXPECT_EQ(attached.size(), 1u) << log();
+    host->close();
 }
 
 } // namespace

@@ -30,7 +30,12 @@ namespace tarvik {
 
 namespace {
 
-std::atomic<int64_t> lastParamsTime{0};
+// GUI thread (the start-up and the idle passes), under staticsLock.
+link::FileStamp& lastParamsStamp()
+{
+    static link::FileStamp stamp;
+    return stamp;
+}
 
 std::mutex& staticsLock()
 {
@@ -78,14 +83,16 @@ bool SlaveDevice::hasWaiter()
     return bool(waiter());
 }
 
-void SlaveDevice::setParamsFileTime(int64_t seconds)
+void SlaveDevice::setParamsFileStamp(const link::FileStamp& stamp)
 {
-    lastParamsTime.store(seconds, std::memory_order_relaxed);
+    std::lock_guard<std::mutex> guard(staticsLock());
+    lastParamsStamp() = stamp;
 }
 
-int64_t SlaveDevice::paramsFileTime()
+link::FileStamp SlaveDevice::paramsFileStamp()
 {
-    return lastParamsTime.load(std::memory_order_relaxed);
+    std::lock_guard<std::mutex> guard(staticsLock());
+    return lastParamsStamp();
 }
 
 void SlaveDevice::setLinkFolder(const std::string& folder)
@@ -224,6 +231,18 @@ void SlaveDevice::postMessage(const std::string& text)
 
 bool SlaveDevice::onPlay()
 {
+    busy_ = true;
+    waitCancelled_ = false;
+    lossSeen_ = false;
+    attachResult_ = 0;
+    const bool running = startServing();
+    serving_ = running;
+    busy_ = false;
+    return running;
+}
+
+bool SlaveDevice::startServing()
+{
     if (serverRunning_.load(std::memory_order_acquire)) {
         Log::error("SlaveDevice: onPlay and SERVER RUNNING???? &&&&&&&&&&&&&&&&&&&&&&&&&&&&");
         return false;
@@ -264,7 +283,8 @@ bool SlaveDevice::onPlay()
         Log::info(" found pid:%lld", static_cast<long long>(pid));
     }
 
-    if (link::trv_ah_server_attach(server_, int32_t(pid)) != 0) {
+    attachResult_ = link::trv_ah_server_attach(server_, int32_t(pid));
+    if (attachResult_ != 0) {
         Log::error("SlaveDevice::onPlay() failure!!!!");
         return false;
     }
@@ -282,6 +302,7 @@ bool SlaveDevice::onPlay()
         const bool started = wait ? wait("Nodlet Slave Device", message, serverRunning_) : pollStarted(serverRunning_);
         if (!started && !serverRunning_.load(std::memory_order_acquire)) {
             Log::info("onPlay() waitDialog cancel hit!");
+            waitCancelled_ = true;
             killServer();
         }
         Log::info("onPlay() waitdone _serverRunning:%d", serverRunning_.load() ? 1 : 0);
@@ -292,6 +313,15 @@ bool SlaveDevice::onPlay()
 }
 
 bool SlaveDevice::onStop()
+{
+    serving_ = false;
+    busy_ = true;
+    const bool stopped = stopServing();
+    busy_ = false;
+    return stopped;
+}
+
+bool SlaveDevice::stopServing()
 {
     if (!playing_.load(std::memory_order_acquire)) {
         Log::error("SlaveDevice::onStop() and !_playing????");
@@ -351,22 +381,53 @@ void SlaveDevice::clientDead(void* module)
 
 void SlaveDevice::idle()
 {
-    int64_t seconds = 0;
-    const std::string path = link::linkFilePath(folderForLink(), link::kParamsFileName);
-    if (link::fileTimeSeconds(path, seconds) && seconds != lastParamsTime.load(std::memory_order_relaxed)) {
+    // An idle pass inside a start or stop (the wait dialog's own events)
+    // leaves the link to it.
+    if (busy_)
+        return;
+    link::FileStamp stamp;
+    const bool present = link::fileStamp(link::linkFilePath(folderForLink(), link::kParamsFileName), stamp);
+    if (present && stamp != paramsFileStamp()) {
         Log::info("SlaveDevice::idle params file changed!!*******************");
         paramsChanged_ = true;
-        lastParamsTime.store(seconds, std::memory_order_relaxed);
+        setParamsFileStamp(stamp);
     }
-    if (!paramsChanged_)
+    // The link ended under a serving device (the device went away or gave
+    // up on a request) while the params file says the device is there; not
+    // while the device serves another application (each try would cost it
+    // a block), which only a new params file ends.
+    const bool lost = serving_ && attachResult_ != link::kAttachRefused && present
+                   && !serverRunning_.load(std::memory_order_acquire);
+    // A device that sets up its link again writes a new params file at
+    // once: the first try waits a second for it, so as not to attach to
+    // the new link before the file says what it wants.
+    if (lost && !lossSeen_) {
+        lossSeen_ = true;
+        nextAttachNanos_ = PHostTimeNanos() + kAttachRetryNanos;
+    }
+    if (!paramsChanged_ && (!lost || PHostTimeNanos() < nextAttachNanos_))
         return;
-    Log::info("SlaveDevice::idle reset detected!");
-    if (playing_.load(std::memory_order_acquire)) {
-        onStop();
-        onPlay();
-        Log::info("SlaveDevice::idle reset done!");
-    }
+    if (paramsChanged_)
+        Log::info("SlaveDevice::idle reset detected!");
+    else
+        Log::error("SlaveDevice: the link to %s ended, attaching again", uniqueName_.c_str());
     paramsChanged_ = false;
+    if (!serving_)
+        return;
+    if (playing_.load(std::memory_order_acquire))
+        onStop();
+    if (onPlay()) {
+        Log::info("SlaveDevice::idle reset done!");
+        return;
+    }
+    // A wait the user cancelled ends serving; a failed attach is tried again.
+    serving_ = !waitCancelled_;
+    nextAttachNanos_ = PHostTimeNanos() + kAttachRetryNanos;
+    if (serving_ && attachResult_ == link::kAttachRefused)
+        Log::error("SlaveDevice: %s serves another application, attaching again at its next params file",
+                   uniqueName_.c_str());
+    else if (serving_)
+        Log::error("SlaveDevice: attaching to %s failed, trying again in a second", uniqueName_.c_str());
 }
 
 // Requests (server thread)

@@ -5,6 +5,7 @@
 #include "model/context/NonGuiIdleListener.h"
 #include "model/module/Nodlet.h"
 #include "model/sync/SyncSource.h"
+#include "platform/link/LinkFiles.h"
 #include "platform/link/LinkLayout.h"
 
 #include <atomic>
@@ -69,10 +70,12 @@ public:
     static void setWaiter(Waiter waiter);
     static bool hasWaiter();
 
-    // The params file's modification time (whole seconds) that the idle
-    // pass compares with; the start-up sets it when it finds the file.
-    static void setParamsFileTime(int64_t seconds);
-    static int64_t paramsFileTime();
+    // The params file's stamp that the idle pass compares with; the
+    // start-up sets it when it finds the file.
+    static void setParamsFileStamp(const link::FileStamp& stamp);
+    static link::FileStamp paramsFileStamp();
+    // How long a failed attach waits before the idle pass tries again.
+    static constexpr uint64_t kAttachRetryNanos = 1000000000ull;
 
     // The folder of the pid and params files and the client's socket
     // (getNodletTempDir unless set; tests set their own). GUI thread.
@@ -92,7 +95,11 @@ public:
     bool onStop() override;
     bool isDriving() const override { return playing_.load(std::memory_order_acquire); }
 
-    // NonGuiIdleListener: watches the params file.
+    // NonGuiIdleListener: watches the params file and the link. A new
+    // params file (the device set up its link again) restarts serving; so
+    // does a link that ended while serving with the params file in place,
+    // first a second after the end, then a second apart while attaching
+    // fails (each try logged).
     void onNonGuiIdle() override { idle(); }
     void idle();
 
@@ -111,6 +118,9 @@ public:
     uint64_t busyBlocks() const { return busyBlocks_.load(std::memory_order_relaxed); }
 
 private:
+    // The bodies of onPlay and onStop.
+    bool startServing();
+    bool stopServing();
     void request(link::SlaveSharedInfo* info);
     void firstRequest(link::SlaveSharedInfo* info);
     // BlockIO: the host's MIDI into the outputs; the inputs into the block.
@@ -133,6 +143,16 @@ private:
     std::atomic<bool> firstCallback_{false};
     std::atomic<bool> resetRequested_{false};
     bool paramsChanged_ = false;
+    // GUI thread: serving was started (onPlay succeeded, or the idle pass
+    // is attaching again) and not stopped; a start or stop in progress,
+    // whose wait may run idle passes; the user cancelled the last wait;
+    // when the idle pass may try to attach again.
+    bool serving_ = false;
+    bool busy_ = false;
+    bool waitCancelled_ = false;
+    bool lossSeen_ = false;  // the idle pass saw the link ended
+    int attachResult_ = 0;  // of the last attach (trv_ah_server_attach)
+    uint64_t nextAttachNanos_ = 0;
     bool channelsFit_ = false;
     double blocksPerSecond_ = 0.0;
     double loadAverage_ = 0.0;

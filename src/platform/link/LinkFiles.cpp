@@ -144,4 +144,17 @@ bool fileTimeSeconds(const std::string& path, int64_t& seconds)
     return true;
 }
 
+bool fileStamp(const std::string& path, FileStamp& out)
+{
+    struct stat st{};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    out.seconds = int64_t(st.st_mtim.tv_sec);
+    out.nanoseconds = int64_t(st.st_mtim.tv_nsec);
+    out.device = uint64_t(st.st_dev);
+    out.inode = uint64_t(st.st_ino);
+    out.size = int64_t(st.st_size);
+    return true;
+}
+
 } // namespace tarvik::link

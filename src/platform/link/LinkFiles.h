@@ -43,4 +43,18 @@ bool readPidFile(const std::string& path, int64_t& pid);
 // exist or is not a regular file.
 bool fileTimeSeconds(const std::string& path, int64_t& seconds);
 
+// What tells one write of a file from the next: its modification time to the
+// nanosecond, its identity (each write is a new file renamed into place) and
+// its size. Two writes within one clock tick may still look alike.
+struct FileStamp {
+    int64_t seconds = 0;
+    int64_t nanoseconds = 0;
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    int64_t size = -1;
+    bool operator==(const FileStamp&) const = default;
+};
+// False when the file does not exist or is not a regular file.
+bool fileStamp(const std::string& path, FileStamp& out);
+
 } // namespace tarvik::link

@@ -143,20 +143,25 @@ int trv_ah_server_attach(trv_ah_server_t* self, int32_t clientPid)
     bool accepted = sendMessage(connection, request, handed, 2, kTimeoutMs);
     // The client holds its own copy now: its end closes when it goes.
     closeDescriptor(self->channelPeer);
+    bool refused = false;
     if (accepted) {
         uint8_t buffer[kReceiveBufferSize];
         size_t size = 0;
         int none[1];
         DecodedMessage reply;
         accepted = receiveMessage(connection, buffer, size, none, 1, kTimeoutMs) == ReceiveResult::Message
-                && decodeMessage(buffer, size, reply) && reply.id == AttachReply && reply.pid == self->pid
-                && reply.token == tokenOf(self);
+                && decodeMessage(buffer, size, reply) && reply.id == AttachReply;
+        // Another application's pid and token: the client serves that one.
+        refused = accepted && (reply.pid != self->pid || reply.token != tokenOf(self));
+        accepted = accepted && !refused;
         if (none[0] >= 0)
             ::close(none[0]);
     }
     if (!accepted) {
         trv_ah_server_detach(self);
-        return 6;
+        if (refused)
+            Log::info("trv_ah_server_attach: pid:%d is attached to another application", clientPid);
+        return refused ? kAttachRefused : 6;
     }
     self->clientPid.store(clientPid, std::memory_order_release);
     return 0;

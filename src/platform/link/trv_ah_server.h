@@ -57,7 +57,10 @@ struct trv_ah_server_t {
 // A zeroed record with its mutex; null when it cannot be made. folder
 // empty: the private temporary folder.
 trv_ah_server_t* trv_ah_server_create(const std::string& folder = std::string());
-// 0 on success, non-zero on failure (logged; the record is left detached).
+// 0 on success, non-zero on failure (logged; the record is left detached):
+// kAttachRefused when the client answered that it serves another
+// application, which still answers it.
+constexpr int kAttachRefused = 7;
 int trv_ah_server_attach(trv_ah_server_t* self, int32_t clientPid);
 // Registers the callbacks and the user data under the record's mutex, with
 // the client's pid, right after a successful attach.

@@ -121,6 +121,15 @@ private:
 
 class SlaveDeviceTest : public ::testing::Test {
 protected:
+    // Polls pred every 5 ms for at most 5 s.
+    template <class Pred>
+    static bool waitUntil(Pred pred)
+    {
+        const uint64_t end = PHostTimeNanos() + 5000000000ull;
+        while (!pred() && PHostTimeNanos() < end)
+            PmilliSleep(5);
+        return pred();
+    }
     void SetUp() override
     {
         DeviceManager::destroy();
@@ -331,31 +340,73 @@ TEST_F(SlaveDeviceTest, AHostThatGoesAwayIsServedAgainWhenItsParamsFileChanges)
 {
     SlaveDevice& device = addDevice();
     auto first = std::make_unique<HostSide>(folder.path(), 44100, 64);
-    int64_t seconds = 0;
-    ASSERT_TRUE(link::fileTimeSeconds(folder / "nodlet.params", seconds));
-    SlaveDevice::setParamsFileTime(seconds);
+    link::FileStamp stamp;
+    ASSERT_TRUE(link::fileStamp(folder / "nodlet.params", stamp));
+    SlaveDevice::setParamsFileStamp(stamp);
     ASSERT_TRUE(devices().playStop(instance(), true));
     ASSERT_TRUE(first->waitMoreReplies(2));
 
     first.reset();
-    const uint64_t end = PHostTimeNanos() + 3000000000ull;
-    while (device.isServerRunning() && PHostTimeNanos() < end)
-        PmilliSleep(5);
-    EXPECT_FALSE(device.isServerRunning());
+    EXPECT_TRUE(waitUntil([&] { return !device.isServerRunning(); }));
     EXPECT_TRUE(device.isDriving());  // still playing, without requests
 
+    // The next host's params file, written within the same second as the
+    // last one, is seen all the same.
     HostSide second(folder.path(), 44100, 64);
-    // A rewrite within the same second is not seen.
-    const timespec same[2] = {{seconds, 0}, {seconds, 0}};
+    const timespec same[2] = {{stamp.seconds, 0}, {stamp.seconds, 0}};
     ASSERT_EQ(::utimensat(AT_FDCWD, (folder / "nodlet.params").c_str(), same, 0), 0);
     device.idle();
-    EXPECT_EQ(second.replies.load(), 0);
-    const timespec later[2] = {{seconds + 10, 0}, {seconds + 10, 0}};
-    ASSERT_EQ(::utimensat(AT_FDCWD, (folder / "nodlet.params").c_str(), later, 0), 0);
-    device.idle();
-    EXPECT_EQ(SlaveDevice::paramsFileTime(), seconds + 10);
+    EXPECT_NE(SlaveDevice::paramsFileStamp(), stamp);
     EXPECT_TRUE(device.isServerRunning());
     EXPECT_TRUE(second.waitReplies(2));
+    ASSERT_TRUE(devices().playStop(instance(), false));
+}
+
+// The link ends while the params file stays as it was (the host gave up on
+// a request, or wrote a file that looks like the last): the idle pass
+// attaches again, and while the host's end is not there it says so and
+// tries again a second later; a host that serves another application is
+// left to it until its next params file.
+TEST_F(SlaveDeviceTest, ALinkThatEndsIsAttachedAgainAndAFailedAttachIsTriedAgainUnlessRefused)
+{
+    LogCapture log;
+    SlaveDevice& device = addDevice();
+    HostSide side(folder.path(), 44100, 64);
+    link::FileStamp stamp;
+    ASSERT_TRUE(link::fileStamp(folder / "nodlet.params", stamp));
+    SlaveDevice::setParamsFileStamp(stamp);
+    ASSERT_TRUE(devices().playStop(instance(), true));
+    ASSERT_TRUE(side.waitMoreReplies(2));
+
+    side.paused = true;
+    side.client.close();
+    ASSERT_TRUE(waitUntil([&] { return !device.isServerRunning(); }));
+    EXPECT_TRUE(waitUntil([&] {
+        device.idle();
+        return log.contains("SlaveDevice: attaching to ReWire failed, trying again in a second");
+    }));
+    EXPECT_TRUE(log.contains("SlaveDevice: the link to ReWire ended, attaching again"));
+    EXPECT_FALSE(device.isServerRunning());
+
+    // Back, but serving another application: refused once, and tried again
+    // only at the next params file.
+    ASSERT_TRUE(side.client.open(44100, 64));
+    ASSERT_TRUE(link::fileStamp(folder / "nodlet.params", stamp));
+    SlaveDevice::setParamsFileStamp(stamp);
+    link::trv_ah_server_t* other = link::trv_ah_server_create(folder.path());
+    ASSERT_EQ(link::trv_ah_server_attach(other, int32_t(::getpid())), 0);
+    side.paused = false;
+    EXPECT_TRUE(waitUntil([&] {
+        device.idle();
+        return log.contains("SlaveDevice: ReWire serves another application, attaching again at its next params file");
+    }));
+    EXPECT_FALSE(device.isServerRunning());
+    link::trv_ah_server_destroy(other);
+    const timespec later[2] = {{stamp.seconds + 10, 0}, {stamp.seconds + 10, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, (folder / "nodlet.params").c_str(), later, 0), 0);
+    device.idle();
+    EXPECT_TRUE(device.isServerRunning());
+    EXPECT_TRUE(side.waitMoreReplies(2));
     ASSERT_TRUE(devices().playStop(instance(), false));
 }
 

@@ -249,7 +249,7 @@ TEST_F(LinkTwoProcess, QuietClientOnlyTimesOutAndADeadOneIsNoticed)
 
     // A second server is refused while the first still answers.
     trv_ah_server_t* second = trv_ah_server_create(folder);
-    EXPECT_NE(trv_ah_server_attach(second, pid), 0);
+    EXPECT_EQ(trv_ah_server_attach(second, pid), kAttachRefused);
     trv_ah_server_destroy(second);
     EXPECT_EQ(server->clientPid.load(), pid);
 
