@@ -13,6 +13,8 @@
 # and "v32." are tried); a name a tree lacks is passed over.
 set(_nodlet_long_tests
   44 ModuleActionsWalkthroughTest
+  40 Nodlet64.PlaysThroughTheMixersRateAndSizeChanges
+  40 Nodlet32.PlaysThroughTheMixersRateAndSizeChanges
   35 CatalogueParameterSweepThreading
   35 Nodlet64.PlaysEditsSavesReopensStopsAndQuits
   23 MIDITablePanelsTest
