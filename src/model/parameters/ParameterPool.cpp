@@ -75,9 +75,9 @@ bool ParameterPool::insertRegistered(Parameter* parameter)
     if (registeredKeys_.count(parameter))
         return false;
     Key key{ownerUID(parameter), parameter->getOwner(), parameter->getId(), parameter};
-    registered_.emplace(key, parameter);
-    registeredBySource_[key.owner].push_back(parameter);
-    registeredKeys_.emplace(parameter, std::move(key));
+    const Registered::iterator entry = registered_.emplace(std::move(key), parameter).first;
+    registeredBySource_[entry->first.owner].push_back(parameter);
+    registeredKeys_.emplace(parameter, entry);
     return true;
 }
 
@@ -86,7 +86,7 @@ bool ParameterPool::eraseRegistered(Parameter* parameter)
     auto it = registeredKeys_.find(parameter);
     if (it == registeredKeys_.end())
         return false;
-    if (auto mine = registeredBySource_.find(it->second.owner); mine != registeredBySource_.end()) {
+    if (auto mine = registeredBySource_.find(it->second->first.owner); mine != registeredBySource_.end()) {
         std::vector<Parameter*>& list = mine->second;
         if (auto at = std::find(list.begin(), list.end(), parameter); at != list.end())
             list.erase(at);
