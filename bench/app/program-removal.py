@@ -18,11 +18,13 @@ the day off, waits until it has opened the patch and idles, then:
   copy    a click on the canvas, Ctrl+A, then Ctrl+C timed
   paste   the same and Ctrl+C, then Ctrl+V, Ctrl+Z and Shift+Ctrl+Z, each
           timed (paste, its undo, its redo)
+  paste-cycles  the same with Ctrl+Z and Shift+Ctrl+Z three times each
   group   a click on the canvas, Ctrl+A, Ctrl+G, then Return in the group
           dialog, Ctrl+Z and Shift+Ctrl+Z, each timed (group, undo, redo)
 
-and prints one line per step: the main thread's CPU time (utime + stime of
-/proc/<pid>/task/<pid>/stat) from the key to the end of the freeze, and the
+and prints one line per step: the main thread's CPU time (its run time in
+/proc/<pid>/task/<pid>/schedstat, in ns; utime + stime of .../stat where the
+kernel keeps no schedstat) from the key to the end of the freeze, and the
 wall time until the window answers again: _NET_WM_PING is sent to the main
 window every 20 ms from the key on; the freeze ends with the last ping
 answered later than 100 ms after it was sent (1.5 s of prompt answers
@@ -142,6 +144,13 @@ class X:
 
 
 def main_cpu(pid):
+    """The main thread's CPU seconds: the scheduler's run time in ns where
+    the kernel keeps it (utime + stime count 10 ms ticks, too coarse for a
+    step of 0.1 s), else utime + stime."""
+    try:
+        return int(open("/proc/%d/task/%d/schedstat" % (pid, pid)).read().split()[0]) / 1e9
+    except (OSError, ValueError, IndexError):
+        pass
     try:
         fields = open("/proc/%d/task/%d/stat" % (pid, pid)).read().rsplit(")", 1)[1].split()
     except OSError:
@@ -230,6 +239,11 @@ LIMIT = float(os.environ.get("LIMIT", "300"))
 SEQUENCES = {
     "copy": [("copy", ["ctrl+c"])],
     "paste": [("paste", ["ctrl+v"]), ("undo paste", ["ctrl+z"]), ("redo paste", ["shift+ctrl+z"])],
+    # The same with the undo and the redo twice more: the undo of a paste
+    # is short and swings from one start to the next.
+    "paste-cycles": [("paste", ["ctrl+v"])] + [
+        (name + suffix, keys) for suffix in ("", " 2", " 3")
+        for name, keys in (("undo paste", ["ctrl+z"]), ("redo paste", ["shift+ctrl+z"]))],
     "group": [("group", ["dialog", "Return"]), ("undo group", ["ctrl+z"]), ("redo group", ["shift+ctrl+z"])],
 }
 
@@ -275,7 +289,7 @@ def run_sequence(x, proc, window, label, n, step, load, out, folder):
             lines.append("%s %s N=%d: died, load %s" % (label, name, n, load))
             break
         wall, cpu = result
-        lines.append("%s %s N=%d: main thread %.2f s CPU, idle after %.2f s, load %s" % (
+        lines.append("%s %s N=%d: main thread %.3f s CPU, idle after %.2f s, load %s" % (
             label, name, n, cpu, wall, load))
         subprocess.run(["import", "-window", "root", "%s/after-%s.png" % (folder, name.replace(" ", "-"))],
                        capture_output=True)
@@ -371,7 +385,7 @@ def run_step(app, out, label, n, step, patch, small):
         time.sleep(0.5)
         xdo("key", "ctrl+a")
         settle(x, pid, window, 1.0)
-        if step == "paste":
+        if step.startswith("paste"):
             xdo("key", "ctrl+c")
             settle(x, pid, window, 1.0)
         if step == "group":

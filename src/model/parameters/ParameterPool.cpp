@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <set>
 
 namespace tarvik {
 
@@ -75,9 +74,9 @@ bool ParameterPool::insertRegistered(Parameter* parameter)
     if (registeredKeys_.count(parameter))
         return false;
     Key key{ownerUID(parameter), parameter->getOwner(), parameter->getId(), parameter};
-    registered_.emplace(key, parameter);
-    registeredBySource_[key.owner].push_back(parameter);
-    registeredKeys_.emplace(parameter, std::move(key));
+    const Registered::iterator entry = registered_.emplace(std::move(key), parameter).first;
+    registeredBySource_[entry->first.owner].push_back(parameter);
+    registeredKeys_.emplace(parameter, entry);
     return true;
 }
 
@@ -86,7 +85,7 @@ bool ParameterPool::eraseRegistered(Parameter* parameter)
     auto it = registeredKeys_.find(parameter);
     if (it == registeredKeys_.end())
         return false;
-    if (auto mine = registeredBySource_.find(it->second.owner); mine != registeredBySource_.end()) {
+    if (auto mine = registeredBySource_.find(it->second->first.owner); mine != registeredBySource_.end()) {
         std::vector<Parameter*>& list = mine->second;
         if (auto at = std::find(list.begin(), list.end(), parameter); at != list.end())
             list.erase(at);
@@ -275,17 +274,19 @@ void ParameterPool::unregisterSourceLocked(ParameterSource* source)
     // Found through the registry rather than the source's map, so a
     // parameter the source already gave up does not stay behind.
     std::vector<Parameter*> mine;
-    if (auto it = registeredBySource_.find(source); it != registeredBySource_.end())
-        mine = it->second;
-    std::set<std::string> uids;
-    for (Parameter* p : mine) {
-        eraseRegistered(p);
-        uids.insert(uid);
+    if (auto it = registeredBySource_.find(source); it != registeredBySource_.end()) {
+        mine = std::move(it->second);
+        registeredBySource_.erase(it);
     }
-
-    for (auto& [number, window] : windows_)
-        for (const std::string& u : uids)
-            window->removeSource(sourceByUID(u, source));
+    for (Parameter* p : mine)
+        eraseRegistered(p);
+    // The windows and the OSC side hear of a source that had registered
+    // parameters, as the module its UID names.
+    const bool had = !mine.empty();
+    ParameterSource* named = had ? sourceByUID(uid, source) : nullptr;
+    if (had)
+        for (auto& [number, window] : windows_)
+            window->removeSource(named);
 
     OSCRegistrationListener* osc = getOSCListener();
     if (!osc)
@@ -296,8 +297,8 @@ void ParameterPool::unregisterSourceLocked(ParameterSource* source)
         for (const std::string& method : methods)
             osc->removeModuleMethod(uid, method);
     }
-    for (const std::string& u : uids)
-        osc->removeModule(sourceByUID(u, source));
+    if (had)
+        osc->removeModule(named);
 }
 
 void ParameterPool::unregisterSource(ParameterSource* source)

@@ -126,8 +126,11 @@ private:
     bool mayHaveLinks(const ParameterSource* source, const std::string& uid) const;
     void addParameterToWindows(Parameter* parameter, int flag);
 
-    std::map<Key, Parameter*> registered_;
-    std::unordered_map<const Parameter*, Key> registeredKeys_;
+    using Registered = std::map<Key, Parameter*>;
+    Registered registered_;
+    // Each registered parameter's entry above: taken out by its place, so
+    // unregistering a module compares no UIDs.
+    std::unordered_map<const Parameter*, Registered::iterator> registeredKeys_;
     // The registered parameters by the owner they were registered with, so
     // that unregistering a source never walks the whole registry.
     std::unordered_map<const ParameterSource*, std::vector<Parameter*>> registeredBySource_;
