@@ -31,6 +31,8 @@ set(_nodlet_long_tests
   14 Nodlet64.FloatingFramesLeaveTheFocusWithAnotherProgram
   14 Nodlet32.FloatingFramesLeaveTheFocusWithAnotherProgram
   11 Nodlet64.ItsQuestionsStandAboveItsFloatingWindows
+  10 Nodlet64.APatchOfTheCommandLinePlacesTheWindowAndIsARecentFile
+  10 Nodlet32.APatchOfTheCommandLinePlacesTheWindowAndIsARecentFile
   9 Nodlet64.MainWindowUnmaximizesToItsStoredPlaceAfterAMaximizedStart
   9 Nodlet32.MainWindowUnmaximizesToItsStoredPlaceAfterAMaximizedStart
   2 Nodlet64.KeepsAPatchsOSCRoutesThroughSaveAndImport

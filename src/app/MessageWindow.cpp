@@ -1,5 +1,6 @@
 #include "app/MessageWindow.h"
 
+#include "app/WindowManagerCloses.h"
 #include "app/mainwindow/ProgramIcon.h"
 #include "engine/idle/HostGUITimer.h"
 #include "engine/idle/GuiIdleList.h"
@@ -210,29 +211,57 @@ std::function<void(wxWindow*)> closeWhileUp;
 // CloseRequestsWatched that live.
 int watchers = 0;
 
-// A modal alert holds the toolkit's grab, under which a close request for
-// another window is dropped before any handler sees it: the request is
-// handed to closeWhileUp instead.
-void watchDeleteEvents(GdkEvent* event, gpointer)
+// The wx window whose toolkit window is window, null when none.
+wxWindow* topLevelOf(GdkWindow* window)
 {
-    if (event->type == GDK_DELETE && (!runningAlerts.empty() || watchers > 0) && closeWhileUp) {
-        for (wxWindow* window : wxTopLevelWindows) {
-            GtkWidget* widget = window->GetHandle();
-            // The dialog that runs closes as the toolkit closes it.
-            if ((!runningAlerts.empty() && window == runningAlerts.back()) || isModalDialog(window) || !widget)
-                continue;
-            if (gtk_widget_get_window(widget) == event->any.window) {
-                closeWhileUp(window);
-                return;
-            }
-        }
-    }
-    gtk_main_do_event(event);
+    for (wxWindow* top : wxTopLevelWindows)
+        if (GtkWidget* widget = top->GetHandle(); widget && gtk_widget_get_window(widget) == window)
+            return top;
+    return nullptr;
 }
 
-void passDeleteEvents(GdkEvent* event, gpointer)
+// From the main loop, not from inside the toolkit's reading of X events.
+// An alert that went meanwhile leaves the request to the window, as the
+// toolkit would have given it.
+gboolean passCloseRequest(gpointer data)
 {
-    gtk_main_do_event(event);
+    auto* window = static_cast<GdkWindow*>(data);
+    if (wxWindow* top = topLevelOf(window)) {
+        if ((!runningAlerts.empty() || watchers > 0) && closeWhileUp)
+            closeWhileUp(top);
+        else
+            top->Close();
+    }
+    g_object_unref(window);
+    return G_SOURCE_REMOVE;
+}
+
+// A modal alert holds the toolkit's grab, under which a close request for
+// another window is dropped before any handler sees it: the request is
+// handed to closeWhileUp instead. Taken where the X events are read, so
+// that the toolkit's yields (which put its own event handler back) cannot
+// let one through to the grab.
+bool takeCloseRequest(GdkWindow* window)
+{
+    if ((runningAlerts.empty() && watchers == 0) || !closeWhileUp)
+        return false;
+    wxWindow* top = topLevelOf(window);
+    // The dialog that runs closes as the toolkit closes it.
+    if (!top || (!runningAlerts.empty() && top == runningAlerts.back()) || isModalDialog(top))
+        return false;
+    g_idle_add_full(G_PRIORITY_DEFAULT, &passCloseRequest, g_object_ref(window), nullptr);
+    return true;
+}
+
+void watchCloseRequests()
+{
+    WindowManagerCloses::watch(&takeCloseRequest);
+}
+
+void unwatchCloseRequestsWhenNoneUp()
+{
+    if (runningAlerts.empty() && watchers == 0)
+        WindowManagerCloses::unwatch();
 }
 
 } // namespace tarvik::nodlet
@@ -246,27 +275,25 @@ bool showMessageWindow(const UserMessages::Alert& alert)
     record.timeout = nodlet::MessageDialog::kTimeoutMs;
     nodlet::AlertWindow dialog(alert, record);
     runningAlerts.push_back(&dialog);
-    gdk_event_handler_set(&nodlet::watchDeleteEvents, nullptr, nullptr);
+    nodlet::watchCloseRequests();
     record.alert->handle = &dialog;
     const bool ok = dialog.ShowModal() == wxID_OK;
     record.alert->handle = nullptr;
     runningAlerts.pop_back();
-    if (runningAlerts.empty() && nodlet::watchers == 0)
-        gdk_event_handler_set(&nodlet::passDeleteEvents, nullptr, nullptr);
+    nodlet::unwatchCloseRequestsWhenNoneUp();
     return ok;
 }
 
 CloseRequestsWatched::CloseRequestsWatched()
 {
     ++nodlet::watchers;
-    gdk_event_handler_set(&nodlet::watchDeleteEvents, nullptr, nullptr);
+    nodlet::watchCloseRequests();
 }
 
 CloseRequestsWatched::~CloseRequestsWatched()
 {
     --nodlet::watchers;
-    if (runningAlerts.empty() && nodlet::watchers == 0)
-        gdk_event_handler_set(&nodlet::passDeleteEvents, nullptr, nullptr);
+    nodlet::unwatchCloseRequestsWhenNoneUp();
 }
 
 void onCloseRequestWhileAlertUp(std::function<void(wxWindow*)> handler)

@@ -2,6 +2,7 @@
 #include "app/SplashScreen.h"
 #include "app/StartupTexts.h"
 #include "app/mainwindow/StackedMessages.h"
+#include "editor/commands/history/WxClipboard.h"
 #include "engine/idle/HostGUITimer.h"
 #include "support/LogCapture.h"
 #include "support/ScratchFolder.h"
@@ -230,6 +231,41 @@ TEST_F(SplashTest, CloseRequestForAnotherWindowWhileAnAlertIsUpReachesTheHandler
     EXPECT_TRUE(frame->IsShown()) << "the toolkit closed it itself";
     onCloseRequestWhileAlertUp(nullptr);
     frame->Destroy();
+    pump(50);
+}
+
+// A yield of the toolkit's own (the edit menus ask the clipboard whether it
+// offers text, while a patch opens under the start-up messages) puts the
+// toolkit's event handling back as it was: a close request for the main
+// window after it reaches the handler all the same, not the alert's grab.
+TEST_F(SplashTest, CloseRequestWhileAnAlertIsUpReachesTheHandlerAfterTheToolkitYielded)
+{
+    auto* main = new wxFrame(nullptr, wxID_ANY, "Tarvik Nodlet main");
+    main->Show();
+    ASSERT_TRUE(waitUntil([&] { return main->IsShownOnScreen(); }));
+    pump(100);
+    wxWindow* asked = nullptr;
+    onCloseRequestWhileAlertUp([&](wxWindow* window) {
+        asked = window;
+        endModalDialogs();
+    });
+    bool endedByTest = false;
+    onNextDialog([&](wxDialog* dialog) {
+        WxClipboard().hasText();
+        test::askToClose(main);
+        waitUntil([&] { return !dialog->IsModal(); }, 2000);
+        if (dialog->IsModal()) {
+            endedByTest = true;
+            dialog->EndModal(wxID_ABORT);
+        }
+    });
+    UserMessages::Alert alert{"Tarvik Nodlet", "1 Audio Unit(s) found", UserMessages::Information, false};
+    EXPECT_FALSE(showMessageWindow(alert));
+    EXPECT_EQ(asked, main) << "the close request was lost";
+    EXPECT_FALSE(endedByTest);
+    EXPECT_TRUE(main->IsShown()) << "the toolkit closed it itself";
+    onCloseRequestWhileAlertUp(nullptr);
+    main->Destroy();
     pump(50);
 }
 
