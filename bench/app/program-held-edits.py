@@ -174,28 +174,11 @@ def prepare(step, x, pid, window):
     return "ctrl+z"
 
 
-def run_step(app, out, label, n, step, patch, jack_log):
-    folder, log, proc = removal.start_program(app, out, label, n, step, patch)
-    pid = proc.pid
-    x = removal.X()
-
-    def logged(text):
-        try:
-            return text in open(log, encoding="latin-1").read()
-        except OSError:
-            return False
-
-    for _ in range(1200):
-        if logged("has started Playing") and logged("OnInit end"):
-            break
-        time.sleep(0.1)
-    window = None
-    for _ in range(600):
-        for w in xdo("search", "--pid", str(pid), "--onlyvisible", "--name", "^Tarvik Nodlet"):
-            window = int(w)
-        if window:
-            break
-        time.sleep(0.2)
+def main_window(x, log, pid):
+    """The program's main window once it has started, its first start's
+    alerts (the program's name alone as their title, one at a time) are
+    answered and it idles."""
+    _, window = removal.started(log, pid)
     quiet = 0
     while quiet < 10:
         alerts = [w for w in xdo("search", "--pid", str(pid), "--onlyvisible", "--name", "^Tarvik Nodlet$")
@@ -215,6 +198,14 @@ def run_step(app, out, label, n, step, patch, jack_log):
             xdo("windowactivate", "--sync", w)
             xdo("key", "Return")
             removal.settle(x, pid, window, 1.0)
+    return window
+
+
+def run_step(app, out, label, n, step, patch, jack_log):
+    folder, log, proc = removal.start_program(app, out, label, n, step, patch)
+    pid = proc.pid
+    x = removal.X()
+    window = main_window(x, log, pid)
     subprocess.run(["import", "-window", "root", folder + "/start.png"], capture_output=True)
     key = prepare(step, x, pid, window)
     subprocess.run(["import", "-window", "root", folder + "/before.png"], capture_output=True)
@@ -254,12 +245,7 @@ def run_step(app, out, label, n, step, patch, jack_log):
         rec.wait(seconds + 10)
     except subprocess.TimeoutExpired:
         rec.kill()
-    proc.send_signal(signal.SIGTERM)
-    try:
-        proc.wait(60)
-    except subprocess.TimeoutExpired:
-        proc.kill()
-        proc.wait()
+    removal.stop(proc)
     key_at = int((t0 - t_rec) * RATE)
     parts = []
     try:
@@ -297,7 +283,14 @@ def main():
         return
     app, out, sizes, steps, label = removal.command_line(
         __doc__, "delete,undo-delete,group,undo-group,paste,undo-paste,refused-paste", "5000,10000")
-    server = "nodlet-held-%d" % os.getpid()
+    sys.exit(on_own_server(__file__, "nodlet-held", out, [app, out, label, sizes, steps]))
+
+
+def on_own_server(script, name, out, args):
+    """Runs the script's --inner part with args and the server's log last
+    under a window manager, beside a JACK dummy server of its own whose log
+    goes to out (48 kHz, period 256); its exit status."""
+    server = "%s-%d" % (name, os.getpid())
     jack_log = os.path.join(out, "jackd-%s.log" % server)
     jack = subprocess.Popen(["jackd", "--no-realtime", "--sync", "-t", "2000", "-n", server, "-d", "dummy",
                              "-r", str(RATE), "-p", str(PERIOD)], stdout=open(jack_log, "w"), stderr=subprocess.STDOUT)
@@ -307,10 +300,10 @@ def main():
         if "running" in waited:
             break
         time.sleep(0.1)
-    status = removal.under_window_manager(__file__, [], [app, out, label, sizes, steps, jack_log], env=env)
+    status = removal.under_window_manager(script, [], args + [jack_log], env=env)
     jack.send_signal(signal.SIGTERM)
     jack.wait()
-    sys.exit(status)
+    return status
 
 
 if __name__ == "__main__":

@@ -295,12 +295,7 @@ def run_sequence(x, proc, window, label, n, step, load, out, folder):
                        capture_output=True)
         settle(x, pid, window, 1.0)
     alive = proc.poll() is None
-    proc.send_signal(signal.SIGTERM)
-    try:
-        proc.wait(60)
-    except subprocess.TimeoutExpired:
-        proc.kill()
-        proc.wait()
+    stop(proc)
     lines.append("%s %s N=%d: %s, exit %s" % (label, step, n, "alive" if alive else "ended", proc.returncode))
     for line in lines:
         print(line, flush=True)
@@ -330,10 +325,10 @@ def start_program(app, out, label, n, step, patch):
     return folder, log, proc
 
 
-def run_step(app, out, label, n, step, patch, small):
-    folder, log, proc = start_program(app, out, label, n, step, patch)
-    pid = proc.pid
-    x = X()
+def started(log, pid):
+    """Waits until the program's log says it has started and plays (some
+    2 minutes at most) and for a window of its titled as the main window:
+    (whether it plays, that window or None)."""
     def logged(text):
         try:
             return text in open(log, encoding="latin-1").read()
@@ -344,7 +339,6 @@ def run_step(app, out, label, n, step, patch, small):
         if logged("has started Playing") and logged("OnInit end"):
             break
         time.sleep(0.1)
-    playing = logged("has started Playing")
     window = None
     for _ in range(600):
         for w in xdo("search", "--pid", str(pid), "--onlyvisible", "--name", "^Tarvik Nodlet"):
@@ -352,6 +346,25 @@ def run_step(app, out, label, n, step, patch, small):
         if window:
             break
         time.sleep(0.2)
+    return logged("has started Playing"), window
+
+
+def stop(proc):
+    """Ends the program as a desktop's logout does (SIGTERM), killing it
+    after a minute."""
+    proc.send_signal(signal.SIGTERM)
+    try:
+        proc.wait(60)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        proc.wait()
+
+
+def run_step(app, out, label, n, step, patch, small):
+    folder, log, proc = start_program(app, out, label, n, step, patch)
+    pid = proc.pid
+    x = X()
+    playing, window = started(log, pid)
     # A first start tells what its scans found, one alert at a time.
     quiet = 0
     while quiet < 10:
@@ -452,12 +465,7 @@ def run_step(app, out, label, n, step, patch, small):
     else:
         wall, cpu = result
         alive = proc.poll() is None
-        proc.send_signal(signal.SIGTERM)
-        try:
-            proc.wait(60)
-        except subprocess.TimeoutExpired:
-            proc.kill()
-            proc.wait()
+        stop(proc)
         line = "%s %s N=%d: main thread %.2f s CPU, window answers after %.2f s%s, %s, exit %s, load %s%s" % (
             label, step, n, cpu, wall, question, "alive" if alive else "ended", proc.returncode, load,
             "" if playing else " not playing")

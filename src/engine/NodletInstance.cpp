@@ -125,7 +125,7 @@ void NodletInstance::init(int sampleRate, int blockSize, const std::string& path
 
     char name[64];
     std::snprintf(name, sizeof name, "Graph%p", static_cast<void*>(this));
-    graphLock_ = std::make_unique<MutexOLD>(name);
+    graphLock_ = std::make_unique<HandoverMutex>(name);
     loading_.store(0, std::memory_order_release);
     runner_ = std::make_unique<BlockRunner>();
 
@@ -256,7 +256,7 @@ DSPInfo* NodletInstance::getDSPInfo()
     return dspInfo_.get();
 }
 
-MutexOLD* NodletInstance::getGraphLock()
+HandoverMutex* NodletInstance::getGraphLock()
 {
     return graphLock_.get();
 }

@@ -4,6 +4,7 @@
 #include "engine/queues/InstanceEventQueue.h"
 #include "model/context/NodletContext.h"
 #include "model/context/NonGuiIdleListener.h"
+#include "util/threads/HandoverMutex.h"
 
 #include <atomic>
 #include <cstdint>
@@ -27,7 +28,6 @@ class GroupAccess;
 class GuiIdleList;
 struct InputConnection;
 class MainWindowLink;
-class MutexOLD;
 class Nodlet;
 class NodletInstance;
 class NonGuiIdleList;
@@ -82,7 +82,8 @@ public:
     SyncSourceManager* getSyncSourceManager() override;
     DSPInfo* getDSPInfo() override;
     void pushEvent(unsigned kind, const InstanceEvent* event) override;
-    MutexOLD* getGraphLock() override;
+    // A block driver asks for it while it tries (HandoverMutex).
+    HandoverMutex* getGraphLock() override;
     bool isOffline() const override { return offline_.load(std::memory_order_relaxed); }
     // A change anywhere in the patch recompiles the block schedule at once
     // and empties the walk of the group where it happened (GUI thread,
@@ -111,6 +112,7 @@ public:
     // thread (other threads: at once).
     void freeRemoved(Nodlet* module) override;
     void freeRemovedCable(Nodlet& listener, InputConnection* cable) override;
+    void makeRoomForRemovedCable() override;
     void forgetListener(Nodlet& module) override;
 
     // The event pass (the GUI timer's 1/15 s list); the time is not used.
@@ -216,8 +218,8 @@ private:
     bool keepsRemoved() const;
     // Waits out a block begun before (the graph lock taken once).
     void settleBlocks();
-    // The inputs of unlinkedListeners_ without a cable read silence again.
-    // Under the graph lock.
+    // The inputs of unlinkedListeners_ without a cable read silence again,
+    // each listener in a step of its own under the graph lock.
     void silenceUnlinkedInputs();
     // Frees what held edits kept, once no block runs the walks that may
     // name them (settle: waits out a block begun before the call).
@@ -257,7 +259,7 @@ private:
     bool inOnIdle_ = false;
     std::deque<InstanceEvent> workQueue_;
     InstanceEventQueue posted_;
-    std::unique_ptr<MutexOLD> graphLock_;
+    std::unique_ptr<HandoverMutex> graphLock_;
     std::atomic<int32_t> loading_{0};
     std::thread::id guiThread_{};
     std::vector<Nodlet*> replaced_;
@@ -276,10 +278,14 @@ private:
     bool silenceSettled_ = false;
     // What held edits removed, kept until the walks no longer name it.
     std::vector<Nodlet*> retired_;
+    // Filled under the graph lock, into room made before it
+    // (makeRoomForRemovedCable): an allocation may first sort every block
+    // freed so far, for as long as a block period.
     std::vector<InputConnection*> retiredCables_;
-    // Modules that lost cables while the walks before the hold ran on:
-    // those walks may have pointed the inputs at the producers since.
-    std::unordered_set<Nodlet*> unlinkedListeners_;
+    // Modules that lost cables while the walks before the hold ran on (once
+    // a cable): those walks may have pointed the inputs at the producers
+    // since.
+    std::vector<Nodlet*> unlinkedListeners_;
     // freeRetired runs: what it frees is named by no walk.
     bool flushing_ = false;
     // The FFT-hop listeners registered through this context: a DSP change

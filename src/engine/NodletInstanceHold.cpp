@@ -12,6 +12,10 @@
 #include "model/module/WrapperNodlet.h"
 #include "util/threads/MutexOLD.h"
 
+#include <algorithm>
+#include <unordered_set>
+#include <vector>
+
 namespace tarvik {
 
 namespace {
@@ -122,31 +126,61 @@ void NodletInstance::freeRemoved(Nodlet* module)
         settleBlocks();
         silenceSettled_ = true;
     }
-    unlinkedListeners_.erase(module);
+    forgetListener(*module);
     delete module;
 }
 
 void NodletInstance::freeRemovedCable(Nodlet& listener, InputConnection* cable)
 {
-    // Often under the graph lock: kept for the hold's end whatever its kind.
+    // Often under the graph lock: kept for the hold's end whatever its kind,
+    // in lists with room made before (a set of thousands rehashed under the
+    // lock kept a block out for a whole period).
     if (!cable || !keepsRemoved()) {
         delete cable;
         return;
     }
     retiredCables_.push_back(cable);
     if (!heldScheduleEmptied_)
-        unlinkedListeners_.insert(&listener);
+        unlinkedListeners_.push_back(&listener);
+}
+
+void NodletInstance::makeRoomForRemovedCable()
+{
+    if (!keepsRemoved())
+        return;
+    auto room = [](auto& list) {
+        if (list.size() == list.capacity())
+            list.reserve(std::max<size_t>(64, list.capacity() * 2));
+    };
+    room(retiredCables_);
+    room(unlinkedListeners_);
 }
 
 void NodletInstance::forgetListener(Nodlet& module)
 {
-    unlinkedListeners_.erase(&module);
+    std::erase(unlinkedListeners_, &module);
 }
 
 void NodletInstance::silenceUnlinkedInputs()
 {
-    for (Nodlet* listener : unlinkedListeners_)
+    // One listener a step: a block waits for one module's inputs at most.
+    // Blocks between the steps run the walks published last, in which a
+    // listener not yet silenced reads what its inputs point at: buffers of
+    // modules kept until every step is done.
+    // Each once, and none the hold frees: its inputs are never read again.
+    std::sort(unlinkedListeners_.begin(), unlinkedListeners_.end());
+    unlinkedListeners_.erase(std::unique(unlinkedListeners_.begin(), unlinkedListeners_.end()),
+                             unlinkedListeners_.end());
+    const std::unordered_set<const Nodlet*> freed(retired_.begin(), retired_.end());
+    MutexOLD* lock = getGraphLock();
+    for (Nodlet* listener : unlinkedListeners_) {
+        if (freed.count(listener) != 0)
+            continue;
+        if (!lock || !lock->lock())
+            continue;
         listener->silenceUnconnectedInputs();
+        lock->unlock();
+    }
     unlinkedListeners_.clear();
 }
 
@@ -154,8 +188,9 @@ void NodletInstance::settleBlocks()
 {
     // A block begun before now may still run the walks it took over; every
     // block begun later takes over the newest (BlockRunner::adopt).
-    if (graphLock_ && graphLock_->lock())
-        graphLock_->unlock();
+    MutexOLD* lock = getGraphLock();
+    if (lock && lock->lock())
+        lock->unlock();
 }
 
 void NodletInstance::freeRetired(bool settle)
@@ -165,9 +200,9 @@ void NodletInstance::freeRetired(bool settle)
     // Every block begun from here on runs the walks published last (a
     // block begun before is waited out), which gather nothing for an input
     // that lost its cables: it reads silence again.
-    if (settle && graphLock_ && graphLock_->lock()) {
+    if (settle) {
+        settleBlocks();
         silenceUnlinkedInputs();
-        graphLock_->unlock();
     }
     unlinkedListeners_.clear();
     std::vector<Nodlet*> modules;

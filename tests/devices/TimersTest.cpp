@@ -11,11 +11,12 @@
 #include "platform/hosttime/PHostTime.h"
 #include "support/PatchHost.h"
 #include "support/TestModule.h"
-#include "util/threads/MutexOLD.h"
+#include "util/threads/HandoverMutex.h"
 #include "platform/preferences/Settings.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <stdexcept>
 #include <thread>
 
@@ -111,6 +112,34 @@ TEST_F(TimersTest, BlockFrameEndsEveryBlockItBeganAndBeginsNoneWhileTheLockIsBus
     EXPECT_EQ(devices.getProcessCount(&instance), 128u);
     EXPECT_EQ(controlWord(), before);
     instance.removePostClockListener(&listener);
+}
+
+// While a block tries the graph lock it asks for it: the GUI thread's next
+// step lets it in (HandoverMutex).
+TEST_F(TimersTest, ABlockAsksForTheGraphLockWhileItTriesIt)
+{
+    host = std::make_unique<PatchHost>(48000, 64);
+    NodletInstance& instance = host->instance();
+    HandoverMutex& lock = *instance.getGraphLock();
+    bool seen = false;
+    // The try lasts 150 us: a few tries, should this thread miss one.
+    for (int attempt = 0; attempt < 10 && !seen; ++attempt) {
+        ASSERT_TRUE(lock.lock());
+        std::atomic<bool> done{false};
+        BlockFrame::Result result = BlockFrame::Ran;
+        std::thread driver([&] {
+            result = BlockFrame::run(instance, nullptr);
+            done.store(true);
+        });
+        while (!done.load())
+            seen = lock.asked() || seen;
+        driver.join();
+        lock.unlock();
+        EXPECT_EQ(result, BlockFrame::Busy);
+        EXPECT_FALSE(lock.asked());
+    }
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(BlockFrame::run(instance, nullptr), BlockFrame::Ran);
 }
 
 TEST_F(TimersTest, SystemTimerReportsOverloadAtTheThresholdAndCrashesOnce)

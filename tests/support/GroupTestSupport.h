@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -53,12 +54,18 @@ public:
     std::vector<Sample> lastInput;
 };
 
-// A graph lock whose lock can be made to fail, as a broken mutex would.
+// A graph lock whose lock can be made to fail, as a broken mutex would,
+// and that counts the times it was asked to lock.
 class RefusingLock : public MutexOLD {
 public:
     RefusingLock() : MutexOLD("GraphTest", false) {}
-    bool lock() override { return refuse ? false : MutexOLD::lock(); }
+    bool lock() override
+    {
+        ++locks;
+        return refuse ? false : MutexOLD::lock();
+    }
     bool refuse = false;
+    std::atomic<int> locks{0};
 };
 
 class GroupContext : public FakeNodletContext {

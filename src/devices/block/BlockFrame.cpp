@@ -5,7 +5,7 @@
 #include "engine/NodletInstance.h"
 #include "engine/workers/DSPWorkerThreadPool.h"
 #include "platform/hosttime/PHostTime.h"
-#include "util/threads/MutexOLD.h"
+#include "util/threads/HandoverMutex.h"
 
 namespace tarvik {
 
@@ -49,13 +49,15 @@ private:
 
 // A held edit changes the graph in many short steps, each under the lock: a
 // block that meets one waits for its end, spinning, rather than going silent,
-// but no longer than this, whatever holds the lock.
+// but no longer than this, whatever holds the lock. While it spins it asks
+// for the lock, so the step after is taken only once the block has it.
 constexpr uint64_t kLockSpinNanos = 150000;
 
-bool tryLockBriefly(MutexOLD& lock)
+bool tryLockBriefly(HandoverMutex& lock)
 {
     if (lock.tryLock())
         return true;
+    HandoverMutex::Asking asking(lock);
     const uint64_t until = PHostTimeNanos() + kLockSpinNanos;
     do {
 #if defined(__x86_64__) || defined(__i386__)
@@ -79,7 +81,7 @@ void wakeWorkerPasses(uint64_t stamp)
 BlockFrame::Result BlockFrame::run(NodletInstance& instance, BlockIO* io)
 {
     DeviceManager* devices = DeviceManager::existing();
-    MutexOLD* lock = instance.getGraphLock();
+    HandoverMutex* lock = instance.getGraphLock();
     if (!devices || !lock || !tryLockBriefly(*lock))
         return Busy;
     if (instance.blocksHeld()) {

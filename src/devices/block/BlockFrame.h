@@ -27,8 +27,9 @@ public:
 // and later the slave device) calls run once per block and nothing else of
 // the block's engine path.
 //
-// run tries the instance's graph lock first, for a short while (150 us: the
-// many short steps of a held edit take it in turns); when the GUI thread
+// run tries the instance's graph lock first, for a short while (150 us),
+// asking for it meanwhile (HandoverMutex), so the many short steps of an
+// edit let the block in after the step under way; when the GUI thread
 // still holds it nothing begins and Busy is answered, and while a removal in progress
 // holds the patch's blocks (NodletInstance::blocksHeld) nothing begins
 // and Held is answered: the driver outputs silence. Otherwise, with the lock held and

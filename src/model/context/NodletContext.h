@@ -79,6 +79,10 @@ public:
     // them. Deleted at once by default. GUI thread.
     virtual void freeRemoved(Nodlet* module);
     virtual void freeRemovedCable(Nodlet& listener, InputConnection* cable);
+    // Before the graph lock is taken to remove a cable: what keeping it
+    // needs is allocated now, so that the step under the lock allocates
+    // nothing. Nothing by default. GUI thread.
+    virtual void makeRoomForRemovedCable() {}
     // A module deleted at once, outside freeRemoved (a group's own pins):
     // forgotten as the listener of a cable freeRemovedCable kept. Nothing
     // by default.

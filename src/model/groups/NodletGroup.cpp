@@ -616,6 +616,8 @@ NodletGroup::UnlinkResult NodletGroup::disconnect(const Link& link, bool lock)
 
     if (listener && producer) {
         MutexOLD* graph = takeLock && context ? context->getGraphLock() : nullptr;
+        if (graph)
+            context->makeRoomForRemovedCable();
         if (graph && !graph->lock()) {
             Log::error("unlinkNodlets mutex lock failed %d", kind);
             return UnlinkResult::LockFailed;

@@ -130,11 +130,13 @@ public:
     // Processing, channels, settings (NodletGroupProcessing.cpp)
     // Rebuilds the group's connectors and both pin modules. Waits (10 ms
     // sleeps) until the group does not run, then rebuilds under the graph
-    // lock. Links naming the group's UID must be unlinked before and linked
-    // again after by the caller.
+    // lock; a group no block can reach yet (placed false: one being made,
+    // which no group holds) is rebuilt at once, without the lock. Links
+    // naming the group's UID must be unlinked before and linked again after
+    // by the caller.
     void setChannels(uint32_t sampleIn, uint32_t sampleOut, uint32_t midiIn, uint32_t midiOut,
                      uint32_t discreteIn, uint32_t discreteOut, uint32_t frequencyIn,
-                     uint32_t frequencyOut, uint32_t magnitudeIn, uint32_t magnitudeOut);
+                     uint32_t frequencyOut, uint32_t magnitudeIn, uint32_t magnitudeOut, bool placed = true);
     using Nodlet::setChannels;
     // Every sink inside, subgroups included, to mode 0 / mode 2, quietly.
     void processSinks();

@@ -103,16 +103,18 @@ void NodletGroup::processSample()
 void NodletGroup::setChannels(uint32_t sampleIn, uint32_t sampleOut, uint32_t midiIn,
                               uint32_t midiOut, uint32_t discreteIn, uint32_t discreteOut,
                               uint32_t frequencyIn, uint32_t frequencyOut, uint32_t magnitudeIn,
-                              uint32_t magnitudeOut)
+                              uint32_t magnitudeOut, bool placed)
 {
     // Rebuild only while holding the graph lock and seeing the group idle:
     // a block that starts between a poll and the free would read freed pins.
+    // A group not yet placed is run by no block: it is shaped without the
+    // lock, so no block waits for it.
     NodletContext* context = getContext();
-    MutexOLD* graph = context ? context->getGraphLock() : nullptr;
+    MutexOLD* graph = placed && context ? context->getGraphLock() : nullptr;
     bool locked = false;
-    for (;;) {
+    while (graph) {
         PmilliSleep(10);
-        locked = graph && graph->lock();
+        locked = graph->lock();
         if (!nodletRunBusy(*this) && !processing.load(std::memory_order_acquire))
             break;
         if (locked)

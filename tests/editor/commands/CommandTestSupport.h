@@ -56,7 +56,7 @@ public:
         HostGUITimer* timer = HostGUITimer::instance();
         if (!timer->getGuiIdleList())
             timer->setup();
-        instance = makeEditedInstance(document, folder, 64);
+        instance = makeInstance();
         root = document->getRoot();
         ASSERT_NE(root, nullptr);
         history = EditHistory::of(instance.get());
@@ -68,6 +68,8 @@ public:
         Clipboard::install(std::move(memory));
         instance->setModifiedFlag(0);
     }
+    // The instance the commands edit.
+    virtual std::unique_ptr<NodletInstance> makeInstance() { return makeEditedInstance(document, folder, 64); }
     void TearDown() override
     {
         instance->setCanvas(nullptr);

@@ -2,7 +2,8 @@
 // pasting a selection, and their undos) leave the patch playing: every
 // block run while such a command runs, and while a message it raises waits,
 // hears the patch as it was before the command, and the blocks after it the
-// patch as it is now.
+// patch as it is now; a block that meets one of the edit's steps under the
+// graph lock waits for that one step only.
 #include "editor/commands/CommandTestSupport.h"
 #include "editor/commands/GroupSettingsAnswers.h"
 #include "editor/commands/groups/GroupSelectionCommand.h"
@@ -16,9 +17,11 @@
 #include "model/context/UserMessenger.h"
 #include "model/groups/NodletGroupListener.h"
 #include "support/TestModule.h"
+#include "util/threads/HandoverMutex.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -222,6 +225,152 @@ TEST_P(HeldEditsPlayOnTest, BlocksHearThePatchAsItWasUntilTheCommandEnds)
 
 INSTANTIATE_TEST_SUITE_P(Commands, HeldEditsPlayOnTest, ::testing::ValuesIn(heldEdits()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The graph lock of an instance that runs a block before each step the
+// GUI thread takes under it: every moment a block can meet the lock free.
+class StepLock : public HandoverMutex {
+public:
+    StepLock() : HandoverMutex("GraphSteps") {}
+    bool lock() override
+    {
+        if (beforeStep && !stepping_) {
+            stepping_ = true;
+            beforeStep();
+            stepping_ = false;
+        }
+        return HandoverMutex::lock();
+    }
+    std::function<void()> beforeStep;
+
+private:
+    bool stepping_ = false;
+};
+
+class SteppedInstance : public NodletInstance {
+public:
+    using NodletInstance::NodletInstance;
+    HandoverMutex* getGraphLock() override { return &steps; }
+    StepLock steps;
+};
+
+class EditStepsPlayOnTest : public PlayingEditFixture {
+protected:
+    std::unique_ptr<NodletInstance> makeInstance() override
+    {
+        return makeEditedInstance<SteppedInstance>(document, folder, 64);
+    }
+    StepLock& steps() { return static_cast<SteppedInstance&>(*instance).steps; }
+    // The selection of every module of the root that `before` did not name.
+    std::vector<GLObject*> added(const std::vector<std::string>& before)
+    {
+        std::vector<GLObject*> bodies;
+        for (const std::string& uid : children())
+            if (std::find(before.begin(), before.end(), uid) == before.end())
+                if (Body* body = bodyOf(root->getNodlet(uid)))
+                    bodies.push_back(body);
+        return bodies;
+    }
+};
+
+// The soak's edits, each of many steps under the lock, on a patch whose
+// direct cable from the source to the end no edit touches: the block before
+// every step runs and hears it.
+TEST_F(EditStepsPlayOnTest, EveryBlockBetweenTheStepsOfAnEditHearsTheUntouchedCable)
+{
+    LogCapture quiet;
+    buildPatch(1);
+    {
+        NodletGroup* scratch = makeInner();
+        std::vector<Nodlet*> gains;
+        std::vector<Link> links;
+        for (int i = 0; i < 60; ++i) {
+            gains.push_back(make("com.tarvik.Gain", scratch, float(i % 10 * 150), float(i / 10 * 80)));
+            if (i > 0) {
+                links.push_back(link(gains[size_t(i) - 1], 0, gains[size_t(i)], 0));
+                ASSERT_TRUE(scratch->linkNodlets(links.back(), true));
+            }
+        }
+        clipboard->setText(SelectionSnapshot::write(gains, links));
+        delete root->removeNodlet(scratch->uidRef(), true, false);
+    }
+    const Heard warm = patch->settled();
+    ASSERT_EQ(warm.direct, warm.level);
+    std::vector<Heard> heard;
+    steps().beforeStep = [&] { heard.push_back(patch->block()); };
+    const std::vector<std::string> before = children();
+    struct Step {
+        const char* name;
+        std::function<bool()> run;
+    };
+    const Step edits[] = {
+        {"paste", [&] { return history->submit(new PasteSelectionCommand(root, instance.get())); }},
+        {"undo the paste", [&] { return history->undo(); }},
+        {"redo the paste", [&] { return history->redo(); }},
+        {"group the paste",
+         [&] {
+             return history->submit(new GroupSelectionCommand(root, added(before), instance.get(),
+                                                              NodletRect{20.0f, 30.0f, 0.0f, 0.0f},
+                                                              answer([](GroupSettings& s) { s.name = "Pasted"; })));
+         }},
+        {"undo the group", [&] { return history->undo(); }},
+    };
+    for (const Step& edit : edits) {
+        SCOPED_TRACE(edit.name);
+        heard.clear();
+        ASSERT_TRUE(edit.run());
+        EXPECT_GT(heard.size(), 50u);
+        for (const Heard& h : heard) {
+            ASSERT_EQ(h.result, BlockFrame::Ran) << "a silent block at level " << h.level;
+            ASSERT_EQ(h.direct, h.level);
+        }
+    }
+    steps().beforeStep = nullptr;
+    EXPECT_EQ(added(before).size(), 60u);
+}
+
+// Listeners whose producers a held edit removed read silence again at its
+// end one at a time: a block waits for one listener's inputs at most.
+TEST_F(EditStepsPlayOnTest, TheEndOfAHeldRemovalSilencesItsListenersOneAStep)
+{
+    LogCapture quiet;
+    buildPatch(1);
+    // Gains from the source, each into a Gain of its own that feeds the end:
+    // the blocks point the second's input at the first's output.
+    std::vector<Nodlet*> listeners;
+    std::vector<GLObject*> producers;
+    for (int i = 0; i < 12; ++i) {
+        Nodlet* producer = make("com.tarvik.Gain", root, 100.0f, 200.0f + 80.0f * float(i));
+        Body::create(canvas->scene.get(), producer, {}, 100.0, 200.0 + 80.0 * i);
+        producers.push_back(bodyOf(producer));
+        Nodlet* listener = make("com.tarvik.Gain", root, 300.0f, 200.0f + 80.0f * float(i));
+        listeners.push_back(listener);
+        ASSERT_TRUE(root->linkNodlets(link(source, 0, producer, 0), true));
+        ASSERT_TRUE(root->linkNodlets(link(producer, 0, listener, 0), true));
+        ASSERT_TRUE(root->linkNodlets(link(listener, 0, end, 0), true));
+    }
+    patch->settled();
+    auto silenced = [&] {
+        size_t n = 0;
+        for (Nodlet* l : listeners)
+            n += l->getSampleInput(0)[0] == Sample(0) ? 1 : 0;
+        return n;
+    };
+    ASSERT_EQ(silenced(), 0u);
+    std::vector<size_t> counts;
+    steps().beforeStep = [&] {
+        const Heard h = patch->block();
+        EXPECT_EQ(h.result, BlockFrame::Ran);
+        EXPECT_EQ(h.direct, h.level);
+        counts.push_back(silenced());
+    };
+    ASSERT_TRUE(history->submit(
+        new CutSelectionCommand(root, producers, instance.get(), CutSelectionCommand::Delete, "Delete")));
+    steps().beforeStep = nullptr;
+    counts.push_back(silenced());
+    EXPECT_EQ(counts.back(), listeners.size());
+    for (size_t i = 1; i < counts.size(); ++i)
+        ASSERT_LE(counts[i], counts[i - 1] + 1) << "step " << i << " of " << counts.size();
+}
 
 // A message shown while the paste builds its modules (here: a second audio
 // device refused) waits with every block running the patch as it was; the

@@ -14,10 +14,11 @@ namespace tarvik::test {
 // A running instance as the application makes it, before its windows: the
 // real document with the editing history, an empty untitled patch opened
 // from folder. document is set to the instance's document (also when a later
-// new or opened patch replaces it).
-inline std::unique_ptr<NodletInstance> makeEditedInstance(NodletDocument*& document,
-                                                          const ScratchFolder& folder,
-                                                          int32_t blockSize = 512)
+// new or opened patch replaces it). Instance: NodletInstance or a test's
+// class derived from it.
+template <class Instance = NodletInstance>
+std::unique_ptr<NodletInstance> makeEditedInstance(NodletDocument*& document, const ScratchFolder& folder,
+                                                   int32_t blockSize = 512)
 {
     InstanceServices services;
     services.makeCommandProcessor = [] { return std::make_unique<EditHistory>(); };
@@ -26,7 +27,7 @@ inline std::unique_ptr<NodletInstance> makeEditedInstance(NodletDocument*& docum
         document = made.get();
         return made;
     };
-    auto instance = std::make_unique<NodletInstance>(services);
+    std::unique_ptr<NodletInstance> instance = std::make_unique<Instance>(services);
     instance->init(44100, blockSize, "", false);
     const std::string untitled = "Untitled";
     LogCapture quiet;

@@ -300,6 +300,24 @@ TEST_F(GroupProcessing, ChannelsWaitForTheGraphLock)
     root.reset();
 }
 
+// A group being made (no group holds it yet) is run by no block: shaping
+// it keeps the engine waiting for nothing.
+TEST_F(GroupProcessing, ChannelsOfAGroupNotYetPlacedTakeNoGraphLock)
+{
+    std::unique_ptr<NodletGroup> made(new NodletGroup(root.get()));
+    made->init(&context, &dsp);
+    const int before = context.graph.locks;
+    made->setChannels(2, 2, 0, 0, 0, 0, 0, 0, 0, 0, false);
+    EXPECT_EQ(context.graph.locks, before);
+    ASSERT_NE(made->getInputPin(), nullptr);
+    EXPECT_EQ(made->getInputPin()->getConnectors(Nodlet::Outputs).size(), 2u);
+    // Once added, blocks may run it: the lock is taken again.
+    NodletGroup* added = made.release();
+    root->addNodlet(added);
+    pins(*added, 1, 1);
+    EXPECT_GT(context.graph.locks, before);
+}
+
 TEST_F(GroupProcessing, ModesReachSinksAndSubgroups)
 {
     auto* through = add<Scaler>(*root, 1.0, 1, 1);

@@ -59,7 +59,7 @@ bool GroupSelectionCommand::Do()
     }
     made->author = settings_.author;
     made->displayPath = settings_.displayPath;
-    settings_.applyCounts(made.get());
+    settings_.applyCounts(made.get(), false);
     made->rename(settings_.name.empty() ? std::string(_("Group").ToUTF8().data()) : settings_.name);
     made->versionMajor = settings_.versionMajor;
     made->versionMinor = settings_.versionMinor;

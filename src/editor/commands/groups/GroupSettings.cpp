@@ -35,11 +35,11 @@ GroupSettings GroupSettings::of(NodletGroup* group)
     return s;
 }
 
-void GroupSettings::applyCounts(NodletGroup* group) const
+void GroupSettings::applyCounts(NodletGroup* group, bool placed) const
 {
     group->setChannels(inputs[SignalSample], outputs[SignalSample], inputs[SignalMIDI], outputs[SignalMIDI],
                        inputs[SignalDiscrete], outputs[SignalDiscrete], inputs[SignalFrequency],
-                       outputs[SignalFrequency], inputs[SignalMagnitude], outputs[SignalMagnitude]);
+                       outputs[SignalFrequency], inputs[SignalMagnitude], outputs[SignalMagnitude], placed);
 }
 
 void installGroupSettingsAsker(GroupSettingsAsker asker)

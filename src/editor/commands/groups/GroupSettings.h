@@ -23,8 +23,9 @@ struct GroupSettings {
     // The group's settings as they are now.
     static GroupSettings of(NodletGroup* group);
     // Rebuilds the group's pins with the counts (links naming the group must
-    // be unlinked before and linked again after).
-    void applyCounts(NodletGroup* group) const;
+    // be unlinked before and linked again after); placed false for a group
+    // being made, which no group holds yet (NodletGroup::setChannels).
+    void applyCounts(NodletGroup* group, bool placed = true) const;
     bool sameCounts(const GroupSettings& other) const { return inputs == other.inputs && outputs == other.outputs; }
 };
 

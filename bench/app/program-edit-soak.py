@@ -1,0 +1,182 @@
+#!/usr/bin/env python3
+"""The running program's sound while its patch is edited, again and again.
+
+    bench/app/program-edit-soak.py <Nodlet64> <output folder> [seconds] [gains]
+
+Run by hand, not by CTest. Starts the program (as program-removal.py does:
+Xvfb, openbox, fresh HOME and settings, the tip of the day off) on the
+shipped patch with a chain of Gains (default 500) packed beside it and
+linked only among themselves, on a JACK dummy server of the script's own
+(48 kHz, period 256, its log kept: xruns). The Gains are selected with one
+drag of the mouse and cut (Ctrl+X): the patch is the shipped one again and
+the clipboard holds the Gains. Then, for the seconds (default 240), every
+10 s: paste (Ctrl+V), undo (Ctrl+Z), redo (Shift+Ctrl+Z), group the pasted
+Gains (Ctrl+G, Return in the group dialog) and undo, 2 s apart. jack_rec
+records both output ports all along.
+
+Prints one line: the edits made, for each channel the runs of exact zeros
+of at least one period (256 samples) in the recording (the Pulse's own zero
+runs are shorter): how many, their total and longest, and for each run the
+edit it fell in; the "GraphTryLock() FAILED" lines of the program's log;
+the xruns the server logged. The line goes to stdout and to
+<output folder>/results.txt; the log, recording, server log and
+screenshots stay in <output folder>/<label>-soak/.
+"""
+import importlib.util
+import os
+import re
+import subprocess
+import sys
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def _load(name, file):
+    spec = importlib.util.spec_from_file_location(name, os.path.join(HERE, file))
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    return module
+
+
+removal = _load("program_removal", "program-removal.py")
+held = _load("program_held_edits", "program-held-edits.py")
+xdo = removal.xdo
+RATE = held.RATE
+PERIOD = held.PERIOD
+EDITS = (("paste", "ctrl+v"), ("undo paste", "ctrl+z"), ("redo paste", "shift+ctrl+z"), ("group", "ctrl+g"),
+         ("undo group", "ctrl+z"))
+
+
+def gains_patch(path, n):
+    """The shipped patch, and n Gains in a chain of their own where
+    program-held-edits.py packs its Gains (one drag selects them)."""
+    held.held_patch(path, n)
+    text = open(path, encoding="latin-1").read()
+    pan = re.search(r'<Nodlet id="(UID_\d+)" type="com.tarvik.Pan"', text).group(1)
+    # Back to the Pan's own cable: the first Gain from it, the last into the output.
+    first = re.search(r'\t\t<Link producerId="%s" producerChannel="0" listenerId="UID_1000" listenerChannel="0"/>\n'
+                      % pan, text)
+    last = re.search(r'\t\t<Link producerId="UID_%d" producerChannel="0" listenerId="(UID_\d+)" '
+                     r'listenerChannel="(\d+)"/>\n' % (999 + n), text)
+    text = text.replace(first.group(0), "").replace(
+        last.group(0), '\t\t<Link producerId="%s" producerChannel="0" listenerId="%s" listenerChannel="%s"/>\n'
+        % (pan, last.group(1), last.group(2)))
+    open(path, "w", encoding="latin-1").write(text)
+
+
+def zero_runs(samples):
+    """(start, length) of each run of at least PERIOD exact zeros."""
+    runs = []
+    run = 0
+    for k, v in enumerate(samples):
+        if v == 0:
+            run += 1
+            continue
+        if run >= PERIOD:
+            runs.append((k - run, run))
+        run = 0
+    if run >= PERIOD:
+        runs.append((len(samples) - run, run))
+    return runs
+
+
+def soak(app, out, label, seconds, n, jack_log):
+    patch = os.path.join(out, "soak-%d.nodlet" % n)
+    gains_patch(patch, n)
+    folder, log, proc = removal.start_program(app, out, label, n, "soak", patch)
+    pid = proc.pid
+    x = removal.X()
+    window = held.main_window(x, log, pid)
+    held.drag_select(window)
+    removal.settle(x, pid, window, 1.0)
+    xdo("key", "ctrl+x")
+    removal.settle(x, pid, window, 2.0)
+    subprocess.run(["import", "-window", "root", folder + "/cut.png"], capture_output=True)
+    failed_before = open(log, encoding="latin-1").read().count("GraphTryLock() FAILED")
+    ports = sorted(p for p in subprocess.run(["jack_lsp"], capture_output=True, text=True).stdout.split()
+                   if re.match(r"^Nodlet:out_[01]$", p))
+    if not ports:
+        raise SystemExit("the program has no output ports on the server (not playing through JACK)")
+    wav = folder + "/recording.wav"
+    xruns_before = open(jack_log, errors="replace").read().count("xrun")
+    rec = subprocess.Popen(["jack_rec", "-f", wav, "-d", str(seconds + 5), "-b", "16"] + ports,
+                           stdout=open(folder + "/jack_rec.out", "w"), stderr=subprocess.STDOUT)
+    time.sleep(1.0)
+    t_rec = time.monotonic() - 1.0
+    keys = []  # (seconds into the recording, edit)
+    t_end = t_rec + seconds
+    cycle = 0
+    while time.monotonic() + 10.0 <= t_end:
+        t_cycle = time.monotonic()
+        for i, (name, key) in enumerate(EDITS):
+            while time.monotonic() < t_cycle + 2.0 * i:
+                time.sleep(0.01)
+            keys.append((time.monotonic() - t_rec, name))
+            xdo("key", key)
+            if name == "group":
+                held.answer_dialog(pid, window, 0.3)
+        if cycle == 0:
+            subprocess.run(["import", "-window", "root", folder + "/cycle.png"], capture_output=True)
+        cycle += 1
+        while time.monotonic() < t_cycle + 10.0:
+            time.sleep(0.01)
+    try:
+        rec.wait(seconds + 30)
+    except subprocess.TimeoutExpired:
+        rec.kill()
+    xruns = open(jack_log, errors="replace").read().count("xrun") - xruns_before
+    failed = open(log, encoding="latin-1").read().count("GraphTryLock() FAILED") - failed_before
+    subprocess.run(["import", "-window", "root", folder + "/end.png"], capture_output=True)
+    removal.stop(proc)
+
+    def edit_at(t):
+        name = "before the edits"
+        for at, what in keys:
+            if at <= t + 0.05:
+                name = what
+        return name
+
+    parts = []
+    try:
+        channels = held.read_channels(wav)
+        for name, samples in zip(("left", "right"), channels):
+            runs = zero_runs(samples)
+            longest = max((length for _, length in runs), default=0)
+            where = {}
+            for begin, _ in runs:
+                where[edit_at(begin / RATE)] = where.get(edit_at(begin / RATE), 0) + 1
+            parts.append("%s: %d silent runs, %.1f ms in all, longest %.1f ms (%s)" % (
+                name, len(runs), 1000.0 * sum(length for _, length in runs) / RATE, 1000.0 * longest / RATE,
+                ", ".join("%d at %s" % (c, e) for e, c in sorted(where.items())) or "none"))
+        parts.append("recorded %.1f s" % (len(channels[0]) / RATE))
+    except (OSError, EOFError, SystemExit) as e:
+        parts.append("no recording (%s)" % e)
+    line = "%s soak N=%d: %d cycles of paste, undo, redo, group, undo; %s; %d GraphTryLock() FAILED lines; " \
+           "xruns %d; exit %s" % (label, n, cycle, "; ".join(parts), failed, xruns, proc.returncode)
+    print(line, flush=True)
+    with open(os.path.join(out, "results.txt"), "a") as f:
+        f.write(line + "\n")
+
+
+def inner(args):
+    app, out, label, seconds, n, jack_log = args[0], args[1], args[2], int(args[3]), int(args[4]), args[5]
+    soak(app, out, label, seconds, n, jack_log)
+
+
+def main():
+    if len(sys.argv) > 1 and sys.argv[1] == "--inner":
+        inner(sys.argv[2:])
+        return
+    if len(sys.argv) < 3:
+        print(__doc__)
+        sys.exit(2)
+    app, out = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+    seconds = sys.argv[3] if len(sys.argv) > 3 else "240"
+    n = sys.argv[4] if len(sys.argv) > 4 else "500"
+    label = os.environ.get("LABEL") or os.path.basename(os.path.dirname(os.path.dirname(app))) or "app"
+    os.makedirs(out, exist_ok=True)
+    sys.exit(held.on_own_server(__file__, "nodlet-soak", out, [app, out, label, seconds, n]))
+
+if __name__ == "__main__":
+    main()
