@@ -3,6 +3,7 @@
 #include "platform/link/trv_ah_server.h"
 
 #include <atomic>
+#include <pthread.h>
 #include <string>
 #include <unistd.h>
 
@@ -25,14 +26,18 @@ public:
     void detach() { link::trv_ah_server_detach(server_); }
     // The device's header fields as a fresh block holds them (zero), in the
     // block the device maps now: what it sees when a new attachment's block
-    // lands where the last one was. Only between requests.
+    // lands where the last one was. Only between requests, under the lock
+    // the server's loop holds around each (the requests and their replies
+    // go through the kernel, which the thread checker does not see).
     void wipeHeader()
     {
+        pthread_mutex_lock(&server_->mutex);
         auto* info = reinterpret_cast<link::SlaveSharedInfo*>(static_cast<uint8_t*>(server_->shmAddress)
                                                               + link::kSharedInfoOffset);
         info->client.sampleRateClient = 0;
         info->client.buffSizeClient = 0;
         info->server.audioOutNum = 0;
+        pthread_mutex_unlock(&server_->mutex);
     }
 
     std::atomic<int> requests{0};
