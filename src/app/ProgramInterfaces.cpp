@@ -93,6 +93,7 @@ std::vector<Interface> ProgramInterfaces::list()
         NODLET_DECLARES("NodletContext::graphChanged", NodletInstance, graphChanged),
         NODLET_DECLARES("NodletContext::holdGraphChanges", NodletInstance, holdGraphChanges),
         NODLET_DECLARES("NodletContext::releaseGraphChanges", NodletInstance, releaseGraphChanges),
+        NODLET_DECLARES("NodletContext::makeRoomForRemovedCable", NodletInstance, makeRoomForRemovedCable),
         NODLET_DECLARES("NodletFactory::clearCaches", CachedPluginFactory, clearCaches),
         NODLET_DECLARES("NodletFactory::reloadPath", CachedPluginFactory, reloadPath),
         NODLET_DECLARES("NodletFactory::rescan", CachedPluginFactory, rescan),
