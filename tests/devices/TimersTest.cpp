@@ -18,6 +18,7 @@
 
 #include <atomic>
 #include <stdexcept>
+#include <chrono>
 #include <thread>
 
 #if defined(__SSE2__)
@@ -121,24 +122,27 @@ TEST_F(TimersTest, ABlockAsksForTheGraphLockWhileItTriesIt)
     host = std::make_unique<PatchHost>(48000, 64);
     NodletInstance& instance = host->instance();
     HandoverMutex& lock = *instance.getGraphLock();
-    bool seen = false;
-    // The try lasts 150 us: a few tries, should this thread miss one.
-    for (int attempt = 0; attempt < 10 && !seen; ++attempt) {
-        ASSERT_TRUE(lock.lock());
-        std::atomic<bool> done{false};
-        BlockFrame::Result result = BlockFrame::Ran;
-        std::thread driver([&] {
-            result = BlockFrame::run(instance, nullptr);
-            done.store(true);
-        });
-        while (!done.load())
-            seen = lock.asked() || seen;
-        driver.join();
-        lock.unlock();
-        EXPECT_EQ(result, BlockFrame::Busy);
-        EXPECT_FALSE(lock.asked());
-    }
-    EXPECT_TRUE(seen);
+    ASSERT_TRUE(lock.lock());
+    // The driver tries block after block (each try lasts 150 us) until this
+    // thread has seen it ask: however the two are scheduled, it asks nearly
+    // all the time, so this thread sees it whenever it runs.
+    std::atomic<bool> stop{false};
+    std::atomic<int> ran{0};
+    std::thread driver([&] {
+        while (!stop.load())
+            if (BlockFrame::run(instance, nullptr) != BlockFrame::Busy)
+                ran.fetch_add(1);
+    });
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    bool asked = false;
+    while (!(asked = lock.asked()) && std::chrono::steady_clock::now() < until)
+        std::this_thread::yield();
+    stop.store(true);
+    driver.join();
+    lock.unlock();
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(ran.load(), 0);  // every try met the held lock
+    EXPECT_FALSE(lock.asked());
     EXPECT_EQ(BlockFrame::run(instance, nullptr), BlockFrame::Ran);
 }
 
