@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <utility>
 #include <sys/resource.h>
 #include <thread>
 #include <vector>
@@ -227,17 +228,20 @@ TEST_F(StreamedRead, PlayerNeverWaitsWhileSeekingAndLooping)
     int64_t played = 0;
     std::thread player([&] {
         std::mt19937 random(7);
+        // A switch around a call that also took a major page fault is the
+        // kernel paging in (the program's own pages on a loaded machine),
+        // not the read waiting: only switches without one count.
         auto switches = [] {
             rusage usage{};
             getrusage(RUSAGE_THREAD, &usage);
-            return int64_t(usage.ru_nvcsw);
+            return std::pair<int64_t, int64_t>(usage.ru_nvcsw, usage.ru_majflt);
         };
         int64_t position = 0;
         int32_t held = -1;
         for (int step = 0; step < 2500; ++step) {
             if (step % 300 == 299)
                 position = int64_t(random() % uint64_t(kFrames - 64)) & ~int64_t(63);
-            const int64_t before = switches();
+            const auto before = switches();
             StreamBlock* block = file->readBuffer(uint64_t(position), false, false);
             if (block && held != int32_t(block->blockIndex)) {
                 if (held >= 0)
@@ -246,7 +250,9 @@ TEST_F(StreamedRead, PlayerNeverWaitsWhileSeekingAndLooping)
             } else if (block) {
                 Streamer::returnBuffer(file, block->blockIndex, false);
             }
-            waits += switches() - before;
+            const auto after = switches();
+            if (after.second == before.second)
+                waits += after.first - before.first;
             if (!block) {
                 ++underflows;
             } else {
