@@ -31,6 +31,13 @@ public:
     void render(Face, const std::string&) override {}
 };
 
+// No window: hover texts and prompts go nowhere.
+class NoHost : public SceneHost {
+public:
+    void showSceneStatus(const std::string&) override {}
+    bool askPinName(const std::string&, std::string&) override { return false; }
+};
+
 double secondsSince(std::chrono::steady_clock::time_point start)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -53,7 +60,8 @@ void run(int modules)
         chain.push_back(gain);
     }
 
-    Scene scene(nullptr, root.get());
+    NoHost host;
+    Scene scene(nullptr, root.get(), host);
     scene.setFonts(std::make_unique<FixedFonts>());
     const auto filling = std::chrono::steady_clock::now();
     addModuleBodies(scene, 1.0);

@@ -53,8 +53,8 @@ std::string latin1Characters()
 
 } // namespace
 
-Scene::Scene(NodletInstance* instance, NodletGroup* group)
-    : GLObject(nullptr, Vec3f{}), group_(group), instance_(instance)
+Scene::Scene(NodletInstance* instance, NodletGroup* group, SceneHost& host)
+    : GLObject(nullptr, Vec3f{}), group_(group), instance_(instance), host_(host)
 {
     Log::info("Scene ctor");
     updateFromSkin();
@@ -70,12 +70,6 @@ Scene::~Scene()
 double Scene::getZoom() const
 {
     return group_ ? group_->zoom : 1.0;
-}
-
-void Scene::showStatus(const std::string& text) const
-{
-    if (statusSink)
-        statusSink(text);
 }
 
 void Scene::applyClearColour() const

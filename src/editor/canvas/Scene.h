@@ -2,11 +2,11 @@
 #include "editor/canvas/gl/CanvasFonts.h"
 #include "editor/canvas/gl/GLObject.h"
 #include "editor/canvas/ScenePinIndex.h"
+#include "editor/canvas/SceneHost.h"
 #include "model/module/Link.h"
 
 #include <wx/event.h>
 
-#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -53,7 +53,7 @@ public:
         double maxY = 0.0;
     };
 
-    Scene(NodletInstance* instance, NodletGroup* group);
+    Scene(NodletInstance* instance, NodletGroup* group, SceneHost& host);
     ~Scene() override;
 
     // Loads and sizes the eight fonts from the skin's font files.
@@ -130,9 +130,8 @@ public:
     // The main window's "Hide Cables": hidden cables are neither drawn nor hit.
     void setCablesHidden(bool hidden) { cablesHidden_ = hidden; }
     bool cablesHidden() const { return cablesHidden_; }
-    // Where hover texts go (the main window's status line); may be empty.
-    std::function<void(const std::string&)> statusSink;
-    void showStatus(const std::string& text) const;
+    // Hover texts go to the host (the main window's status line).
+    void showStatus(const std::string& text) const { host_.showSceneStatus(text); }
 
     // Gesture state, kept by the canvas's mouse handling.
     int32_t pressX = 0, pressY = 0;
@@ -179,8 +178,6 @@ public:
     void readyWithoutGL(int width, int height);
     // Shift or Ctrl (Command) held.
     static bool toggleHeld(const wxMouseEvent& event);
-    // The shown group's pin renaming prompt: true with the new name on OK.
-    std::function<bool(const std::string& current, std::string& name)> askPinName;
 
     // Keys and find (SceneKeys.cpp)
     // bits: 1 turns Up and Down into zoom steps, 8 allows select-all. True
@@ -239,6 +236,7 @@ private:
     size_t drawnLastFrame_ = 0;
     NodletGroup* group_;
     NodletInstance* instance_;
+    SceneHost& host_;
     RGBA backgroundColour_{};
     RGBA radarTextColour_{};
     RGBA radarFrameColour_{};

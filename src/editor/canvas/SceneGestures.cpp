@@ -298,7 +298,7 @@ void Scene::doubleClickBody(Body* body, const wxMouseEvent& event)
 
 void Scene::renamePin(Connector* pin)
 {
-    if (!group_ || !askPinName)
+    if (!group_)
         return;
     // A source inside the group is the group's input, and the other way.
     const int32_t records = pin->direction == 1 ? 0 : 1;
@@ -306,7 +306,7 @@ void Scene::renamePin(Connector* pin)
     if (pin->index < 0 || size_t(pin->index) >= pins.size())
         return;
     std::string name;
-    if (!askPinName(pins[size_t(pin->index)].name, name))
+    if (!host_.askPinName(pins[size_t(pin->index)].name, name))
         return;
     // The prompt may have run events that changed the group's pins.
     std::vector<PinInfo>& now = group_->getConnectors(records);

@@ -6,6 +6,7 @@
 #include "document/NodletDocument.h"
 #include "editor/canvas/Body.h"
 #include "editor/canvas/Cable.h"
+#include "editor/canvas/Connector.h"
 #include "editor/canvas/Scene.h"
 #include "editor/commands/history/EditHistory.h"
 #include "editor/canvas/patchbay/Patchbay.h"
@@ -25,6 +26,7 @@
 #include <wx/clipbrd.h>
 #include <wx/dnd.h>
 #include <wx/menuitem.h>
+#include <wx/statusbr.h>
 
 #include <fstream>
 #include <set>
@@ -259,6 +261,63 @@ TEST_F(ProgramStartup, EditKeysInThePaletteSearchFieldActOnItsText)
     scene->deselectAll();
     history->undo();
     EXPECT_EQ(root->getChildMap().size(), modules - 1);
+    NodletApp::instance()->setModifiedFlag(0);
+}
+
+// Hovering a module, a pin or a cable on the program's canvas names it in
+// the first field of the main window's status line; leaving clears it.
+TEST_F(ProgramStartup, TheCanvasNamesWhatThePointerIsOverInTheStatusLine)
+{
+    NodletMainWindow* window = mainWindow();
+    ASSERT_NE(window, nullptr);
+    ScratchFolder folder;
+    const auto module = [](const char* uid, const char* name, int x) {
+        return std::string("<Nodlet id=\"") + uid + "\" type=\"com.tarvik.FIRTable\" displayName=\"" + name +
+               "\">\n<Geometry x=\"" + std::to_string(x) + "\" y=\"300\" w=\"100\" h=\"20\"/>\n</Nodlet>\n";
+    };
+    window->openFile(folder.write(
+        "hover.nodlet", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<BoardLayout>\n"
+                        "<NodletGroup id=\"UID_1\" displayName=\"Hover test\">\n" +
+                            module("UID_40", "Shaper", 100) + module("UID_41", "Smoother", 300) +
+                            "<Link producerId=\"UID_40\" producerChannel=\"0\" listenerId=\"UID_41\" "
+                            "listenerChannel=\"0\"/>\n</NodletGroup>\n</BoardLayout>\n"));
+    Body* shaper = nullptr;
+    Cable* cable = nullptr;
+    ASSERT_TRUE(GuiTest::waitUntil([&] {
+        Scene* scene = window->canvas() ? window->canvas()->getScene() : nullptr;
+        for (GLObject* child : scene ? scene->getChildren() : std::vector<GLObject*>{}) {
+            if (auto* body = dynamic_cast<Body*>(child); body && body->module->getName() == "Shaper")
+                shaper = body;
+            if (auto* c = dynamic_cast<Cable*>(child))
+                cable = c;
+        }
+        return shaper && cable;
+    })) << "the patch's bodies and cable are not on the canvas";
+    const auto pin = [&](int32_t direction, int32_t index) -> GLObject* {
+        for (GLObject* child : shaper->getChildren())
+            if (auto* p = dynamic_cast<Connector*>(child); p && p->direction == direction && p->index == index)
+                return p;
+        return nullptr;
+    };
+    struct Case {
+        GLObject* object;
+        const char* text;
+    };
+    const Case cases[] = {
+        {shaper, "Shaper ( FIR Table )"},
+        {pin(0, 0), "Audio Input"},
+        {pin(1, 1), "Latency in samples"},
+        {cable, "Shaper - Audio Output to Smoother - Audio Input"},
+    };
+    wxStatusBar* status = window->GetStatusBar();
+    ASSERT_NE(status, nullptr);
+    for (const Case& c : cases) {
+        ASSERT_NE(c.object, nullptr) << c.text;
+        c.object->setHover(true);
+        EXPECT_EQ(status->GetStatusText(0).utf8_string(), c.text);
+        c.object->setHover(false);
+        EXPECT_EQ(status->GetStatusText(0).utf8_string(), "");
+    }
     NodletApp::instance()->setModifiedFlag(0);
 }
 

@@ -54,15 +54,15 @@ public:
 };
 
 // A scene without OpenGL over a root group (no instance), with fixed-width
-// fonts and the default skin; status texts are recorded.
-class SceneFixture : public GroupFixture {
+// fonts and the default skin; the fixture is the scene's host and records
+// its status texts.
+class SceneFixture : public GroupFixture, public SceneHost {
 protected:
     void SetUp() override
     {
         useSkin(skinChanges());
-        scene = std::make_unique<Scene>(nullptr, root.get());
+        scene = std::make_unique<Scene>(nullptr, root.get(), *this);
         scene->setFonts(std::make_unique<FixedWidthFonts>());
-        scene->statusSink = [this](const std::string& text) { status.push_back(text); };
     }
     void TearDown() override
     {
@@ -70,6 +70,8 @@ protected:
         Skin::destroy();
     }
     virtual std::map<std::string, std::string> skinChanges() { return {}; }
+    void showSceneStatus(const std::string& text) override { status.push_back(text); }
+    bool askPinName(const std::string&, std::string&) override { return false; }
 
     CanvasModule* module(const std::string& name, uint32_t in, uint32_t out,
                          const std::string& type = "com.tarvik.test.Canvas")

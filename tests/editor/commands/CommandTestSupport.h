@@ -23,9 +23,10 @@
 namespace tarvik::test {
 
 // The canvas as the commands see it, over a scene without OpenGL.
-class SceneCanvas : public CanvasLink, public CommandCanvas {
+class SceneCanvas : public CanvasLink, public CommandCanvas, public SceneHost {
 public:
-    SceneCanvas(NodletInstance* instance, NodletGroup* group) : scene(std::make_unique<Scene>(instance, group))
+    SceneCanvas(NodletInstance* instance, NodletGroup* group)
+        : scene(std::make_unique<Scene>(instance, group, *this))
     {
         scene->setFonts(std::make_unique<FixedWidthFonts>());
     }
@@ -39,6 +40,8 @@ public:
     Nodlet* getShownGroup() override { return scene->getGroup(); }
     bool showsParentOf(Nodlet* module) override { return module && module->getParentGroup() == scene->getGroup(); }
     void rebuildNodlet(Nodlet*, int, int, int, int) override {}
+    void showSceneStatus(const std::string&) override {}
+    bool askPinName(const std::string&, std::string&) override { return false; }
 
     std::unique_ptr<Scene> scene;
     int redraws = 0;

@@ -13,6 +13,7 @@
 
 #include <wx/accel.h>
 #include <wx/dcclient.h>
+#include <wx/frame.h>
 #include <wx/toplevel.h>
 
 #include <GL/gl.h>
@@ -117,9 +118,8 @@ Patchbay::Patchbay(NodletInstance* instance, NodletGroup* group, wxWindow* paren
     keys[1].Set(wxACCEL_ALT, 'A', CanvasMenuIds::SelectAll);
     SetAcceleratorTable(wxAcceleratorTable(2, keys));
 
-    scene_ = new Scene(instance, group);
+    scene_ = new Scene(instance, group, *this);
     scene_->setScale(backingScale_);
-    scene_->askPinName = [this](const std::string& current, std::string& name) { return askName(current, name); };
     canvasMenu_.reset(buildCanvasMenu());
     moduleMenu_.reset(buildModuleMenu());
     SetFocus();
@@ -185,6 +185,15 @@ void Patchbay::applySkin()
         scene_->updateFromSkin();
     }
     requestRedraw();
+}
+
+void Patchbay::showSceneStatus(const std::string& text)
+{
+    if (!instance_ || !instance_->getMainWindowLink())
+        return;
+    auto* frame = wxDynamicCast(wxGetTopLevelParent(this), wxFrame);
+    if (frame && frame->GetStatusBar())
+        frame->SetStatusText(wxString::FromUTF8(text), 0);
 }
 
 void Patchbay::requestRedraw()

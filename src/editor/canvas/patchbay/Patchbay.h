@@ -1,6 +1,7 @@
 #pragma once
 #include "editor/canvas/gl/CanvasPaintState.h"
 #include "editor/canvas/gl/GLMath.h"
+#include "editor/canvas/SceneHost.h"
 #include "editor/canvas/patchbay/PatchbayActions.h"
 #include "editor/commands/history/CommandCanvas.h"
 #include "engine/services/CanvasLink.h"
@@ -42,7 +43,8 @@ class Patchbay : public wxGLCanvas,
                  public FactoryListener,
                  public GuiIdleListener,
                  public CanvasLink,
-                 public CommandCanvas {
+                 public CommandCanvas,
+                 public SceneHost {
 public:
     // tag: kept for the main window (it passes -1).
     Patchbay(NodletInstance* instance, NodletGroup* group, wxWindow* parent, wxWindowID id,
@@ -103,6 +105,11 @@ public:
     void showArrowCursor() override;
     // The tool-bar button with id 1020 of the window the canvas sits in.
     void enableParentButton(bool enabled) override;
+    // SceneHost
+    // The first field of the status bar of the main window the canvas sits
+    // in, while the instance has its main window.
+    void showSceneStatus(const std::string& text) override;
+    bool askPinName(const std::string& current, std::string& name) override { return askName(current, name); }
 
     // Adding modules and the edit actions
     // A module of the type at the last mouse position through the undoable
