@@ -24,6 +24,7 @@
 #include "platform/folders/Folders.h"
 #include "platform/preferences/Settings.h"
 #include "widgets/dialogs/SelectedTextEntryDialog.h"
+#include "widgets/skin/Skin.h"
 
 #include <wx/config.h>
 #include <wx/frame.h>
@@ -464,6 +465,14 @@ void MainWindowCommands::onAbout(wxCommandEvent&)
 {
     if (parts_.showAbout)
         parts_.showAbout(parts_.frame);
+}
+
+void MainWindowCommands::onAboutSkin(wxCommandEvent&)
+{
+    const Skin* skin = Skin::instance();
+    UserMessenger::message(std::string(_("About Skin").utf8_str()) + "\n" + skin->name() +
+                               std::string(_(" by ").utf8_str()) + skin->author() + "\n\n" + skin->description(),
+                           UserMessenger::Information);
 }
 
 void MainWindowCommands::onQuit(wxCommandEvent&)

@@ -84,6 +84,8 @@ public:
     void onCascadeWindows(wxCommandEvent& event);
     void onTileWindows(wxCommandEvent& event);
     void onAbout(wxCommandEvent& event);
+    // The skin's name, author and description, as an information message.
+    void onAboutSkin(wxCommandEvent& event);
     // The preferences dialog.
     void onPreferences(wxCommandEvent& event);
     void onQuit(wxCommandEvent& event);

@@ -82,6 +82,7 @@ std::span<const MenuCommand> menuCommands()
         {Palette, &C::onPalette, nullptr, {{"Palette", kCommand, 'B'}}},
         // Application and Window menus, help
         {About, &C::onAbout},
+        {AboutSkin, &C::onAboutSkin},
         {Preferences, &C::onPreferences},
         {MenuIds::VersionCheck, nullptr, &W::onVersionCheck},
         {Hide, &C::onHide},

@@ -115,6 +115,7 @@ wxMenu* buildHelpMenu()
     auto* menu = new wxMenu;
     add(menu, MenuIds::VersionCheck, _("&Latest version check"));
     add(menu, MenuIds::About, _("&About Tarvik Nodlet"));
+    add(menu, MenuIds::AboutSkin, _("About &Skin"));
     return menu;
 }
 

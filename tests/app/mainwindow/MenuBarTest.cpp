@@ -113,7 +113,7 @@ TEST_F(MenuBarTest, MasterMenusInOrderWithTheirKeysHelpAndChecks)
     EXPECT_EQ(labels(bar->GetMenu(2)).back(), "Find/Highlight...");
     EXPECT_EQ(labels(bar->GetMenu(3)),
               (L{"Minimize\tCtrl-M", "Zoom", "-", "Bring All To Front", "-", "Cascade Windows", "Tile Windows", "-"}));
-    EXPECT_EQ(labels(bar->GetMenu(4)), (L{"&Latest version check", "&About Tarvik Nodlet"}));
+    EXPECT_EQ(labels(bar->GetMenu(4)), (L{"&Latest version check", "&About Tarvik Nodlet", "About &Skin"}));
 
     frame->SetClientSize(700, 120);
     pump(100);

@@ -1,4 +1,5 @@
 #include "app/ConsoleLogger.h"
+#include "app/MessageWindow.h"
 #include "app/NodletApp.h"
 #include "app/ProgramSeams.h"
 #include "app/mainwindow/NodletMainWindow.h"
@@ -25,6 +26,7 @@
 #include <wx/app.h>
 #include <wx/clipbrd.h>
 #include <wx/dnd.h>
+#include <wx/menu.h>
 #include <wx/menuitem.h>
 #include <wx/statusbr.h>
 
@@ -319,6 +321,34 @@ TEST_F(ProgramStartup, TheCanvasNamesWhatThePointerIsOverInTheStatusLine)
         EXPECT_EQ(status->GetStatusText(0).utf8_string(), "");
     }
     NodletApp::instance()->setModifiedFlag(0);
+}
+
+// Help > About Skin tells the skin's name, author and description in an
+// information message.
+TEST_F(ProgramStartup, AboutSkinTellsTheSkinsNameAuthorAndDescription)
+{
+    NodletMainWindow* window = mainWindow();
+    ASSERT_NE(window, nullptr);
+    wxMenuBar* bar = window->GetMenuBar();
+    ASSERT_NE(bar, nullptr);
+    wxMenu* help = bar->GetMenu(size_t(bar->FindMenu("Help")));
+    ASSERT_NE(help, nullptr);
+    wxMenuItem* item = help->FindItem(1014);
+    ASSERT_NE(item, nullptr) << "the Help menu offers no About Skin";
+    EXPECT_TRUE(item->IsEnabled());
+    std::vector<UserMessages::Alert> shown;
+    UserMessages& messages = NodletApp::current()->messages;
+    messages.setPresenter([&](const UserMessages::Alert& alert) {
+        shown.push_back(alert);
+        return true;
+    });
+    wxCommandEvent about(wxEVT_MENU, 1014);
+    window->GetEventHandler()->ProcessEvent(about);
+    messages.setPresenter(&showMessageWindow);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].style, UserMessages::Information);
+    EXPECT_EQ(shown[0].text, "About Skin\nDefault by Tarvik\n\nThe standard look of Nodlet: a dark canvas with light "
+                             "windows.");
 }
 
 } // namespace
