@@ -33,7 +33,6 @@
 #include <wx/menu.h>
 #include <wx/textctrl.h>
 #include <wx/textentry.h>
-#include <wx/timer.h>
 #include <wx/treectrl.h>
 
 #include <algorithm>
@@ -110,7 +109,6 @@ void MainWindowCommands::bindTo(wxEvtHandler& window)
             window.Bind(wxEVT_MENU, command.commands, this, command.id);
     window.Bind(wxEVT_IDLE, &MainWindowCommands::onIdle, this);
     window.Bind(wxEVT_SIZE, &MainWindowCommands::onSize, this);
-    window.Bind(wxEVT_TIMER, &MainWindowCommands::onFlushTimer, this, MenuIds::FlushTimer);
 }
 
 // Edit
@@ -489,12 +487,6 @@ void MainWindowCommands::onIdle(wxIdleEvent& event)
         if (GuiIdleList* group = parts_.instance->getGuiIdleList())
             group->run();
     event.Skip();
-}
-
-void MainWindowCommands::onFlushTimer(wxTimerEvent&)
-{
-    if (parts_.flushDeletions)
-        parts_.flushDeletions();
 }
 
 void MainWindowCommands::onSize(wxSizeEvent& event)

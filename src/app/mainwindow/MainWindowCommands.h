@@ -8,7 +8,6 @@ class wxCommandEvent;
 class wxEvtHandler;
 class wxIdleEvent;
 class wxSizeEvent;
-class wxTimerEvent;
 class wxWindow;
 
 namespace tarvik {
@@ -19,7 +18,7 @@ struct MainWindowParts;
 // version-check ones: Edit (undo, redo, cut, copy, paste,
 // copy+paste), the canvas keys, Parent, the Tools menu, the tool windows
 // and the palette drawer, the application and Window menus, about, quit,
-// and the idle, deletion-timer and size events. The main window's event
+// and the idle and size events. The main window's event
 // table calls these; each works on the parts the window hands in.
 //
 // Unmodified keys (Backspace, Delete, Tab, arrows, Home, Page Up/Down, Esc,
@@ -33,9 +32,9 @@ class MainWindowCommands {
 public:
     explicit MainWindowCommands(MainWindowParts& parts);
 
-    // Routes the menu commands these handlers carry out (menuCommands()),
-    // the idle and size events and the flush timer of the window to the
-    // handlers below (for windows other than the main window).
+    // Routes the menu commands these handlers carry out (menuCommands())
+    // and the idle and size events of the window to the handlers below
+    // (for windows other than the main window).
     void bindTo(wxEvtHandler& window);
 
     // Edit
@@ -92,7 +91,6 @@ public:
 
     // Events
     void onIdle(wxIdleEvent& event);
-    void onFlushTimer(wxTimerEvent& event);     // the flush timer
     void onSize(wxSizeEvent& event);
 
     // Draws the main window translucent at alphaPercent (on) or opaque.

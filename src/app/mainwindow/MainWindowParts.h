@@ -33,9 +33,6 @@ struct MainWindowParts {
     // OSCServer, OSCClient, OSCMonitor). A window that does not exist
     // yet has no entry; its command is disabled in the menus.
     std::map<int, wxTopLevelWindow*> toolWindows;
-    // Deletes what waits in the instance's deferred-deletion list. May be
-    // empty (nothing is deferred).
-    std::function<void()> flushDeletions;
     // The about box (modal, parented to the frame). Empty while there is
     // none: the About items are disabled.
     std::function<void(wxWindow* parent)> showAbout;

@@ -186,10 +186,10 @@ void NodletMainWindow::buildGUI()
     refreshRate_ = MainWindowRules::refreshRate(rate);
     Log::info("GUI Refresh in use:%d Hz.", refreshRate_);
 
-    flushTimer_ = std::make_unique<wxTimer>(this, kFlushTimerId);
-    // A timer with nothing to flush would only wake the loop.
-    if (parts_.flushDeletions)
-        flushTimer_->Start(100);
+    // No deletion waits here for a timer of its own: the instance frees the
+    // modules and cables an edit took out when the edit's hold ends (and
+    // when it is itself deleted), and the GUI timer's 0.1 s pass
+    // (HostGUITimer) runs what the modules leave for later.
 
     if (Patchbay* view = canvas())
         view->Refresh(true);
@@ -569,10 +569,6 @@ void NodletMainWindow::onSize(wxSizeEvent& event)
 void NodletMainWindow::tearDown()
 {
     redrawTimer_.Stop();
-    if (flushTimer_) {
-        flushTimer_->Stop();
-        flushTimer_.reset();
-    }
     statusTimer_.reset();
     messageTimer_.reset();
     activityTimer_.reset();

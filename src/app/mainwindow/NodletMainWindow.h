@@ -148,8 +148,6 @@ public:
     void checkMenuItem(int id, bool checked);
     bool isMenuItemChecked(int id) const;
 
-    // The id of the 100 ms timer that flushes deferred deletions.
-    static constexpr int kFlushTimerId = 1022;
     // The redraw timer's, outside the command ids.
     static constexpr int kRedrawTimerId = 2022;
 
@@ -173,7 +171,6 @@ protected:
     // Window events.
     void onIdle(wxIdleEvent& event);
     void onRedrawTimer(wxTimerEvent& event);
-    void onDeferredDeleteTimer(wxTimerEvent& event) { commands_->onFlushTimer(event); }
     void onFirstShown(wxShowEvent& event);
     void onShown(wxShowEvent& event);
     void onSize(wxSizeEvent& event);
@@ -231,7 +228,6 @@ private:
     std::unique_ptr<IntervalTimer> messageTimer_;
     std::unique_ptr<IntervalTimer> activityTimer_;
     PKeepAwake keepAwake_;
-    std::unique_ptr<wxTimer> flushTimer_;
     wxTimer redrawTimer_;
     StatusTextQueue statusTexts_;
     ReopenedWindows reopened_;

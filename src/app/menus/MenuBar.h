@@ -34,7 +34,6 @@ enum : int {
     Import = 1019,
     Parent = 1020,
     GroupManager = 1021,
-    FlushTimer = 1022,
     ReWireDevices = 1024,
     OfflineProcessing = 1025,
     ClearReWireStatus = 1026,
