@@ -21,6 +21,7 @@
 #include "engine/services/MediaFiles.h"
 #include "files/media/MediaFile.h"
 #include "hosts/au/NodletAU.h"
+#include "hosts/common/PluginEventLoop.h"
 #include "hosts/common/PluginFileChooser.h"
 #include "hosts/common/ProblemReporter.h"
 #include "hosts/vst2/VSTGUIBase.h"
@@ -53,6 +54,7 @@
 #include "widgets/controls/parameter/ParameterMenu.h"
 #include "widgets/controls/parameter/ParameterMenuActions.h"
 #include "widgets/controls/text/TextBox.h"
+#include "widgets/plugins/common/ToolkitEventLoop.h"
 #include "widgets/progress/DialogProgress.h"
 #include "widgets/questions/ToolkitFileChooser.h"
 #include "widgets/questions/ToolkitQuestions.h"
@@ -146,6 +148,8 @@ void listWindowSeams(const NodletApp& app, std::vector<Seam>& out)
     out.push_back(filled("VSTWindowFactories editor", bool(VSTWindowFactories::editor())));
     out.push_back(filled("VST3EditorWindow factory", bool(VST3EditorWindow::factory())));
     out.push_back(filled("NodletAU window maker", NodletAU::windowMaker() != nullptr));
+    const PluginEventLoop::Pass pass = PluginEventLoop::installed();
+    out.push_back(filled("PluginEventLoop", pass != nullptr, pass == &ToolkitEventLoop::run));
     out.push_back(filled("MonitorWindow opener", MonitorWindow::hasOpener()));
     out.push_back(owned("ParameterMenu actions", ParameterMenu::installed(), &ParameterMenuActions::instance()));
     out.push_back(owned("ProgressListener", ProgressListener::installed(), &DialogProgress::instance()));

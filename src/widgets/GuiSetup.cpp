@@ -6,6 +6,7 @@
 #include "widgets/controls/parameter/ParameterMenuActions.h"
 #include "widgets/dialogs/WaitDialog.h"
 #include "widgets/plugins/au/AUGUI.h"
+#include "widgets/plugins/common/ToolkitEventLoop.h"
 #include "widgets/plugins/common/X11EditorErrors.h"
 #include "widgets/plugins/vst2/VSTWindowFrame.h"
 #include "widgets/plugins/vst3/VST3GUI.h"
@@ -40,6 +41,7 @@ void GuiSetup::init()
     VST3GUI::registerFactory();
     AUGUI::registerMaker();
     X11EditorErrors::install();
+    ToolkitEventLoop::install();
     ModulePanels::registerAll();
     MonitorGUI::registerOpener();
     ParameterMenu::install(&ParameterMenuActions::instance());

@@ -332,6 +332,8 @@ private:
     std::atomic<bool> offlineRender{false};
     // One mark per (output bus, channel): its null buffer was logged.
     std::vector<uint8_t> reportedNullBuffers;
+    // Units of one vendor: the event loop runs before their class info is
+    // given back (postLoad).
     bool loadWithEventLoop = false;
     std::vector<std::string> midiOutputNames;
     bool ignoreParameterListChanges = false;

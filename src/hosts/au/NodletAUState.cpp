@@ -1,6 +1,7 @@
 // The unit's class info as the module's state in the patch: its XML
 // property-list text compressed, base64-encoded, with its size and sum.
 #include "hosts/au/NodletAU.h"
+#include "hosts/common/PluginEventLoop.h"
 #include "model/parameters/Parameter.h"
 #include "platform/hosttime/PHostTime.h"
 #include "util/Base64.h"
@@ -88,6 +89,8 @@ void NodletAU::postLoad()
         ownPropertyMap().clear();
         return;
     }
+    if (loadWithEventLoop)
+        PluginEventLoop::run(PluginEventLoop::kStateSeconds);
     const std::string name = moduleName();
     const std::string text = getProperty("ClassInfo");
     const double started = classInfoSeconds();

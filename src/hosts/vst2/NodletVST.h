@@ -172,9 +172,9 @@ public:
     void editorWindowClosed();
     // Refills the window's program list from "Preset Number".
     void buildProgramList();
-    // A key pressed or released in the editor window, unless keys are off.
+    // A key pressed or released in the editor window, unless the plug-in's
+    // vendor is one whose plug-ins get no edit-key opcodes.
     void sendEditKey(bool down, int32_t index, int32_t value, float modifier);
-    void setSendEditKeys(bool send) { sendEditKeys = send; }
     // Set by a plug-in window while MIDI learn is on: the parameters the
     // plug-in's editor moves are handed to it on the next GUI tick.
     void setLearnListener(ParameterUpdateCallback* listener) { learnListener = listener; }
@@ -353,7 +353,11 @@ private:
     std::atomic<bool> relinkPending{false};
     // The plug-in's editor: open between effEditOpen and effEditClose.
     bool editorOpen = false;
+    // Both set by the load for the plug-ins of two vendors: they are given
+    // no edit-key opcodes, and the event loop runs before their saved
+    // chunk is decoded.
     bool sendEditKeys = true;
+    bool loadWithEventLoop = false;
     ParameterUpdateCallback* learnListener = nullptr;
     // The last parameter the plug-in automated (from any thread), for the
     // learn listener on the next GUI tick; -1 when none.

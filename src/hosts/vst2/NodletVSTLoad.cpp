@@ -43,6 +43,13 @@ HostedPluginNodlet::LoadStep NodletVST::beginLoad()
 {
     loadingUniqueId = 0;
     loadingBundlePath = getBundlePath();
+    loadWithEventLoop = getVendor() == "Native Instruments Software Synthesis GmbH" ||
+                        getVendor() == "Native Instruments GmbH";
+    if (loadWithEventLoop) {
+        sendEditKeys = false;
+        Log::info("%s will use load with eventloop", getInstanceName().c_str());
+        Log::info("%s will not get edit key opcodes", getInstanceName().c_str());
+    }
     return LoadStep::Next;
 }
 

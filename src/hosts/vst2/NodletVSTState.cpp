@@ -1,6 +1,7 @@
 // The plug-in's state inside the patch: its bank chunk, or a regular bank
 // image of every program for a plug-in without chunks, kept as a state block
 // in the module's properties, and the current program apart.
+#include "hosts/common/PluginEventLoop.h"
 #include "hosts/vst2/NodletVST.h"
 #include "model/context/InstanceEvent.h"
 #include "platform/vst2/VSTFxBank.h"
@@ -211,6 +212,8 @@ void NodletVST::postLoad()
         } else if (chunks) {
             Log::info("Loading chunks for %s", moduleName().c_str());
             try {
+                if (loadWithEventLoop)
+                    PluginEventLoop::run(PluginEventLoop::kStateSeconds);
                 if (decodeState(bytes)) {
                     const intptr_t r = dispatch(effSetChunk, 0, static_cast<intptr_t>(bytes.size()), bytes.data(), true);
                     Log::info("Have sent chunks to %s with result:%ld", moduleName().c_str(), static_cast<long>(r));

@@ -1,4 +1,5 @@
 #include "hosts/au/AUTestSupport.h"
+#include "hosts/common/PluginEventLoop.h"
 #include "model/context/InstanceEvent.h"
 
 namespace tarvik::test {
@@ -86,6 +87,60 @@ TEST_F(NodletAUStateTest, DamagedStateIsNotAppliedAndTheUserIsTold)
         again.finishLoad();
         EXPECT_TRUE(again.hasProperty("ClassInfo")) << "a huge size is refused before any allocation";
     }
+}
+
+// What the event loop's pass saw of the module being loaded: the unit's
+// first parameter, each time the pass ran.
+struct AUEventLoopRecord {
+    static inline NodletAU* module = nullptr;
+    static inline std::vector<float> firstParameter;
+    static inline std::vector<double> seconds;
+    static void pass(double s)
+    {
+        float v = 0;
+        module->getUnit()->getParameter(0, au::kScopeGlobal, 0, &v);
+        firstParameter.push_back(v);
+        seconds.push_back(s);
+    }
+};
+
+// A unit of the vendor whose units wait for the event loop has it run for
+// 0.25 s before its class info is given back; another vendor's does not.
+TEST_F(NodletAUStateTest, OneVendorsUnitsWaitForTheEventLoopBeforeTheirState)
+{
+    useTestUnitFolders({NODLET_TEST_VENDOR_UNITS});
+    PluginEventLoop::install(&AUEventLoopRecord::pass);
+    for (const uint32_t maker : {au::fourCC("-NI-"), kTestMaker}) {
+        SCOPED_TRACE(maker);
+        const auto make = [maker] {
+            const uint32_t sub = au::fourCC("tgan");
+            return new NodletAU(std::to_string(maker) + "_" + std::to_string(kTypeEffect) + "_" + std::to_string(sub) +
+                                    "_2_2",
+                                kTypeEffect, sub, maker, "Gain", 2, 2, nullptr);
+        };
+        ModuleBench first(44100, 64);
+        NodletAU& m = *make();
+        first.load(&m);
+        first.setParameter(0, 1.25);
+        m.preSave();
+        ModuleBench other(44100, 64);
+        NodletAU& again = *make();
+        other.load(&again);
+        for (const std::string& key : m.getPropertyKeys())
+            again.setProperty(key, m.getProperty(key));
+        AUEventLoopRecord::module = &again;
+        AUEventLoopRecord::firstParameter.clear();
+        AUEventLoopRecord::seconds.clear();
+        again.finishLoad();
+        EXPECT_FLOAT_EQ(unitValue(again, 0), 1.25f);
+        if (maker == kTestMaker) {
+            EXPECT_TRUE(AUEventLoopRecord::seconds.empty());
+        } else {
+            EXPECT_EQ(AUEventLoopRecord::seconds, std::vector<double>{0.25});
+            EXPECT_EQ(AUEventLoopRecord::firstParameter, std::vector<float>{1.0f}) << "the pass runs before the state";
+        }
+    }
+    PluginEventLoop::install(nullptr);
 }
 
 } // namespace

@@ -4,8 +4,11 @@
 // TestPluginControl. Built also as a plug-in that crashes in effOpen
 // (NODLET_TEST_PLUGIN_CRASH_IN_OPEN) and one that never returns from it
 // (NODLET_TEST_PLUGIN_HANG_IN_OPEN), for the probe, as an instrument
-// (NODLET_TEST_PLUGIN_SYNTH) and as an effect of 98 outputs
-// (NODLET_TEST_PLUGIN_WIDE).
+// (NODLET_TEST_PLUGIN_SYNTH), as an effect of 98 outputs
+// (NODLET_TEST_PLUGIN_WIDE) and as an effect with an editor and chunks of
+// the vendor NODLET_TEST_PLUGIN_VENDOR names. With NODLET_TEST_PLUGIN_TRACE
+// set in its environment it writes the edit keys and chunks it is given to
+// the standard error.
 #include "TestPluginControl.h"
 
 #include <X11/Xlib.h>
@@ -47,6 +50,19 @@ TestPluginControl wideControl()
     return c;
 }
 TestPluginControl control = wideControl();
+#elif defined(NODLET_TEST_PLUGIN_VENDOR)
+// An effect with an editor and its state in chunks, of a vendor of its own.
+TestPluginControl vendorControl()
+{
+    TestPluginControl c;
+    c.flags |= effFlagsProgramChunks | effFlagsHasEditor;
+    c.chunkSize = 64;
+    c.uniqueID = fourCC('T', 'v', 'e', 'n');
+    std::strcpy(c.effectName, "TestVendorGain");
+    std::strcpy(c.vendorName, NODLET_TEST_PLUGIN_VENDOR);
+    return c;
+}
+TestPluginControl control = vendorControl();
 #else
 TestPluginControl control;
 #endif
@@ -228,6 +244,9 @@ intptr_t dispatcher(AEffect* e, int32_t opcode, int32_t index, intptr_t value, v
     case effEditKeyDown:
     case effEditKeyUp:
         ++(opcode == effEditKeyDown ? control.keyDownCalls : control.keyUpCalls);
+        if (std::getenv("NODLET_TEST_PLUGIN_TRACE"))
+            std::fprintf(stderr, "%s: %s %d\n", control.effectName,
+                         opcode == effEditKeyDown ? "effEditKeyDown" : "effEditKeyUp", index);
         control.lastKeyIndex = index;
         control.lastKeyValue = static_cast<int32_t>(value);
         control.lastKeyModifier = opt;
@@ -258,6 +277,8 @@ intptr_t dispatcher(AEffect* e, int32_t opcode, int32_t index, intptr_t value, v
         control.setChunkIndex = index;
         control.receivedChunkSize = static_cast<int32_t>(value);
         std::memcpy(control.receivedChunk, ptr, value < 4096 ? static_cast<size_t>(value) : 4096u);
+        if (std::getenv("NODLET_TEST_PLUGIN_TRACE"))
+            std::fprintf(stderr, "%s: effSetChunk of %ld bytes\n", control.effectName, static_cast<long>(value));
         return 1;
     }
     case effGetProgramName: {

@@ -1,3 +1,4 @@
+#include "hosts/common/PluginEventLoop.h"
 #include "hosts/vst2/TestPluginFixture.h"
 #include "model/context/DSPInfo.h"
 #include "model/context/InstanceEvent.h"
@@ -20,9 +21,9 @@ const char* const kStateKeys[] = {"VSTChunkCompressed", "VSTChunk", "VSTChunkSum
 
 class NodletVSTStateTest : public TestPluginTest {
 protected:
-    std::unique_ptr<NodletVST> open()
+    std::unique_ptr<NodletVST> open(const std::string& vendor = "Test Vendor")
     {
-        std::unique_ptr<NodletVST> module(makeTestModule());
+        std::unique_ptr<NodletVST> module(new NodletVST("4242", "TestGain", vendor, NODLET_TEST_VST));
         module->setContext(&context);
         EXPECT_TRUE(module->init(&context, &dsp));
         return module;
@@ -30,7 +31,7 @@ protected:
     // A second module that gets the first one's stored state, as a patch load does.
     std::unique_ptr<NodletVST> reload(NodletVST& saved)
     {
-        std::unique_ptr<NodletVST> module = open();
+        std::unique_ptr<NodletVST> module = open(saved.getVendor());
         for (const char* key : kStateKeys)
             if (saved.hasProperty(key))
                 module->setProperty(key, saved.getProperty(key));
@@ -188,6 +189,63 @@ TEST_F(NodletVSTStateTest, AChunkRefusedOnSaveKeepsTheEarlierState)
     plain->preSave();
     EXPECT_FALSE(plain->hasProperty("VSTChunk"));
     EXPECT_FALSE(plain->hasProperty("curProg"));
+}
+
+// What the event loop's pass saw: how long it was asked to run, and how
+// many chunks the plug-in had been given by then.
+struct VSTEventLoopRecord {
+    static inline std::vector<double> seconds;
+    static inline std::vector<int32_t> chunksGiven;
+    static inline TestPluginControl* control = nullptr;
+    static void pass(double s)
+    {
+        seconds.push_back(s);
+        chunksGiven.push_back(control->setChunkCalls);
+    }
+};
+
+// The plug-ins of two vendors get no edit-key opcodes and have the event
+// loop run for 0.25 s before their saved chunk is decoded and given back;
+// the log says both at the load. Other vendors (a near name too) get keys
+// and their chunk at once.
+TEST_F(NodletVSTStateTest, TwoVendorsWaitForTheEventLoopAndGetNoEditKeys)
+{
+    struct Case {
+        const char* vendor;
+        bool special;
+    };
+    const Case cases[] = {{"Native Instruments GmbH", true},
+                          {"Native Instruments Software Synthesis GmbH", true},
+                          {"Native Instruments", false},
+                          {"Test Vendor", false}};
+    VSTEventLoopRecord::control = control;
+    PluginEventLoop::install(&VSTEventLoopRecord::pass);
+    control->flags |= effFlagsProgramChunks | effFlagsHasEditor;
+    control->chunkSize = 100;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.vendor);
+        VSTEventLoopRecord::seconds.clear();
+        VSTEventLoopRecord::chunksGiven.clear();
+        log.clear();
+        control->keyDownCalls = 0;
+        control->setChunkCalls = 0;
+        auto saved = open(c.vendor);
+        EXPECT_EQ(log.contains("TestGain will use load with eventloop"), c.special);
+        EXPECT_EQ(log.contains("TestGain will not get edit key opcodes"), c.special);
+        saved->sendEditKey(true, 97, 0, 0.0f);
+        EXPECT_EQ(control->keyDownCalls, c.special ? 0 : 1);
+        saved->preSave();
+        auto loaded = reload(*saved);
+        loaded->postLoad();
+        EXPECT_EQ(control->setChunkCalls, 1);
+        if (c.special) {
+            EXPECT_EQ(VSTEventLoopRecord::seconds, std::vector<double>{0.25});
+            EXPECT_EQ(VSTEventLoopRecord::chunksGiven, std::vector<int32_t>{0}) << "the pass runs before the chunk";
+        } else {
+            EXPECT_TRUE(VSTEventLoopRecord::seconds.empty());
+        }
+    }
+    PluginEventLoop::install(nullptr);
 }
 
 } // namespace

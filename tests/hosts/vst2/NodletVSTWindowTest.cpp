@@ -230,7 +230,7 @@ TEST_F(NodletVSTWindowTest, ProgramThePluginChoseItselfIsSelectedInTheWindow)
     EXPECT_EQ(preset, 1);
 }
 
-TEST_F(NodletVSTWindowTest, EditorKeysGoToThePluginUnlessSwitchedOff)
+TEST_F(NodletVSTWindowTest, EditorKeysGoToThePlugin)
 {
     control->flags |= vst2::effFlagsHasEditor;
     ModuleBench bench;
@@ -242,9 +242,6 @@ TEST_F(NodletVSTWindowTest, EditorKeysGoToThePluginUnlessSwitchedOff)
     module.sendEditKey(false, 28, 11, 0.0f);
     EXPECT_EQ(control->keyUpCalls, 1);
     EXPECT_EQ(control->lastKeyValue, 11);
-    module.setSendEditKeys(false);
-    module.sendEditKey(true, 1, 1, 0.0f);
-    EXPECT_EQ(control->keyDownCalls, 1);
 }
 
 } // namespace
