@@ -4,6 +4,7 @@
 #include "app/AppFolders.h"
 #include "app/ConsoleLogger.h"
 #include "app/MessageWindow.h"
+#include "app/ProgramHooks.h"
 #include "app/ProgramInterfaces.h"
 #include "app/ProgramSeams.h"
 #include "app/SplashScreen.h"
@@ -492,6 +493,7 @@ bool NodletApp::OnInit()
     messages.setGuiReady();
     ProgramSeams::logEmpty(*this);
     ProgramInterfaces::logUnaccounted();
+    ProgramHooks::logUnset(*this);
     Log::info("OnInit end: %s", localTime("%c").c_str());
     return true;
 }
@@ -508,6 +510,7 @@ bool NodletApp::startHeadless(int argc, char** argv)
     messages.setGuiReady();
     ProgramSeams::logEmpty(*this);
     ProgramInterfaces::logUnaccounted();
+    ProgramHooks::logUnset(*this);
     return true;
 }
 

@@ -13,8 +13,9 @@ namespace tarvik {
 // reason the program needs none ("Class::*" for every such virtual of a
 // class whose defaults are hooks for its subclasses, as a module's are).
 // Start-up logs each that is neither, as it does an empty seam
-// (ProgramSeams); the program's tests fail on one, and on an interface of
-// the lower layers this list does not name.
+// (ProgramSeams) and an unset member hook (ProgramHooks); the program's
+// tests fail on one, and on an interface of the lower layers this list does
+// not name.
 //
 // GUI thread.
 class ProgramInterfaces {

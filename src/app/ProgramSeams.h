@@ -25,7 +25,9 @@ class NodletApp;
 //
 // A new seam is one line in install() (and uninstall()) and one row in
 // list(): fillHere(...) for an object held here, owned(...) for one that an
-// object fills itself, filled(...) for a function.
+// object fills itself, filled(...) for a function. The abstract classes and
+// do-nothing virtuals the lower layers declare are ProgramInterfaces', the
+// member hooks of single objects ProgramHooks'.
 //
 // GUI thread.
 class ProgramSeams {

@@ -36,6 +36,7 @@ public:
     using Presenter = std::function<bool(const Alert&)>;
 
     void setPresenter(Presenter presenter) { presenter_ = std::move(presenter); }
+    bool hasPresenter() const { return bool(presenter_); }
     bool guiReady() const { return guiReady_; }
     void setGuiReady() { guiReady_ = true; }
     const std::vector<QueuedMessage>& queue() const { return queue_; }

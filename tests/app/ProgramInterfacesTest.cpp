@@ -3,6 +3,7 @@
 // every one the sources hold: a virtual whose default does nothing (or
 // answers a constant) and an abstract class the lower layers cast to.
 #include "app/ProgramInterfaces.h"
+#include "app/SourceScan.h"
 #include "support/DocumentHost.h"
 #include "support/LogCapture.h"
 
@@ -24,52 +25,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string withoutComments(const std::string& text)
-{
-    std::string out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text.compare(i, 2, "//") == 0) {
-            i = text.find('\n', i);
-            if (i == std::string::npos)
-                break;
-            out += '\n';
-        } else if (text.compare(i, 2, "/*") == 0) {
-            i = text.find("*/", i + 2);
-            if (i == std::string::npos)
-                break;
-            ++i;
-        } else {
-            out += text[i];
-        }
-    }
-    return out;
-}
-
-// The index just past the bracket that closes the one at open.
-size_t closing(const std::string& text, size_t open)
-{
-    const char in = text[open];
-    const char out = in == '(' ? ')' : '}';
-    int depth = 0;
-    for (size_t i = open; i < text.size(); ++i) {
-        if (text[i] == in)
-            ++depth;
-        else if (text[i] == out && --depth == 0)
-            return i + 1;
-    }
-    return text.size();
-}
-
-std::string squeezed(const std::string& text)
-{
-    std::string out;
-    for (char c : text)
-        if (!std::isspace(static_cast<unsigned char>(c)))
-            out += c;
-    return out;
-}
-
 // A body that does nothing: empty, "(void)name;" statements, or a constant.
 bool doesNothing(const std::string& body)
 {
@@ -82,35 +37,6 @@ struct Scan {
     std::set<std::string> abstractClasses;
     std::set<std::string> castTargets;
 };
-
-// The classes of a header with the range of their bodies.
-struct ClassRange {
-    std::string name;
-    size_t begin, end;
-};
-
-std::vector<ClassRange> classesOf(const std::string& text)
-{
-    static const std::regex head(R"(\b(?:class|struct)\s+(\w+)\s*(?:final\s*)?(?::[^;{()]*)?\{)");
-    std::vector<ClassRange> out;
-    for (std::sregex_iterator it(text.begin(), text.end(), head), end; it != end; ++it) {
-        const size_t open = size_t(it->position(0) + it->length(0) - 1);
-        out.push_back({(*it)[1], open, closing(text, open)});
-    }
-    return out;
-}
-
-std::string enclosing(const std::vector<ClassRange>& classes, size_t at)
-{
-    std::string name;
-    size_t begin = 0;
-    for (const ClassRange& c : classes)
-        if (c.begin < at && at < c.end && c.begin >= begin) {
-            name = c.name;
-            begin = c.begin;
-        }
-    return name;
-}
 
 void scanHeader(const std::string& text, Scan& scan)
 {
@@ -195,9 +121,11 @@ TEST(ProgramInterfaces, TheListNamesEveryInterfaceTheLowerLayersDeclare)
     };
     for (const std::string& function : scan.emptyVirtuals)
         EXPECT_TRUE(named(function)) << function << " does nothing by default and is not listed";
-    for (const std::string& target : scan.castTargets)
-        if (scan.abstractClasses.count(target))
+    for (const std::string& target : scan.castTargets) {
+        if (scan.abstractClasses.count(target)) {
             EXPECT_TRUE(listed.count(target)) << "the abstract class " << target << " is a cast target and is not listed";
+        }
+    }
     // A row whose interface is gone from the sources goes too.
     for (const std::string& name : listed) {
         const std::string owner = name.substr(0, name.find("::"));

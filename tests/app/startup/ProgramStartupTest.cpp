@@ -1,6 +1,7 @@
 #include "app/ConsoleLogger.h"
 #include "app/MessageWindow.h"
 #include "app/NodletApp.h"
+#include "app/ProgramHooks.h"
 #include "app/ProgramSeams.h"
 #include "app/mainwindow/NodletMainWindow.h"
 #include "app/startup/ProgramStartup.h"
@@ -74,8 +75,17 @@ TEST_F(ProgramStartup, EverySeamHoldsTheProgramsOwn)
         EXPECT_TRUE(seam.holdsOwn()) << seam.name << " holds something other than the program's own";
         EXPECT_FALSE(logged) << seam.name;
     }
-    // So does every interface the lower layers declare for the program.
+    // So does every interface the lower layers declare for the program, and
+    // every member hook is set on the program's objects or named with the
+    // reason it needs no setting.
     EXPECT_EQ(log.find("program interface "), std::string::npos) << log;
+    EXPECT_EQ(log.find("program hook "), std::string::npos) << log;
+    size_t checkedHooks = 0;
+    for (const ProgramHooks::Hook& hook : ProgramHooks::list(*NodletApp::current())) {
+        EXPECT_TRUE(hook.accounted()) << hook.name << " is not set in the running program";
+        checkedHooks += hook.checked;
+    }
+    EXPECT_GE(checkedHooks, 5u) << "the main window's hooks are checked too";
     // The machine's services and the windows' seams are there too.
     for (const char* name : {"PMIDIBackend", "PHIDSystem", "KeyPoster", "NodletFunction formula library",
                              "GUIContainer window factory", "ProgressListener", "TextBox paste item", "UserQuestions",
