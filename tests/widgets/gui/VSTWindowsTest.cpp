@@ -15,13 +15,16 @@
 #include "widgets/harness/ControlEvents.h"
 #include "widgets/harness/GuiTest.h"
 #include "widgets/plugins/common/PluginEditorPanel.h"
+#include "widgets/plugins/common/ToolkitEventLoop.h"
 #include "widgets/plugins/common/X11EditorErrors.h"
 #include "widgets/plugins/vst2/VSTGUIGeneric.h"
 #include "widgets/plugins/vst2/VSTGui2.h"
 
 #include <dlfcn.h>
 #include <wx/stattext.h>
+#include <wx/timer.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 
@@ -382,6 +385,22 @@ TEST_F(VSTWindowsTest, DebianEditorWindowFitsItsEditorAndReopensAtTheSizeItWasSa
             module.setGUIGeometry(saved);
         }
     }
+}
+
+// The pass a plug-in of the vendors that wait for the event loop gets
+// before its state: the toolkit's timers and window events run for the
+// whole time asked.
+TEST_F(VSTWindowsTest, TheEventLoopPassRunsTheToolkitsEventsForTheTimeAsked)
+{
+    wxTimer timer;
+    int fired = 0;
+    timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) { ++fired; });
+    timer.StartOnce(50);
+    const auto started = std::chrono::steady_clock::now();
+    ToolkitEventLoop::run(0.25);
+    const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    EXPECT_EQ(fired, 1) << "the timer's event did not run during the pass";
+    EXPECT_GE(waited, 0.25);
 }
 
 } // namespace
