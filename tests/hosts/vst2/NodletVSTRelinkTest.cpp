@@ -1,9 +1,59 @@
+#include "document/NodletDocument.h"
+#include "document/xml/XMLSerializer.h"
 #include "hosts/vst2/TestPluginFixture.h"
+#include "model/groups/NodletGroup.h"
+#include "model/registry/Factory.h"
+#include "support/DocumentHost.h"
 #include "support/LogCapture.h"
 #include "support/PatchHost.h"
+#include "support/ScratchFolder.h"
+
+#include <sstream>
 
 namespace tarvik::test {
 namespace {
+
+// The test plug-in's module and the capture sink, so that the patch reader
+// can make them again.
+class PatchTypes : public NodletFactory {
+public:
+    void list(std::vector<FactoryEntry>& out) override
+    {
+        out.emplace_back("4242", "TestGain", "Test\tTestGain");
+        out.emplace_back("com.tarvik.test.Capture", "Capture", "Test\tCapture");
+    }
+    Nodlet* create(NodletContext* context, const std::string& typeId) override
+    {
+        Nodlet* made = nullptr;
+        if (typeId == "4242")
+            made = makeTestModule();
+        else if (typeId == "com.tarvik.test.Capture")
+            made = new CaptureSink(1, 1 << 18);
+        if (made)
+            made->setContext(context);
+        return made;
+    }
+    void clear() override {}
+};
+
+std::string patchText(NodletGroup& root, NodletContext* context)
+{
+    root.prepareSave();
+    XMLSerializer writer;
+    std::ostringstream out;
+    EXPECT_TRUE(writer.save(&root, out, context, false));
+    return out.str();
+}
+
+std::string cableLines(const std::string& patch)
+{
+    std::istringstream lines(patch);
+    std::string out;
+    for (std::string line; std::getline(lines, line);)
+        if (line.find("<Link ") != std::string::npos)
+            out += line + "\n";
+    return out;
+}
 
 TEST_F(TestPluginTest, AnIOChangeRelinksChannelsAndKeepsTheLatencyPinsCable)
 {
@@ -65,6 +115,69 @@ TEST_F(TestPluginTest, ALatencyShownOnlyOnceProcessingGetsItsPinWithoutAnIOChang
     ASSERT_TRUE(host.renderOffline(200000));
     ASSERT_FALSE(latency.recorded().empty());
     EXPECT_EQ(latency.recorded().back(), 480.0);
+}
+
+// The plug-in tells its latency only once it processes: a patch saved with
+// a cable on the latency pin is read while the module has no such pin yet.
+// The cable is kept meanwhile (a save writes it) and made once the pin comes.
+TEST_F(TestPluginTest, APatchsCableOnALatencyPinThatComesLaterIsKeptAndMade)
+{
+    LogCapture log;
+    control->lateDelay = 480;
+    PatchTypes types;
+    std::vector<FactoryEntry> offered;
+    types.list(offered);
+    Factory& registry = *Factory::instance();
+    for (const FactoryEntry& e : offered)
+        registry.addEntry(&types, e);
+    ScratchFolder folder;
+    const std::string path = folder.path() + "/limited.nodlet";
+    std::string saved;
+    {
+        PatchHost host(48000, 64);
+        auto& tone = host.add(new ToneSource(440.0));
+        auto& vst = host.add(makeTestModule());
+        auto& left = host.add(new CaptureSink(1, 1 << 18));
+        auto& latency = host.add(new CaptureSink(1, 1 << 18));
+        ASSERT_TRUE(host.link(tone, 0, vst, 0));
+        ASSERT_TRUE(host.link(vst, 0, left, 0));
+        ASSERT_TRUE(host.renderOffline(1024));
+        vst.OnIdle(33);
+        vst.relinkAfterIOChange();
+        ASSERT_EQ(vst.getNumOutputs(SignalSample), 3u);
+        ASSERT_TRUE(host.link(vst, 2, latency, 0));
+        saved = patchText(host.root(), &host.instance());
+        XMLSerializer writer;
+        ASSERT_TRUE(writer.save(&host.root(), path, &host.instance(), false));
+    }
+    ASSERT_NE(saved.find("producerChannel=\"2\""), std::string::npos) << cableLines(saved);
+
+    DocumentHost again(48000, 64);
+    ASSERT_TRUE(again.open(path));
+    auto* document = dynamic_cast<NodletDocument*>(again.instance().getDocument());
+    ASSERT_TRUE(document && document->getRoot());
+    NodletGroup& root = *document->getRoot();
+    NodletVST* vst = nullptr;
+    for (const auto& [uid, m] : root.getChildMap())
+        if (auto* found = dynamic_cast<NodletVST*>(m))
+            vst = found;
+    ASSERT_NE(vst, nullptr);
+    ASSERT_EQ(vst->getNumOutputs(SignalSample), 2u) << "no latency pin before it processes";
+    EXPECT_FALSE(log.contains("linkNodlets")) << "no cable refused";
+    EXPECT_EQ(cableLines(patchText(root, &again.instance())), cableLines(saved)) << "a save meanwhile keeps it";
+
+    ASSERT_TRUE(renderInstanceOffline(again.instance(), 1024));
+    vst->OnIdle(33);
+    vst->relinkAfterIOChange();
+    ASSERT_EQ(vst->getNumOutputs(SignalSample), 3u);
+    EXPECT_EQ(cableLines(patchText(root, &again.instance())), cableLines(saved)) << "the cable is made";
+    size_t onLatencyPin = 0;
+    for (const Link& link : root.getLinks())
+        onLatencyPin += link.producerUID == vst->uidRef() && link.producerOutput == 2;
+    EXPECT_EQ(onLatencyPin, 1u);
+
+    for (const FactoryEntry& e : offered)
+        registry.removeEntry(e);
 }
 
 } // namespace

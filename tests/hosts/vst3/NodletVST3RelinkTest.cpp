@@ -1,9 +1,12 @@
+#include "document/xml/XMLSerializer.h"
 #include "hosts/vst3/Vst3Fixture.h"
+#include "model/groups/NodletGroup.h"
 #include "support/LogCapture.h"
 #include "support/PatchHost.h"
 
 #include <algorithm>
 #include <cmath>
+#include <sstream>
 #include <utility>
 
 namespace tarvik::test {
@@ -53,6 +56,43 @@ TEST_F(Vst3Test, ALatencyOrBusRestartGivesNewPinsAndTheCablesFollow)
     m.handler().restartComponent(kLatencyChanged);
     EXPECT_EQ(m.getNumOutputs(SignalSample), 5u);
     EXPECT_EQ(host.linksFrom(m).size(), 2u);
+}
+
+// A latency that passes through 0 takes the pin away for a while; the
+// user's cable on it is kept (a save meanwhile writes it) and comes back
+// with the pin.
+TEST_F(Vst3Test, TheLatencyPinsCableOutlivesALatencyOfZero)
+{
+    LogCapture quiet;
+    control->latency = 480;
+    PatchHost host(48000, 64);
+    auto& tone = host.add(new ToneSource(440.0));
+    auto& m = host.add(makeEffect());
+    auto& left = host.add(new CaptureSink(1, 1 << 18));
+    auto& delay = host.add(new CaptureSink(1, 1 << 18));
+    ASSERT_EQ(m.getNumOutputs(SignalSample), 3u);
+    ASSERT_TRUE(host.link(tone, 0, m, 0));
+    ASSERT_TRUE(host.link(m, 0, left, 0));
+    ASSERT_TRUE(host.link(m, 2, delay, 0));
+    const std::vector<std::pair<int32_t, std::string>> cabled{{0, left.getUID()}, {2, delay.getUID()}};
+
+    control->latency = 0;
+    m.handler().restartComponent(kLatencyChanged);
+    EXPECT_EQ(m.getNumOutputs(SignalSample), 2u);
+    host.root().prepareSave();
+    XMLSerializer writer;
+    std::ostringstream saved;
+    ASSERT_TRUE(writer.save(&host.root(), saved, &host.instance(), false));
+    EXPECT_NE(saved.str().find("producerChannel=\"2\" listenerId=\"" + delay.getUID()), std::string::npos)
+        << "a save while the pin is away keeps the cable";
+
+    control->latency = 240;
+    m.handler().restartComponent(kLatencyChanged);
+    ASSERT_EQ(m.getNumOutputs(SignalSample), 3u);
+    EXPECT_EQ(host.linksFrom(m), cabled);
+    ASSERT_TRUE(host.renderOffline(4096));
+    ASSERT_FALSE(delay.recorded().empty());
+    EXPECT_EQ(delay.recorded().back(), 240.0);
 }
 
 } // namespace
