@@ -392,11 +392,17 @@ void NodletVST::dspInfoChanged()
 {
     if (!opened || !getDSPInfo())
         return;
+    // A plug-in already started (a patch is opened and started at its own
+    // rate, then played at the device's) takes the new settings suspended
+    // and goes on resumed: blocks follow at once.
+    if (resumed)
+        dispatch(effMainsChanged, 0, 0);
     dispatch(effSetSampleRate, 0, 0, nullptr, false, static_cast<float>(dsp().sampleRate));
     dispatch(effSetBlockSize, 0, static_cast<intptr_t>(dsp().bufferSize));
     hostTimeInfo->sampleRate = dsp().sampleRate;
     dispatch(effMainsChanged, 0, 1);
-    dispatch(effMainsChanged, 0, 0);
+    if (!resumed)
+        dispatch(effMainsChanged, 0, 0);
     allocatePluginBuffers();
     nameLatencyPin();
     updatePins();

@@ -321,8 +321,11 @@ private:
     uint32_t latencySamples_ = 0;
     Sample latency_ = 0;
     bool offline_ = false;
-    // Between start and stop: the component is active and processing.
+    // Between start and stop: the component is active and processing, set
+    // up for this rate and block size.
     bool active_ = false;
+    double activeRate_ = 0.0;
+    int32_t activeBlock_ = 0;
     // The load sequence made the pins: a restart may ask for new ones.
     bool pinsBuilt_ = false;
     // New pins were asked for: blocks are silent until they are made.

@@ -60,6 +60,8 @@ struct TestVst3Control {
     vst3::ProcessContext lastContext = {};
     int32_t lastSymbolicSize = -1;
     int32_t lastProcessMode = -1;
+    double setupRate = 0.0;       // the last setupProcessing's rate and block size
+    int32_t setupBlock = 0;
     vst3::Event lastEvents[64] = {};
     int32_t lastEventCount = 0;
     // The input parameter points of the last block with any.

@@ -358,6 +358,9 @@ public:
         std::snprintf(text, sizeof text, "setupProcessing(%d)", setup.processMode);
         control.log(text);
         blockSize = setup.maxSamplesPerBlock;
+        sampleRate = setup.sampleRate;
+        control.setupRate = setup.sampleRate;
+        control.setupBlock = setup.maxSamplesPerBlock;
         return kResultOk;
     }
     tresult setProcessing(TBool state) override
@@ -369,6 +372,7 @@ public:
 
 protected:
     int32 blockSize = 0;
+    double sampleRate = 48000.0;
 };
 
 class EffectProcessor : public ProcessorBase, public IConnectionPoint {
@@ -814,7 +818,7 @@ public:
             Event e{};
             while (next < events && data.inputEvents->getEvent(next, e) == kResultOk && e.sampleOffset <= s) {
                 if (e.type == Event::kNoteOnEvent) {
-                    step = 440.0 * std::pow(2.0, (e.noteOn.pitch - 69) / 12.0) / 48000.0;
+                    step = 440.0 * std::pow(2.0, (e.noteOn.pitch - 69) / 12.0) / sampleRate;
                     level = e.noteOn.velocity;
                 } else if (e.type == Event::kNoteOffEvent) {
                     level = 0.0;
