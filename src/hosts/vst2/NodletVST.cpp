@@ -434,8 +434,12 @@ void NodletVST::parameterChanged(int id, Parameter* p)
         p->getValue(program);
         if (program < 0 || program >= effect->numPrograms)
             return;
-        if (program == dispatch(effGetProgram))
+        const intptr_t current = dispatch(effGetProgram);
+        if (program == current)
             return;
+        // What the program being left holds, for a save while blocks run.
+        if (!isProcessingThread() && current >= 0)
+            keepProgram(static_cast<int32_t>(current), plugValues(), nullptr);
         dispatch(effSetProgram, 0, program);
         for (int32_t i = 0; i < numPlugParameters; ++i)
             if (Parameter* q = getParameter(i)) {

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -234,7 +235,15 @@ private:
     // keeps the digits the user gave it; any other value is taken.
     static void takePlugValue(Parameter& p, float held);
     void tellUser(const std::string& text);
+    // The bank of a plug-in with programs and no chunks. Selecting another
+    // program while blocks run would play it: then the bank is made of what
+    // was kept of the programs, and of the current one's values now.
     void fillBankImage(VSTFxBank& bank, intptr_t current);
+    // Selects every program in turn (never while blocks run) and keeps its
+    // values and name; current (-1: none) ends selected with the values it
+    // had.
+    void keepAllPrograms(intptr_t current);
+    void keepProgram(int32_t index, std::vector<float> values, const std::string* name);
     // current: the program the patch selects (-1 none), put in last.
     void applyBankImage(const VSTFxBank& bank, int32_t current);
     void storeState(const void* bytes, uint64_t size);
@@ -358,6 +367,12 @@ private:
     // The last parameter the plug-in automated (from any thread), for the
     // learn listener on the next GUI tick; -1 when none.
     std::atomic<int32_t> touchedByPlugin{-1};
+    // Each program's values and name as last read (a walk over the
+    // programs, a bank put in, or the values a program had when the host
+    // selected another). Not from processing.
+    std::mutex keptProgramsLock;
+    std::vector<std::vector<float>> keptProgramValues;
+    std::vector<std::string> keptProgramNames;
     // Parameters the plug-in withdrew, deleted on the next GUI idle pass.
     std::vector<std::unique_ptr<Parameter>> removedParameters;
 };

@@ -254,6 +254,9 @@ HostedPluginNodlet::LoadStep NodletVST::mirrorParameters()
 {
     try {
         listPrograms(false);
+        // What a save reads of the programs while blocks run.
+        if (effect->numPrograms > 0 && !(effect->flags & effFlagsProgramChunks))
+            keepAllPrograms(dispatch(effGetProgram));
     } catch (...) {
         // The last program selection of the listing threw: already reported.
         closeEffect();
