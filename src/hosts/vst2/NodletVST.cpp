@@ -332,12 +332,12 @@ void NodletVST::relinkAfterIOChange()
     setProcessingMode(ModeProcess, false);
 }
 
-void NodletVST::followLatency(const char* when)
+void NodletVST::followLatency(int32_t reported, const char* when)
 {
-    const float now = static_cast<float>(effect->initialDelay);
+    const float now = static_cast<float>(reported);
     if (now == latency)
         return;
-    Log::info("%s %s with latency: %d", getName().c_str(), when, effect->initialDelay);
+    Log::info("%s %s with latency: %d", getName().c_str(), when, reported);
     const float old = latency;
     latency = now;
     if (old == 0 && now != 0 && loadingFinished && !relinkPending && getNumOutputs(SignalSample) == pluginOutputs)
@@ -346,10 +346,12 @@ void NodletVST::followLatency(const char* when)
 
 void NodletVST::checkLatencyAfterBlocks()
 {
-    if (!effect || latencyChecksLeft <= 0 || blocksSinceStart.load(std::memory_order_relaxed) == 0)
+    // Many plug-ins set their latency as they process, at any time (a
+    // parameter of theirs changes it) and without telling: each block
+    // hands on what the plug-in holds, and every tick follows it.
+    if (!effect || blocksSinceStart.load(std::memory_order_relaxed) == 0)
         return;
-    --latencyChecksLeft;
-    followLatency("processed");
+    followLatency(reportedDelay.load(std::memory_order_relaxed), "processed");
 }
 
 void NodletVST::start()
@@ -360,9 +362,8 @@ void NodletVST::start()
     dispatch(effMainsChanged, 0, 1);
     resumed = true;
     Log::info("%s resume out", getName().c_str());
-    followLatency("restarted");
+    followLatency(effect->initialDelay, "restarted");
     blocksSinceStart.store(0, std::memory_order_relaxed);
-    latencyChecksLeft = kLatencyChecks;
     const int32_t t = static_cast<int32_t>(dispatch(effGetTailSize));
     if (tailSize != 0 && t != 1 && t != tailSize) {
         Log::info("%s restarted with tailSize: %d", getName().c_str(), t);

@@ -259,12 +259,11 @@ private:
     void nameLatencyPin();
     void updatePins();
     void queueRelink();
-    // Takes the latency the plug-in reports now, off the audio thread, and
+    // Takes the latency the plug-in reported, off the audio thread, and
     // relinks as an I/O change does when it appeared without its pin: many
     // plug-ins report it only once they process, and never say so.
-    void followLatency(const char* when);
+    void followLatency(int32_t reported, const char* when);
     void checkLatencyAfterBlocks();
-    static constexpr int32_t kLatencyChecks = 4;
     void fillHostTime();
     void fillEvents();
     void runPlugin();
@@ -332,7 +331,8 @@ private:
     std::atomic<bool> notesOffPending{false};
     bool alwaysSendEvents = false;
     bool anyOutputConnected = false;
-    float latency = 0.0f;
+    // Read by every block for the latency pin.
+    std::atomic<float> latency{0.0f};
     uint32_t pluginOutputs = 0;
     int32_t tailSize = 0;
     bool hasVSTPluginMain = false;
@@ -345,10 +345,10 @@ private:
     int32_t configOutputs = 0;
     std::atomic<bool> sendNotesOff{true};
     bool loadingFinished = false;
-    // Blocks processed since the last start, and the GUI ticks left that
-    // look at the latency again.
+    // Blocks processed since the last start, and the plug-in's initialDelay
+    // as the last one left it (read where the plug-in writes it).
     std::atomic<uint32_t> blocksSinceStart{0};
-    int32_t latencyChecksLeft = 0;
+    std::atomic<int32_t> reportedDelay{0};
     bool opened = false;
     bool resumed = false;
     bool registeredSource = false;

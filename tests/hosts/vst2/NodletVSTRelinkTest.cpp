@@ -5,9 +5,11 @@
 #include "model/registry/Factory.h"
 #include "support/DocumentHost.h"
 #include "support/LogCapture.h"
+#include "support/ModuleBench.h"
 #include "support/PatchHost.h"
 #include "support/ScratchFolder.h"
 
+#include <algorithm>
 #include <sstream>
 
 namespace tarvik::test {
@@ -115,6 +117,41 @@ TEST_F(TestPluginTest, ALatencyShownOnlyOnceProcessingGetsItsPinWithoutAnIOChang
     ASSERT_TRUE(host.renderOffline(200000));
     ASSERT_FALSE(latency.recorded().empty());
     EXPECT_EQ(latency.recorded().back(), 480.0);
+}
+
+// A latency that is one of the plug-in's parameters changes whenever the
+// user sets it, long after the start, and the plug-in never tells: each
+// change is followed, the first one with its pin.
+TEST_F(TestPluginTest, ALatencyTheUserChangesLongAfterTheStartIsFollowed)
+{
+    LogCapture quiet;
+    control->delayPerParameter = 1000;
+    control->numPrograms = 0;
+    ModuleBench bench(48000, 64);
+    auto& vst = bench.load(makeTestModule());
+    ASSERT_EQ(vst.getNumOutputs(SignalSample), 2u);
+    bench.setParameter(2, 0.0);
+    for (int tick = 0; tick < 10; ++tick) {
+        bench.runBlocks(4);
+        vst.OnIdle(33);
+    }
+    EXPECT_EQ(vst.getLatency(), 0.0f);
+
+    bench.setParameter(2, 0.5);
+    bench.runBlocks(2);
+    vst.OnIdle(33);
+    EXPECT_EQ(vst.getLatency(), 500.0f);
+    const auto& events = bench.pushedEvents();
+    EXPECT_TRUE(std::any_of(events.begin(), events.end(),
+                            [](const InstanceEvent& e) { return e.kind == InstanceEvent::PinsChanged; }))
+        << "the pin is asked for";
+    vst.relinkAfterIOChange();
+    EXPECT_EQ(vst.getNumOutputs(SignalSample), 3u);
+
+    bench.setParameter(2, 0.25);
+    bench.runBlocks(2);
+    vst.OnIdle(33);
+    EXPECT_EQ(vst.getLatency(), 250.0f);
 }
 
 // The plug-in tells its latency only once it processes: a patch saved with
