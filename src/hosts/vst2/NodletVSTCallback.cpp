@@ -434,9 +434,10 @@ intptr_t NodletVST::ioChanged()
     }
     const bool same = static_cast<int32_t>(getNumInputs(SignalSample)) == effect->numInputs &&
                       static_cast<int32_t>(pluginOutputs) == effect->numOutputs;
+    // While it loads, the loader takes its counts once it is done.
     if (!loadingFinished) {
         if (!same)
-            hostLine(true, "%s iochanged with diff i/o called before being ready!", getName().c_str());
+            hostLine(false, "%s changed its channels while loading", getName().c_str());
         return 0;
     }
     if (same) {

@@ -119,6 +119,26 @@ TEST_F(TestPluginTest, ALatencyShownOnlyOnceProcessingGetsItsPinWithoutAnIOChang
     EXPECT_EQ(latency.recorded().back(), 480.0);
 }
 
+// A saved value put back while the plug-in loads makes it grow, as a patch
+// being read or grouped does: the pins take its new channels, and nothing
+// is logged as an error.
+TEST_F(TestPluginTest, APluginThatGrowsWhileItLoadsGetsItsPinsWithoutAnError)
+{
+    LogCapture log;
+    control->ioChangeAbove = 0.8f;
+    ModuleBench bench(44100, 64);
+    NodletVST* module = makeTestModule();
+    module->setParameterValue(0, "0.9");
+    auto& vst = bench.load(module);
+    EXPECT_EQ(log.errors(), std::vector<std::string>{});
+    EXPECT_EQ(vst.getPluginOutputs(), 4u);
+    ASSERT_EQ(vst.getNumOutputs(SignalSample), 4u);
+    bench.setInputConstant(0, 1.0);
+    bench.runBlocks(2);
+    EXPECT_NE(bench.output(3).back(), 0.0) << "the new channel plays";
+    EXPECT_NE(bench.output(0).back(), 0.0);
+}
+
 // A latency that is one of the plug-in's parameters changes whenever the
 // user sets it, long after the start, and the plug-in never tells: each
 // change is followed, the first one with its pin.
