@@ -78,6 +78,34 @@ TEST_F(TestPluginTest, ParameterChangesAndPluginMidiDuringProcessing)
     EXPECT_EQ(bench.processingAllocations(), 0u);
 }
 
+// Saves (as a save, copy, cut or delete makes them) on a GUI thread while
+// blocks run here: the plug-in plays its current program's gain in every
+// block, never the other program's that a walk over the programs selects.
+TEST_F(TestPluginTest, SavesWhileBlocksRunNeverPlayAnotherProgram)
+{
+    LogCapture quiet;
+    control->initialProgram = 1;
+    ModuleBench bench(44100, 64);
+    NodletVST& module = bench.load(makeTestModule());
+    bench.setInputConstant(0, 1.0);
+    bench.runBlocks(1);
+    const Sample played = bench.output(0).back();
+    ASSERT_NE(played, Sample(0));
+    std::atomic<bool> done{false};
+    std::thread gui([&] {
+        for (int i = 0; i < 300; ++i)
+            module.preSave();
+        done = true;
+    });
+    while (!done)
+        bench.runBlocks(1);
+    gui.join();
+    size_t other = 0;
+    for (Sample s : bench.output(0))
+        other += s != played;
+    EXPECT_EQ(other, 0u) << "of " << bench.output(0).size() << " samples";
+}
+
 // A learning window as the module sees it: ids are marked from any thread,
 // the learn target is taken on the GUI thread only.
 class LearningWindow : public VSTGUIBase {
