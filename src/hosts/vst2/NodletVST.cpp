@@ -327,7 +327,6 @@ void NodletVST::relinkAfterIOChange()
         return;
     }
     relinkAroundRebuild(*this, [this] { allocateBuffers(); }, [this] { return pluginOutputs; });
-    setUseFades(true);
     relinkPending = false;
     setProcessingMode(ModeProcess, false);
 }

@@ -398,9 +398,12 @@ intptr_t NodletVST::processEventsFromPlugin(const VstEvents* events)
 
 void NodletVST::queueRelink()
 {
+    // Blocks go silent until the relink (each block sees the flag); the
+    // outputs are written here only on the processing thread, which owns
+    // them. The switch to bypass and back takes the module's own fades.
     relinkPending = true;
-    silenceOutputs();
-    setUseFades(false);
+    if (isProcessingThread())
+        silenceOutputs();
     setProcessingMode(ModeBypass, false);
     postEvent(InstanceEvent::Redraw);
     InstanceEvent event(InstanceEvent::PinsChanged, uidRef());

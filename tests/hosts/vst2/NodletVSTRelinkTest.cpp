@@ -1,5 +1,4 @@
 #include "document/NodletDocument.h"
-#include "document/xml/XMLSerializer.h"
 #include "hosts/vst2/TestPluginFixture.h"
 #include "model/groups/NodletGroup.h"
 #include "model/registry/Factory.h"
@@ -7,55 +6,13 @@
 #include "support/LogCapture.h"
 #include "support/ModuleBench.h"
 #include "support/PatchHost.h"
+#include "support/PatchText.h"
 #include "support/ScratchFolder.h"
 
 #include <algorithm>
-#include <sstream>
 
 namespace tarvik::test {
 namespace {
-
-// The test plug-in's module and the capture sink, so that the patch reader
-// can make them again.
-class PatchTypes : public NodletFactory {
-public:
-    void list(std::vector<FactoryEntry>& out) override
-    {
-        out.emplace_back("4242", "TestGain", "Test\tTestGain");
-        out.emplace_back("com.tarvik.test.Capture", "Capture", "Test\tCapture");
-    }
-    Nodlet* create(NodletContext* context, const std::string& typeId) override
-    {
-        Nodlet* made = nullptr;
-        if (typeId == "4242")
-            made = makeTestModule();
-        else if (typeId == "com.tarvik.test.Capture")
-            made = new CaptureSink(1, 1 << 18);
-        if (made)
-            made->setContext(context);
-        return made;
-    }
-    void clear() override {}
-};
-
-std::string patchText(NodletGroup& root, NodletContext* context)
-{
-    root.prepareSave();
-    XMLSerializer writer;
-    std::ostringstream out;
-    EXPECT_TRUE(writer.save(&root, out, context, false));
-    return out.str();
-}
-
-std::string cableLines(const std::string& patch)
-{
-    std::istringstream lines(patch);
-    std::string out;
-    for (std::string line; std::getline(lines, line);)
-        if (line.find("<Link ") != std::string::npos)
-            out += line + "\n";
-    return out;
-}
 
 TEST_F(TestPluginTest, AnIOChangeRelinksChannelsAndKeepsTheLatencyPinsCable)
 {
@@ -139,6 +96,30 @@ TEST_F(TestPluginTest, APluginThatGrowsWhileItLoadsGetsItsPinsWithoutAnError)
     EXPECT_NE(bench.output(0).back(), 0.0);
 }
 
+// A latency the GUI tick finds asks for the relink without writing what the
+// block thread owns: the outputs are silenced by the next block, and the
+// module's fades stay as the user set them through the relink.
+TEST_F(TestPluginTest, ARelinkAskedForOnTheGuiThreadLeavesTheBlocksStateToTheBlocks)
+{
+    LogCapture quiet;
+    control->lateDelay = 480;
+    ModuleBench bench(48000, 64);
+    auto& vst = bench.load(makeTestModule());
+    PatchHost::setAndTell(vst, Nodlet::ParamUseFades, 0.0);
+    ASSERT_FALSE(vst.usesFades());
+    bench.setInputConstant(0, 1.0);
+    bench.runBlocks(1);
+    const Sample played = vst.getSampleOutputBuffer(0)[0];
+    ASSERT_NE(played, Sample(0));
+    vst.OnIdle(33);  // takes the latency, asks for the pin
+    EXPECT_EQ(vst.getSampleOutputBuffer(0)[0], played) << "the GUI thread left the block's outputs alone";
+    bench.runBlocks(1);
+    EXPECT_EQ(vst.getSampleOutputBuffer(0)[0], Sample(0)) << "the next block is silent";
+    vst.relinkAfterIOChange();
+    ASSERT_EQ(vst.getNumOutputs(SignalSample), 3u);
+    EXPECT_FALSE(vst.usesFades());
+}
+
 // A latency that is one of the plug-in's parameters changes whenever the
 // user sets it, long after the start, and the plug-in never tells: each
 // change is followed, the first one with its pin.
@@ -181,7 +162,8 @@ TEST_F(TestPluginTest, APatchsCableOnALatencyPinThatComesLaterIsKeptAndMade)
 {
     LogCapture log;
     control->lateDelay = 480;
-    PatchTypes types;
+    TestTypes types({{"4242", "TestGain", "Test\tTestGain", [] { return makeTestModule(); }},
+                     {"com.tarvik.test.Capture", "Capture", "Test\tCapture", [] { return new CaptureSink(1, 1 << 18); }}});
     std::vector<FactoryEntry> offered;
     types.list(offered);
     Factory& registry = *Factory::instance();
@@ -203,7 +185,7 @@ TEST_F(TestPluginTest, APatchsCableOnALatencyPinThatComesLaterIsKeptAndMade)
         vst.relinkAfterIOChange();
         ASSERT_EQ(vst.getNumOutputs(SignalSample), 3u);
         ASSERT_TRUE(host.link(vst, 2, latency, 0));
-        saved = patchText(host.root(), &host.instance());
+        saved = savedPatchText(host.root(), &host.instance());
         XMLSerializer writer;
         ASSERT_TRUE(writer.save(&host.root(), path, &host.instance(), false));
     }
@@ -221,13 +203,13 @@ TEST_F(TestPluginTest, APatchsCableOnALatencyPinThatComesLaterIsKeptAndMade)
     ASSERT_NE(vst, nullptr);
     ASSERT_EQ(vst->getNumOutputs(SignalSample), 2u) << "no latency pin before it processes";
     EXPECT_FALSE(log.contains("linkNodlets")) << "no cable refused";
-    EXPECT_EQ(cableLines(patchText(root, &again.instance())), cableLines(saved)) << "a save meanwhile keeps it";
+    EXPECT_EQ(cableLines(savedPatchText(root, &again.instance())), cableLines(saved)) << "a save meanwhile keeps it";
 
     ASSERT_TRUE(renderInstanceOffline(again.instance(), 1024));
     vst->OnIdle(33);
     vst->relinkAfterIOChange();
     ASSERT_EQ(vst->getNumOutputs(SignalSample), 3u);
-    EXPECT_EQ(cableLines(patchText(root, &again.instance())), cableLines(saved)) << "the cable is made";
+    EXPECT_EQ(cableLines(savedPatchText(root, &again.instance())), cableLines(saved)) << "the cable is made";
     size_t onLatencyPin = 0;
     for (const Link& link : root.getLinks())
         onLatencyPin += link.producerUID == vst->uidRef() && link.producerOutput == 2;
