@@ -449,6 +449,8 @@ AEffect* makeEffect(HostCallback host)
         control.throwOnSetProgram = true;
     if (std::getenv("NODLET_TEST_PLUGIN_THROW_ON_TAIL"))
         control.throwOnTail = true;
+    if (const char* perParameter = std::getenv("NODLET_TEST_PLUGIN_DELAY_PER_PARAMETER"))
+        control.delayPerParameter = std::atoi(perParameter);
     auto* t = new TestEffect;
     AEffect& e = t->effect;
     e.magic = kEffectMagic;

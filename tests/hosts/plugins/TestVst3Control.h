@@ -32,6 +32,10 @@ struct TestVst3Control {
     bool throwInProcess = false;
     bool oddIds = false;          // a parameter of id 0x80000005 in a cycle of units
     int32_t programSteps = 1;     // the program parameter's steps; programs = steps + 1
+    // > 0: the effect's latency is its parameter 1 times this, told through
+    // restartComponent whenever its controller takes a value of it (from
+    // NODLET_TEST_VST3_LATENCY_PER_CUTOFF for a run of the program by hand).
+    uint32_t latencyPerCutoff = 0;
     // Faults a probe meets; a probe program gets them from the environment
     // variable NODLET_TEST_VST3_FAULT, read when the bundle is entered:
     // "crash-create", "hang-state", "parameters", "buses", "channels",

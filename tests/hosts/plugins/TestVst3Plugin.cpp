@@ -619,6 +619,13 @@ public:
         control.lastSetParamValue = value;
         if (id < 32)
             values[id] = value;
+        if (id == 1 && control.latencyPerCutoff > 0) {
+            const auto latency = static_cast<uint32_t>(value * control.latencyPerCutoff + 0.5);
+            if (latency != control.latency && control.handler) {
+                control.latency = latency;
+                static_cast<IComponentHandler*>(control.handler)->restartComponent(kLatencyChanged);
+            }
+        }
         return kResultOk;
     }
     tresult setComponentHandler(IComponentHandler* h) override
@@ -965,6 +972,8 @@ Factory factory;
 
 void takeFaultFromEnvironment()
 {
+    if (const char* perCutoff = std::getenv("NODLET_TEST_VST3_LATENCY_PER_CUTOFF"))
+        control.latencyPerCutoff = static_cast<uint32_t>(std::atoi(perCutoff));
     const char* fault = std::getenv("NODLET_TEST_VST3_FAULT");
     if (!fault)
         return;
