@@ -192,7 +192,9 @@ private:
     LoadStep mirrorParameters() override;
     LoadStep completeLoad() override;
     void readWavesVersion();
+    void readAllBuses();
     void setUpProcessing();
+    void readLatency();
     void makePins();
     LoadStep openController();
     void passComponentState();
@@ -202,7 +204,9 @@ private:
     void readBuses(int32_t type, int32_t direction);
     bool hasLatencyPin() const;
     void queueRelink();
-    // The buses, pins and buffers made again, the plug-in inactive meanwhile.
+    // The buses, pins and buffers made again from what the inactive
+    // plug-in tells (under the graph lock: the plug-in is not started or
+    // stopped there).
     void rebuildBuses();
     void setupProcessData();
     void allocateBusBuffers();

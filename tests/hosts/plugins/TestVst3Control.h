@@ -36,6 +36,7 @@ struct TestVst3Control {
     // restartComponent whenever its controller takes a value of it (from
     // NODLET_TEST_VST3_LATENCY_PER_CUTOFF for a run of the program by hand).
     uint32_t latencyPerCutoff = 0;
+    void (*onActivate)() = nullptr;  // called at every setActive(true)
     // Faults a probe meets; a probe program gets them from the environment
     // variable NODLET_TEST_VST3_FAULT, read when the bundle is entered:
     // "crash-create", "hang-state", "parameters", "buses", "channels",

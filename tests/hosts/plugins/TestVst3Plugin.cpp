@@ -337,6 +337,8 @@ public:
     tresult setActive(TBool state) override
     {
         control.log(state ? "setActive(true)" : "setActive(false)");
+        if (state && control.onActivate)
+            control.onActivate();
         return kResultOk;
     }
     tresult setBusArrangements(SpeakerArrangement*, int32, SpeakerArrangement*, int32) override { return kResultOk; }
