@@ -77,8 +77,12 @@ void PatchHost::adopt(Nodlet* module)
 
 bool PatchHost::renderOffline(uint64_t frames)
 {
+    return renderInstanceOffline(instance(), frames);
+}
+
+bool renderInstanceOffline(NodletInstance& running, uint64_t frames)
+{
     DeviceManager& devices = *DeviceManager::instance();
-    NodletInstance& running = instance();
     running.setOffline(true);
     devices.setOffline(&running, true);
     devices.playStop(&running, true);

@@ -59,6 +59,9 @@ private:
     std::unique_ptr<NodletInstance> instance_;
 };
 
+// PatchHost::renderOffline for any instance (one with the real document).
+bool renderInstanceOffline(NodletInstance& running, uint64_t frames);
+
 // A sine of a fixed frequency and amplitude with a running phase: a skipped
 // or repeated block shows in the samples.
 class ToneSource : public Nodlet {

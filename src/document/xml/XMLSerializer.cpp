@@ -14,6 +14,7 @@
 #include "model/module/Nodlet.h"
 #include "model/module/StandInModule.h"
 #include "model/groups/NodletGroup.h"
+#include "model/groups/PendingLinks.h"
 #include "model/parameters/Parameter.h"
 #include "model/parameters/ParameterPool.h"
 #include "model/registry/UnknownNodlet.h"
@@ -286,6 +287,12 @@ void XMLSerializer::saveNodletGroup(std::ostream& out, NodletGroup* group, int l
             saveNodlet(out, child, level + 1);
     for (const Link& link : group->getLinks())
         saveLink(out, link, level + 1);
+    // The cables of pins a module has not made yet (or took away for a
+    // while) are written too: the file keeps every cable it was read with.
+    for (const std::string& uid : uids)
+        if (auto* keeper = dynamic_cast<PendingLinks*>(group->getNodlet(uid)))
+            for (const Link& link : keeper->keptLinks(*group))
+                saveLink(out, link, level + 1);
 
     std::vector<Parameter*> parameters;
     group->getParameters(parameters);

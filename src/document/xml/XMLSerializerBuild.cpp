@@ -13,6 +13,7 @@
 #include "model/registry/InstantiationException.h"
 #include "model/module/Nodlet.h"
 #include "model/groups/NodletGroup.h"
+#include "model/groups/PendingLinks.h"
 #include "model/parameters/Parameter.h"
 #include "model/module/StandInModule.h"
 #include "model/registry/UnknownNodlet.h"
@@ -624,7 +625,8 @@ void XMLSerializer::buildChildren(const XMLElement& element, NodletGroup* group)
                 Log::error("buildNodletGroup - can't find link listener : %s", link.listenerUID.c_str());
             if (!producer)
                 Log::error("buildNodletGroup - can't find link producer : %s", link.producerUID.c_str());
-            if (listener && producer)
+            // A cable on a pin the module makes later stays with it.
+            if (listener && producer && !PendingLinks::keepIfPinMissing(*group, link))
                 group->linkNodlets(link, true);
         } else if (named(*e, "VirtualParameter")) {
             buildExport(*e, group);

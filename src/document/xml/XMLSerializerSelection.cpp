@@ -5,6 +5,7 @@
 #include "model/context/UserMessenger.h"
 #include "model/module/Nodlet.h"
 #include "model/groups/NodletGroup.h"
+#include "model/groups/PendingLinks.h"
 #include "model/parameters/Parameter.h"
 #include "model/parameters/ParameterPool.h"
 #include "model/sync/SyncSource.h"
@@ -178,7 +179,8 @@ bool XMLSerializer::buildSelection(const std::string& text, NodletGroup* target,
             if (sourceGroup && sourceGroup != target &&
                 (link.producerUID == sourceGroup->uidRef() || link.listenerUID == sourceGroup->uidRef()))
                 continue;
-            target->linkNodlets(link, true);
+            if (!PendingLinks::keepIfPinMissing(*target, link))
+                target->linkNodlets(link, true);
         } else if (named(*e, "ParameterLink")) {
             if (internal)
                 buildParameterLink(*e);

@@ -6,6 +6,7 @@
 #include "hosts/common/ProblemReporter.h"
 #include "model/context/GuiIdleListener.h"
 #include "model/context/NonGuiIdleListener.h"
+#include "model/groups/PendingLinks.h"
 #include "model/module/Nodlet.h"
 #include "model/module/StandInModule.h"
 
@@ -19,7 +20,7 @@ namespace tarvik {
 // The base of the plug-in host modules: the load sequence that init runs for
 // every format, the plug-in's identity (vendor, bundle path), its problem
 // reporter, the mirror of its parameters, the late parameters of the patch
-// reader, and the idle passes that write what processing left for the GUI
+// reader, the cables of pins the plug-in makes later, and the idle passes that write what processing left for the GUI
 // thread. A format supplies the steps of the sequence as hooks and adds its
 // own interface on top.
 //
@@ -29,7 +30,8 @@ class HostedPluginNodlet : public Nodlet,
                            public LateParameters,
                            public GuiIdleListener,
                            public NonGuiIdleListener,
-                           public StandInModule {
+                           public StandInModule,
+                           public PendingLinks {
 public:
     // Plug-in parameters are mirrored as real module parameters in 0..1.
     static constexpr double kParameterStep = 0.01;

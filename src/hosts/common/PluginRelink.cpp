@@ -2,9 +2,11 @@
 
 #include "model/context/NodletContext.h"
 #include "model/groups/NodletGroup.h"
+#include "model/groups/PendingLinks.h"
 #include "model/module/Nodlet.h"
 #include "util/threads/MutexOLD.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace tarvik {
@@ -47,6 +49,7 @@ void relinkAroundRebuild(Nodlet& module, const std::function<void()>& rebuild,
             graph->unlock();
     }
     const uint32_t newChannels = channelOutputs();
+    std::vector<Link> latencyLinks;
     for (Link link : links) {
         const bool produced = link.producerUID == module.uidRef();
         const std::vector<PinInfo>& before = produced ? oldOutputs : oldInputs;
@@ -56,13 +59,23 @@ void relinkAroundRebuild(Nodlet& module, const std::function<void()>& rebuild,
             continue;
         const PinInfo& old = before[static_cast<size_t>(at)];
         const int32_t wanted = wantedIndex(old, produced, oldChannels, newChannels);
-        for (const PinInfo& pin : after) {
-            if (wanted < 0 || pin.type != old.type || pin.indexInType != wanted)
-                continue;
-            (produced ? link.producerOutput : link.listenerInput) = pin.index;
+        const bool latencyPin = produced && old.type == SignalSample &&
+                                static_cast<uint32_t>(old.indexInType) == oldChannels;
+        const auto found = std::find_if(after.begin(), after.end(), [&](const PinInfo& pin) {
+            return wanted >= 0 && pin.type == old.type && pin.indexInType == wanted;
+        });
+        if (found != after.end()) {
+            (produced ? link.producerOutput : link.listenerInput) = found->index;
             group->linkNodlets(link, true);
-            break;
+        } else if (latencyPin) {
+            // The latency pin's cable waits for the pin to come back.
+            latencyLinks.push_back(link);
         }
+    }
+    if (auto* keeper = dynamic_cast<PendingLinks*>(&module); keeper && group) {
+        keeper->makeKeptLinks(module, *group, newChannels);
+        for (const Link& link : latencyLinks)
+            keeper->keepLink(link, true);
     }
     module.setEnabled(wasEnabled);
 }

@@ -16,8 +16,11 @@ class Nodlet;
 // within the type. The sample outputs are the plug-in's channels
 // (channelOutputs: how many, read before and after the rebuild) and, past
 // them, its latency pin: the latency pin's links follow it, and a channel
-// the plug-in no longer has never lands on it. A link whose pin vanished is
-// dropped. The module is switched on again as it was. GUI thread.
+// the plug-in no longer has never lands on it. A link whose channel
+// vanished is dropped; the latency pin's, when the pin went, is kept by the
+// module (PendingLinks) with the cables the patch named on pins it lacked,
+// and each of those is made once its pin is there. The module is switched
+// on again as it was. GUI thread.
 void relinkAroundRebuild(Nodlet& module, const std::function<void()>& rebuild,
                          const std::function<uint32_t()>& channelOutputs);
 

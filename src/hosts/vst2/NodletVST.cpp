@@ -327,17 +327,16 @@ void NodletVST::relinkAfterIOChange()
         return;
     }
     relinkAroundRebuild(*this, [this] { allocateBuffers(); }, [this] { return pluginOutputs; });
-    setUseFades(true);
     relinkPending = false;
     setProcessingMode(ModeProcess, false);
 }
 
-void NodletVST::followLatency(const char* when)
+void NodletVST::followLatency(int32_t reported, const char* when)
 {
-    const float now = static_cast<float>(effect->initialDelay);
+    const float now = static_cast<float>(reported);
     if (now == latency)
         return;
-    Log::info("%s %s with latency: %d", getName().c_str(), when, effect->initialDelay);
+    Log::info("%s %s with latency: %d", getName().c_str(), when, reported);
     const float old = latency;
     latency = now;
     if (old == 0 && now != 0 && loadingFinished && !relinkPending && getNumOutputs(SignalSample) == pluginOutputs)
@@ -346,10 +345,12 @@ void NodletVST::followLatency(const char* when)
 
 void NodletVST::checkLatencyAfterBlocks()
 {
-    if (!effect || latencyChecksLeft <= 0 || blocksSinceStart.load(std::memory_order_relaxed) == 0)
+    // Many plug-ins set their latency as they process, at any time (a
+    // parameter of theirs changes it) and without telling: each block
+    // hands on what the plug-in holds, and every tick follows it.
+    if (!effect || blocksSinceStart.load(std::memory_order_relaxed) == 0)
         return;
-    --latencyChecksLeft;
-    followLatency("processed");
+    followLatency(reportedDelay.load(std::memory_order_relaxed), "processed");
 }
 
 void NodletVST::start()
@@ -360,9 +361,8 @@ void NodletVST::start()
     dispatch(effMainsChanged, 0, 1);
     resumed = true;
     Log::info("%s resume out", getName().c_str());
-    followLatency("restarted");
+    followLatency(effect->initialDelay, "restarted");
     blocksSinceStart.store(0, std::memory_order_relaxed);
-    latencyChecksLeft = kLatencyChecks;
     const int32_t t = static_cast<int32_t>(dispatch(effGetTailSize));
     if (tailSize != 0 && t != 1 && t != tailSize) {
         Log::info("%s restarted with tailSize: %d", getName().c_str(), t);
@@ -392,11 +392,17 @@ void NodletVST::dspInfoChanged()
 {
     if (!opened || !getDSPInfo())
         return;
+    // A plug-in already started (a patch is opened and started at its own
+    // rate, then played at the device's) takes the new settings suspended
+    // and goes on resumed: blocks follow at once.
+    if (resumed)
+        dispatch(effMainsChanged, 0, 0);
     dispatch(effSetSampleRate, 0, 0, nullptr, false, static_cast<float>(dsp().sampleRate));
     dispatch(effSetBlockSize, 0, static_cast<intptr_t>(dsp().bufferSize));
     hostTimeInfo->sampleRate = dsp().sampleRate;
     dispatch(effMainsChanged, 0, 1);
-    dispatch(effMainsChanged, 0, 0);
+    if (!resumed)
+        dispatch(effMainsChanged, 0, 0);
     allocatePluginBuffers();
     nameLatencyPin();
     updatePins();
@@ -428,8 +434,12 @@ void NodletVST::parameterChanged(int id, Parameter* p)
         p->getValue(program);
         if (program < 0 || program >= effect->numPrograms)
             return;
-        if (program == dispatch(effGetProgram))
+        const intptr_t current = dispatch(effGetProgram);
+        if (program == current)
             return;
+        // What the program being left holds, for a save while blocks run.
+        if (!isProcessingThread() && current >= 0)
+            keepProgram(static_cast<int32_t>(current), plugValues(), nullptr);
         dispatch(effSetProgram, 0, program);
         for (int32_t i = 0; i < numPlugParameters; ++i)
             if (Parameter* q = getParameter(i)) {

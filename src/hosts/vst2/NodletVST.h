@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -234,7 +235,15 @@ private:
     // keeps the digits the user gave it; any other value is taken.
     static void takePlugValue(Parameter& p, float held);
     void tellUser(const std::string& text);
+    // The bank of a plug-in with programs and no chunks. Selecting another
+    // program while blocks run would play it: then the bank is made of what
+    // was kept of the programs, and of the current one's values now.
     void fillBankImage(VSTFxBank& bank, intptr_t current);
+    // Selects every program in turn (never while blocks run) and keeps its
+    // values and name; current (-1: none) ends selected with the values it
+    // had.
+    void keepAllPrograms(intptr_t current);
+    void keepProgram(int32_t index, std::vector<float> values, const std::string* name);
     // current: the program the patch selects (-1 none), put in last.
     void applyBankImage(const VSTFxBank& bank, int32_t current);
     void storeState(const void* bytes, uint64_t size);
@@ -250,12 +259,11 @@ private:
     void nameLatencyPin();
     void updatePins();
     void queueRelink();
-    // Takes the latency the plug-in reports now, off the audio thread, and
+    // Takes the latency the plug-in reported, off the audio thread, and
     // relinks as an I/O change does when it appeared without its pin: many
     // plug-ins report it only once they process, and never say so.
-    void followLatency(const char* when);
+    void followLatency(int32_t reported, const char* when);
     void checkLatencyAfterBlocks();
-    static constexpr int32_t kLatencyChecks = 4;
     void fillHostTime();
     void fillEvents();
     void runPlugin();
@@ -323,7 +331,8 @@ private:
     std::atomic<bool> notesOffPending{false};
     bool alwaysSendEvents = false;
     bool anyOutputConnected = false;
-    float latency = 0.0f;
+    // Read by every block for the latency pin.
+    std::atomic<float> latency{0.0f};
     uint32_t pluginOutputs = 0;
     int32_t tailSize = 0;
     bool hasVSTPluginMain = false;
@@ -336,10 +345,10 @@ private:
     int32_t configOutputs = 0;
     std::atomic<bool> sendNotesOff{true};
     bool loadingFinished = false;
-    // Blocks processed since the last start, and the GUI ticks left that
-    // look at the latency again.
+    // Blocks processed since the last start, and the plug-in's initialDelay
+    // as the last one left it (read where the plug-in writes it).
     std::atomic<uint32_t> blocksSinceStart{0};
-    int32_t latencyChecksLeft = 0;
+    std::atomic<int32_t> reportedDelay{0};
     bool opened = false;
     bool resumed = false;
     bool registeredSource = false;
@@ -362,6 +371,12 @@ private:
     // The last parameter the plug-in automated (from any thread), for the
     // learn listener on the next GUI tick; -1 when none.
     std::atomic<int32_t> touchedByPlugin{-1};
+    // Each program's values and name as last read (a walk over the
+    // programs, a bank put in, or the values a program had when the host
+    // selected another). Not from processing.
+    std::mutex keptProgramsLock;
+    std::vector<std::vector<float>> keptProgramValues;
+    std::vector<std::string> keptProgramNames;
     // Parameters the plug-in withdrew, deleted on the next GUI idle pass.
     std::vector<std::unique_ptr<Parameter>> removedParameters;
 };

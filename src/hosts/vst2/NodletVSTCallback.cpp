@@ -398,9 +398,12 @@ intptr_t NodletVST::processEventsFromPlugin(const VstEvents* events)
 
 void NodletVST::queueRelink()
 {
+    // Blocks go silent until the relink (each block sees the flag); the
+    // outputs are written here only on the processing thread, which owns
+    // them. The switch to bypass and back takes the module's own fades.
     relinkPending = true;
-    silenceOutputs();
-    setUseFades(false);
+    if (isProcessingThread())
+        silenceOutputs();
     setProcessingMode(ModeBypass, false);
     postEvent(InstanceEvent::Redraw);
     InstanceEvent event(InstanceEvent::PinsChanged, uidRef());
@@ -434,9 +437,10 @@ intptr_t NodletVST::ioChanged()
     }
     const bool same = static_cast<int32_t>(getNumInputs(SignalSample)) == effect->numInputs &&
                       static_cast<int32_t>(pluginOutputs) == effect->numOutputs;
+    // While it loads, the loader takes its counts once it is done.
     if (!loadingFinished) {
         if (!same)
-            hostLine(true, "%s iochanged with diff i/o called before being ready!", getName().c_str());
+            hostLine(false, "%s changed its channels while loading", getName().c_str());
         return 0;
     }
     if (same) {

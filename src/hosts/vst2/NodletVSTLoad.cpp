@@ -261,6 +261,9 @@ HostedPluginNodlet::LoadStep NodletVST::mirrorParameters()
 {
     try {
         listPrograms(false);
+        // What a save reads of the programs while blocks run.
+        if (effect->numPrograms > 0 && !(effect->flags & effFlagsProgramChunks))
+            keepAllPrograms(dispatch(effGetProgram));
     } catch (...) {
         // The last program selection of the listing threw: already reported.
         closeEffect();
@@ -288,6 +291,16 @@ HostedPluginNodlet::LoadStep NodletVST::mirrorParameters()
 
 HostedPluginNodlet::LoadStep NodletVST::buildPins()
 {
+    // A plug-in may change its channels or its latency while it loads (a
+    // saved value put back makes it grow): the pins take what it has now.
+    if (!usesIOConfig && countsProblem(*effect).empty() &&
+        (static_cast<int32_t>(getNumInputs(SignalSample)) != effect->numInputs ||
+         static_cast<int32_t>(getNumOutputs(SignalSample)) != effect->numOutputs)) {
+        Log::info("%s now has %d ins %d outs", getName().c_str(), effect->numInputs, effect->numOutputs);
+        setChannels(SignalSample, static_cast<uint32_t>(effect->numInputs),
+                    static_cast<uint32_t>(effect->numOutputs));
+    }
+    latency = static_cast<float>(effect->initialDelay);
     pluginOutputs = getNumOutputs(SignalSample);
     uint32_t sampleOuts = pluginOutputs;
     if (latency > 0) {

@@ -240,7 +240,8 @@ void NodletVST::process()
         });
     notesOffPending = false;
     moveMidiFromPlugin();
-    blocksSinceStart.fetch_add(1, std::memory_order_relaxed);
+    reportedDelay.store(effect->initialDelay, std::memory_order_relaxed);
+    blocksSinceStart.fetch_add(1, std::memory_order_release);
 }
 
 void NodletVST::pluginNonGuiIdle()

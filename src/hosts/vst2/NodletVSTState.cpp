@@ -56,26 +56,67 @@ void NodletVST::tellUser(const std::string& text)
     postEvent(event.kind, &event);
 }
 
-void NodletVST::fillBankImage(VSTFxBank& bank, intptr_t current)
+void NodletVST::keepProgram(int32_t index, std::vector<float> values, const std::string* name)
 {
-    char name[128];
-    const int32_t params = bank.count() > 0 ? bank.recordParams(0) : 0;
-    // The current program goes into the bank as it is now.
+    if (index < 0 || index >= kMaxPrograms)
+        return;
+    const std::lock_guard<std::mutex> hold(keptProgramsLock);
+    const size_t at = static_cast<size_t>(index);
+    if (keptProgramValues.size() <= at) {
+        keptProgramValues.resize(at + 1);
+        keptProgramNames.resize(at + 1);
+    }
+    keptProgramValues[at] = std::move(values);
+    if (name)
+        keptProgramNames[at] = *name;
+}
+
+void NodletVST::keepAllPrograms(intptr_t current)
+{
     const std::vector<float> live = plugValues();
-    for (int32_t i = 0; i < bank.count(); ++i) {
+    char name[128];
+    for (int32_t i = 0; i < effect->numPrograms && i < kMaxPrograms; ++i) {
         dispatch(effSetProgram, 0, i);
         std::memset(name, 0, sizeof name);
         dispatch(effGetProgramName, 0, 0, name);
         name[sizeof name - 1] = 0;
-        bank.setProgramName(i, name);
-        for (int32_t j = 0; j < params; ++j)
-            bank.setParameter(i, j,
-                              i == current && static_cast<size_t>(j) < live.size() ? live[static_cast<size_t>(j)]
-                                                                                    : getParameterValue(j));
+        const std::string text(name);
+        keepProgram(i, plugValues(), &text);
     }
     if (current >= 0) {
         dispatch(effSetProgram, 0, current);
         putBackPlugValues(live);
+    }
+}
+
+void NodletVST::fillBankImage(VSTFxBank& bank, intptr_t current)
+{
+    const int32_t params = bank.count() > 0 ? bank.recordParams(0) : 0;
+    // The current program goes into the bank as it is now.
+    const std::vector<float> live = plugValues();
+    bool kept = false;
+    {
+        const std::lock_guard<std::mutex> hold(keptProgramsLock);
+        kept = keptProgramValues.size() >= static_cast<size_t>(bank.count());
+    }
+    if (!resumed || !kept)
+        keepAllPrograms(current);
+    char name[128];
+    const std::lock_guard<std::mutex> hold(keptProgramsLock);
+    for (int32_t i = 0; i < bank.count(); ++i) {
+        const size_t at = static_cast<size_t>(i);
+        std::memset(name, 0, sizeof name);
+        // Names read without selecting: the indexed name, the current
+        // program's own.
+        if (i == current)
+            dispatch(effGetProgramName, 0, 0, name);
+        else if (dispatch(effGetProgramNameIndexed, i, -1, name) != 1)
+            std::memset(name, 0, sizeof name);
+        name[sizeof name - 1] = 0;
+        bank.setProgramName(i, name[0] || at >= keptProgramNames.size() ? name : keptProgramNames[at].c_str());
+        const std::vector<float>& values = i == current ? live : keptProgramValues[at];
+        for (int32_t j = 0; j < params; ++j)
+            bank.setParameter(i, j, static_cast<size_t>(j) < values.size() ? values[static_cast<size_t>(j)] : 0.0f);
     }
     bank.stamp(effect->uniqueID, effect->version);
 }
@@ -90,8 +131,12 @@ void NodletVST::applyBankImage(const VSTFxBank& bank, int32_t current)
         std::string name = bank.programName(i);
         dispatch(effSetProgramName, 0, 0, name.data());
         const int32_t own = bank.recordParams(i);
-        for (int32_t j = 0; j < params; ++j)
-            restorePlugParameter(j, j < own ? bank.parameter(i, j) : 0.0f);
+        std::vector<float> values(static_cast<size_t>(std::max(params, 0)));
+        for (int32_t j = 0; j < params; ++j) {
+            values[static_cast<size_t>(j)] = j < own ? bank.parameter(i, j) : 0.0f;
+            restorePlugParameter(j, values[static_cast<size_t>(j)]);
+        }
+        keepProgram(i, std::move(values), &name);
     };
     // The current program comes last: selecting another one afterwards
     // would load that one afresh over its values.

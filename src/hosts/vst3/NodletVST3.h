@@ -192,7 +192,9 @@ private:
     LoadStep mirrorParameters() override;
     LoadStep completeLoad() override;
     void readWavesVersion();
+    void readAllBuses();
     void setUpProcessing();
+    void readLatency();
     void makePins();
     LoadStep openController();
     void passComponentState();
@@ -202,7 +204,9 @@ private:
     void readBuses(int32_t type, int32_t direction);
     bool hasLatencyPin() const;
     void queueRelink();
-    // The buses, pins and buffers made again, the plug-in inactive meanwhile.
+    // The buses, pins and buffers made again from what the inactive
+    // plug-in tells (under the graph lock: the plug-in is not started or
+    // stopped there).
     void rebuildBuses();
     void setupProcessData();
     void allocateBusBuffers();
@@ -321,8 +325,11 @@ private:
     uint32_t latencySamples_ = 0;
     Sample latency_ = 0;
     bool offline_ = false;
-    // Between start and stop: the component is active and processing.
+    // Between start and stop: the component is active and processing, set
+    // up for this rate and block size.
     bool active_ = false;
+    double activeRate_ = 0.0;
+    int32_t activeBlock_ = 0;
     // The load sequence made the pins: a restart may ask for new ones.
     bool pinsBuilt_ = false;
     // New pins were asked for: blocks are silent until they are made.

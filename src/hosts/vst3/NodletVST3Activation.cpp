@@ -34,6 +34,8 @@ void NodletVST3::start()
     if (r != kResultOk && r != kNotImplemented)
         Log::error("setProcessing failed %s :%d", pluginName_.c_str(), r);
     active_ = true;
+    activeRate_ = setup.sampleRate;
+    activeBlock_ = setup.maxSamplesPerBlock;
     const uint32_t latency = audioProcessor_->getLatencySamples();
     if (latency != latencySamples_) {
         Log::info("latency changed to %u", latency);
@@ -78,6 +80,8 @@ void NodletVST3::offlineChanged()
     ProcessSetup setup = makeSetup();
     if ((r = audioProcessor_->setupProcessing(setup)))
         Log::error("offlineChanged setupProcessing failed %s :%d", pluginName_.c_str(), r);
+    activeRate_ = setup.sampleRate;
+    activeBlock_ = setup.maxSamplesPerBlock;
     if ((r = component_->setActive(1)))
         Log::error("offlineChanged setActive failed %s :%d", pluginName_.c_str(), r);
     r = audioProcessor_->setProcessing(1);
@@ -91,6 +95,30 @@ void NodletVST3::dspInfoChanged()
     if (!isEnabled())
         return;
     allocateBusBuffers();
+    // Started under other settings (a patch is opened and started at its
+    // own rate, then played at the device's): the plug-in is set up again,
+    // as it may be only while inactive.
+    const ProcessSetup setup = makeSetup();
+    if (!active_ || !audioProcessor_ || !component_ ||
+        (setup.sampleRate == activeRate_ && setup.maxSamplesPerBlock == activeBlock_))
+        return;
+    Log::info("VST3 %s set up again for %g Hz, %d samples", moduleName().c_str(), setup.sampleRate,
+              setup.maxSamplesPerBlock);
+    MutexLocker locker(processMutex_);
+    tresult r = audioProcessor_->setProcessing(0);
+    if (r != kResultOk && r != kNotImplemented)
+        Log::error("dspInfoChanged setProcessing(false) failed : %s", pluginName_.c_str());
+    component_->setActive(0);
+    ProcessSetup again = setup;
+    if ((r = audioProcessor_->setupProcessing(again)))
+        Log::error("dspInfoChanged setupProcessing failed %s :%d", pluginName_.c_str(), r);
+    if ((r = component_->setActive(1)))
+        Log::error("dspInfoChanged setActive failed %s :%d", pluginName_.c_str(), r);
+    r = audioProcessor_->setProcessing(1);
+    if (r != kResultOk && r != kNotImplemented)
+        Log::error("dspInfoChanged setProcessing failed %s :%d", pluginName_.c_str(), r);
+    activeRate_ = setup.sampleRate;
+    activeBlock_ = setup.maxSamplesPerBlock;
 }
 
 void NodletVST3::flushEdits()

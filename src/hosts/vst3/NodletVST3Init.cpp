@@ -233,6 +233,16 @@ HostedPluginNodlet::LoadStep NodletVST3::openController()
 
 HostedPluginNodlet::LoadStep NodletVST3::layoutBuses()
 {
+    readAllBuses();
+    // Processing is set up for the rate and block once the buses are known.
+    setUpProcessing();
+    readLatency();
+    makePins();
+    return LoadStep::Next;
+}
+
+void NodletVST3::readAllBuses()
+{
     setChannels(SignalSample, 0, 0);
     setChannels(SignalMIDI, 0, 0);
     setChannels(SignalMagnitude, 0, 0);
@@ -241,25 +251,26 @@ HostedPluginNodlet::LoadStep NodletVST3::layoutBuses()
     readBuses(kAudio, kOutput);
     readBuses(kEvent, kInput);
     readBuses(kEvent, kOutput);
-    // Processing is set up for the rate and block once the buses are known.
-    setUpProcessing();
-    makePins();
-    return LoadStep::Next;
 }
 
-// The buses' pins and the latency pin, which the plug-in tells while active.
-void NodletVST3::makePins()
+// The plug-in tells its latency while active.
+void NodletVST3::readLatency()
 {
-    latencyPin_ = static_cast<int32_t>(getNumOutputs(SignalSample));
     component_->setActive(true);
     // A count of samples, never a result code: 3 is a latency like any other.
     latencySamples_ = audioProcessor_->getLatencySamples();
+    component_->setActive(false);
+}
+
+// The buses' pins and the latency pin.
+void NodletVST3::makePins()
+{
+    latencyPin_ = static_cast<int32_t>(getNumOutputs(SignalSample));
     if (latencySamples_ != 0) {
         latency_ = static_cast<Sample>(latencySamples_);
         Log::info("%s adding an extra output for latency", moduleName().c_str());
         setChannels(SignalSample, getNumInputs(SignalSample), getNumOutputs(SignalSample) + 1);
     }
-    component_->setActive(false);
     allocateConnectors();
     setupProcessData();
 }

@@ -33,27 +33,37 @@ void NodletVST3::relinkAfterIOChange()
         Log::error("VST3: %s reports %s: stays silent", moduleName().c_str(), problem.c_str());
         return;
     }
+    // The plug-in stops and starts again outside the graph lock, which the
+    // pins' rebuild alone holds: its own blocks are silent meanwhile (the
+    // relink is pending), the rest of the patch plays on.
+    const bool wasActive = active_;
+    {
+        MutexLocker locker(processMutex_);
+        if (wasActive) {
+            audioProcessor_->setProcessing(0);
+            component_->setActive(0);
+        }
+        setUpProcessing();
+        readLatency();
+    }
     relinkAroundRebuild(*this, [this] { rebuildBuses(); },
                         [this] { return static_cast<uint32_t>(latencyPin_); });
+    if (wasActive) {
+        MutexLocker locker(processMutex_);
+        component_->setActive(1);
+        audioProcessor_->setProcessing(1);
+    }
     relinkPending_.store(false, std::memory_order_release);
 }
 
 void NodletVST3::rebuildBuses()
 {
     MutexLocker locker(processMutex_);
-    const bool wasActive = active_;
-    if (wasActive) {
-        audioProcessor_->setProcessing(0);
-        component_->setActive(0);
-    }
     freeBuffers();
     inputBuses_.clear();
     outputBuses_.clear();
-    layoutBuses();
-    if (wasActive) {
-        component_->setActive(1);
-        audioProcessor_->setProcessing(1);
-    }
+    readAllBuses();
+    makePins();
 }
 
 } // namespace tarvik

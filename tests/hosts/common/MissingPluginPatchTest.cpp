@@ -18,6 +18,7 @@
 #include "platform/preferences/Settings.h"
 #include "support/LogCapture.h"
 #include "support/PatchHost.h"
+#include "support/PatchText.h"
 #include "support/ScratchFolder.h"
 #include "support/ShownTexts.h"
 #include "util/SettingNames.h"
@@ -131,15 +132,6 @@ private:
     UserMessenger* previous_ = nullptr;
 };
 
-std::string save(NodletGroup& root, NodletContext* context)
-{
-    root.prepareSave();
-    XMLSerializer writer;
-    std::ostringstream out;
-    EXPECT_TRUE(writer.save(&root, out, context, false));
-    return out.str();
-}
-
 // What the user set on a plug-in's module: user ranges (bounds of more
 // than six digits among them), locks, mutation factors and values of its
 // parameters, the window's place, and a preset of the module.
@@ -190,11 +182,11 @@ SavedPatch makePatch()
     EXPECT_TRUE(host.link(*vst2, 1, *vst3, 0));
     setByUser(*vst2);
     setByUser(*vst3);
-    return {save(host.root(), &host.instance()), vst2->uidRef(), vst3->uidRef()};
+    return {savedPatchText(host.root(), &host.instance()), vst2->uidRef(), vst3->uidRef()};
 }
 
 // The lines of the module of that UID in a patch text, start tag to end
-// tag, and the patch's cables.
+// tag.
 std::string moduleLines(const std::string& patch, const std::string& uid)
 {
     const size_t tag = patch.find("<Nodlet id=\"" + uid + "\"");
@@ -203,15 +195,6 @@ std::string moduleLines(const std::string& patch, const std::string& uid)
         return {};
     const size_t start = patch.rfind('\n', tag);
     return patch.substr(start, end - start);
-}
-std::string cables(const std::string& patch)
-{
-    std::istringstream lines(patch);
-    std::string out;
-    for (std::string line; std::getline(lines, line);)
-        if (line.find("<Link ") != std::string::npos)
-            out += line + "\n";
-    return out;
 }
 
 // The patch text with every occurrence of one text replaced.
@@ -303,7 +286,7 @@ TEST(MissingPluginPatch, AModuleStandingInForItsPluginWritesBackEveryLineItWasRe
     for (const std::string& uid : {saved.vst2Uid, saved.vst3Uid})
         for (const char* line : {"<Gui ", "<Presets ", "<CustomData "})
             ASSERT_NE(moduleLines(saved.text, uid).find(line), std::string::npos) << line << saved.text;
-    ASSERT_FALSE(cables(saved.text).empty());
+    ASSERT_FALSE(cableLines(saved.text).empty());
 
     for (const Case& c : cases()) {
         SCOPED_TRACE(c.what);
@@ -321,10 +304,10 @@ TEST(MissingPluginPatch, AModuleStandingInForItsPluginWritesBackEveryLineItWasRe
         ASSERT_TRUE(standIn && standIn->standsIn()) << "the plug-in did not load";
         Nodlet* kept = root->getNodlet(c.vst3 ? saved.vst2Uid : saved.vst3Uid);
         ASSERT_TRUE(kept && kept->isEnabled()) << "the other plug-in loaded";
-        const std::string again = save(*root, &host.instance());
+        const std::string again = savedPatchText(*root, &host.instance());
         const std::string& uid = c.vst3 ? saved.vst3Uid : saved.vst2Uid;
         EXPECT_EQ(moduleLines(again, uid), moduleLines(patch, uid));
-        EXPECT_EQ(cables(again), cables(patch));
+        EXPECT_EQ(cableLines(again), cableLines(patch));
     }
 }
 
@@ -414,7 +397,7 @@ TEST(MissingPluginPatch, AModuleStandingInForItsPluginRefusesValueChangesAndSays
         const std::string told = StandInModule::valueKeptText(lost->getName(), target->getName());
         EXPECT_EQ(std::count(here.shown.shown.begin(), here.shown.shown.end(), told), 1) << told;
         EXPECT_EQ(here.shown.shown.size(), 1u);
-        EXPECT_EQ(moduleLines(save(*root, &host.instance()), uid), moduleLines(patch, uid));
+        EXPECT_EQ(moduleLines(savedPatchText(*root, &host.instance()), uid), moduleLines(patch, uid));
     }
 }
 
@@ -500,7 +483,7 @@ TEST(MissingPluginPatch, AVST2ModuleWithAPresetOfItsOwnIsSavedAsItWasRead)
         root->finishLoad();
         Nodlet* module = root->getNodlet(saved.vst2Uid);
         ASSERT_TRUE(module && module->isEnabled());
-        const std::string again = save(*root, &host.instance());
+        const std::string again = savedPatchText(*root, &host.instance());
         EXPECT_EQ(withoutPresets(moduleLines(again, saved.vst2Uid)), withoutPresets(moduleLines(patch, saved.vst2Uid)));
         if (round == 2) {
             EXPECT_EQ(moduleLines(again, saved.vst2Uid), moduleLines(patch, saved.vst2Uid));
@@ -553,7 +536,7 @@ TEST(MissingPluginPatch, TheValuesTheUserSetAreSavedAsSetAndSoAgainOnceReopened)
     std::unique_ptr<NodletGroup> root = reader.loadText(saved.text, &host.instance(), nullptr);
     ASSERT_TRUE(root);
     root->finishLoad();
-    const std::string again = save(*root, &host.instance());
+    const std::string again = savedPatchText(*root, &host.instance());
     for (const std::string& uid : {saved.vst2Uid, saved.vst3Uid})
         EXPECT_EQ(pluginValues(moduleLines(again, uid)), expected[uid]) << "saved after reopening";
 }

@@ -356,6 +356,15 @@ intptr_t dispatcher(AEffect* e, int32_t opcode, int32_t index, intptr_t value, v
             control.host(e, audioMasterProcessEvents, 0, 0, ptr, 0.0f);
         return 1;
     }
+    case effSetSampleRate:
+        control.toldRate = opt;
+        return 0;
+    case effSetBlockSize:
+        control.toldBlock = value;
+        return 0;
+    case effMainsChanged:
+        control.resumed = value != 0;
+        return 0;
     default:
         return 0;
     }
@@ -379,6 +388,15 @@ void setParameter(AEffect* e, int32_t index, float value)
 float getParameter(AEffect* e, int32_t index)
 {
     return index >= 0 && index < 64 ? self(e)->params[index] : 0.0f;
+}
+
+// The latency a block leaves, as a plug-in that never tells the host.
+void followDelay(AEffect* e)
+{
+    if (control.lateDelay > 0)
+        e->initialDelay = control.lateDelay;
+    if (control.delayPerParameter > 0)
+        e->initialDelay = static_cast<int32_t>(self(e)->params[2] * static_cast<float>(control.delayPerParameter));
 }
 
 void readTime(AEffect* e)
@@ -411,8 +429,7 @@ void gain(AEffect* e, T** in, T** out, int32_t frames)
 void processReplacing(AEffect* e, float** in, float** out, int32_t frames)
 {
     ++control.processCalls;
-    if (control.lateDelay > 0)
-        e->initialDelay = control.lateDelay;
+    followDelay(e);
     readTime(e);
     if (control.throwInProcess)
         throw std::runtime_error("bad block");
@@ -422,8 +439,7 @@ void processReplacing(AEffect* e, float** in, float** out, int32_t frames)
 void processDouble(AEffect* e, double** in, double** out, int32_t frames)
 {
     ++control.doubleProcessCalls;
-    if (control.lateDelay > 0)
-        e->initialDelay = control.lateDelay;
+    followDelay(e);
     readTime(e);
     if (control.throwInProcess)
         throw std::runtime_error("bad block");
@@ -454,6 +470,8 @@ AEffect* makeEffect(HostCallback host)
         control.throwOnSetProgram = true;
     if (std::getenv("NODLET_TEST_PLUGIN_THROW_ON_TAIL"))
         control.throwOnTail = true;
+    if (const char* perParameter = std::getenv("NODLET_TEST_PLUGIN_DELAY_PER_PARAMETER"))
+        control.delayPerParameter = std::atoi(perParameter);
     auto* t = new TestEffect;
     AEffect& e = t->effect;
     e.magic = kEffectMagic;

@@ -20,6 +20,9 @@ struct TestPluginControl {
     int32_t flags = vst2::effFlagsCanReplacing | vst2::effFlagsCanDoubleReplacing;
     int32_t initialDelay = 0;
     int32_t lateDelay = 0;            // > 0: the latency once a block was processed (not told)
+    // > 0: every block sets the latency to parameter 2 times this (not told),
+    // as a plug-in whose latency is one of its parameters.
+    int32_t delayPerParameter = 0;
     int32_t uniqueID = 4242;
     int32_t version = 1;
     int32_t initialProgram = 0;
@@ -137,6 +140,10 @@ struct TestPluginControl {
     int32_t receivedChunkSize = 0;
     uint8_t receivedChunk[4096] = {};
     char lastProgramName[32] = {};
+    // The last rate and block size told, and effMainsChanged's last value.
+    float toldRate = 0.0f;
+    intptr_t toldBlock = 0;
+    bool resumed = false;
 
     void reset() { *this = TestPluginControl(); }
 };

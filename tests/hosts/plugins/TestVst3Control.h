@@ -32,6 +32,11 @@ struct TestVst3Control {
     bool throwInProcess = false;
     bool oddIds = false;          // a parameter of id 0x80000005 in a cycle of units
     int32_t programSteps = 1;     // the program parameter's steps; programs = steps + 1
+    // > 0: the effect's latency is its parameter 1 times this, told through
+    // restartComponent whenever its controller takes a value of it (from
+    // NODLET_TEST_VST3_LATENCY_PER_CUTOFF for a run of the program by hand).
+    uint32_t latencyPerCutoff = 0;
+    void (*onActivate)() = nullptr;  // called at every setActive(true)
     // Faults a probe meets; a probe program gets them from the environment
     // variable NODLET_TEST_VST3_FAULT, read when the bundle is entered:
     // "crash-create", "hang-state", "parameters", "buses", "channels",
@@ -60,6 +65,8 @@ struct TestVst3Control {
     vst3::ProcessContext lastContext = {};
     int32_t lastSymbolicSize = -1;
     int32_t lastProcessMode = -1;
+    double setupRate = 0.0;       // the last setupProcessing's rate and block size
+    int32_t setupBlock = 0;
     vst3::Event lastEvents[64] = {};
     int32_t lastEventCount = 0;
     // The input parameter points of the last block with any.

@@ -337,6 +337,8 @@ public:
     tresult setActive(TBool state) override
     {
         control.log(state ? "setActive(true)" : "setActive(false)");
+        if (state && control.onActivate)
+            control.onActivate();
         return kResultOk;
     }
     tresult setBusArrangements(SpeakerArrangement*, int32, SpeakerArrangement*, int32) override { return kResultOk; }
@@ -358,6 +360,9 @@ public:
         std::snprintf(text, sizeof text, "setupProcessing(%d)", setup.processMode);
         control.log(text);
         blockSize = setup.maxSamplesPerBlock;
+        sampleRate = setup.sampleRate;
+        control.setupRate = setup.sampleRate;
+        control.setupBlock = setup.maxSamplesPerBlock;
         return kResultOk;
     }
     tresult setProcessing(TBool state) override
@@ -369,6 +374,7 @@ public:
 
 protected:
     int32 blockSize = 0;
+    double sampleRate = 48000.0;
 };
 
 class EffectProcessor : public ProcessorBase, public IConnectionPoint {
@@ -615,6 +621,13 @@ public:
         control.lastSetParamValue = value;
         if (id < 32)
             values[id] = value;
+        if (id == 1 && control.latencyPerCutoff > 0) {
+            const auto latency = static_cast<uint32_t>(value * control.latencyPerCutoff + 0.5);
+            if (latency != control.latency && control.handler) {
+                control.latency = latency;
+                static_cast<IComponentHandler*>(control.handler)->restartComponent(kLatencyChanged);
+            }
+        }
         return kResultOk;
     }
     tresult setComponentHandler(IComponentHandler* h) override
@@ -814,7 +827,7 @@ public:
             Event e{};
             while (next < events && data.inputEvents->getEvent(next, e) == kResultOk && e.sampleOffset <= s) {
                 if (e.type == Event::kNoteOnEvent) {
-                    step = 440.0 * std::pow(2.0, (e.noteOn.pitch - 69) / 12.0) / 48000.0;
+                    step = 440.0 * std::pow(2.0, (e.noteOn.pitch - 69) / 12.0) / sampleRate;
                     level = e.noteOn.velocity;
                 } else if (e.type == Event::kNoteOffEvent) {
                     level = 0.0;
@@ -961,6 +974,8 @@ Factory factory;
 
 void takeFaultFromEnvironment()
 {
+    if (const char* perCutoff = std::getenv("NODLET_TEST_VST3_LATENCY_PER_CUTOFF"))
+        control.latencyPerCutoff = static_cast<uint32_t>(std::atoi(perCutoff));
     const char* fault = std::getenv("NODLET_TEST_VST3_FAULT");
     if (!fault)
         return;

@@ -2,6 +2,7 @@
 #include "support/FixedSyncSource.h"
 #include "support/LogCapture.h"
 #include "support/ModuleBench.h"
+#include "support/PatchHost.h"
 
 #include <cmath>
 
@@ -299,6 +300,25 @@ TEST_F(NodletVSTProcessTest, APluginSendingItsTransportIsASyncSource)
     control->sentTime.barStartPos = 1.0;
     module->connectListeners();
     EXPECT_DOUBLE_EQ(module->getSourceSyncInfo().barStartPos, 1.0);
+}
+
+// A patch is opened and started at its saved rate; the device then plays it
+// at its own: the started plug-in is told, suspended, and plays on resumed.
+TEST_F(TestPluginTest, AStartedPluginIsToldTheRateTheDevicePlaysAtAndPlaysOn)
+{
+    LogCapture quiet;
+    PatchHost host(44100, 64);
+    auto& m = host.add(makeTestModule());
+    m.start();
+    ASSERT_TRUE(control->resumed);
+    host.instance().resetStaticDSP(48000, 256, 0, 0, -1, false);
+    EXPECT_EQ(control->toldRate, 48000.0f);
+    EXPECT_EQ(control->toldBlock, 256);
+    EXPECT_TRUE(control->resumed) << "blocks follow at once";
+    m.stop();
+    host.instance().resetStaticDSP(44100, 64, 0, 0, -1, false);
+    EXPECT_EQ(control->toldRate, 44100.0f);
+    EXPECT_FALSE(control->resumed) << "a stopped plug-in stays suspended";
 }
 
 } // namespace

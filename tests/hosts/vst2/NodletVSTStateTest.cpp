@@ -126,6 +126,31 @@ TEST_F(NodletVSTStateTest, APluginWithoutChunksStoresABankOfEveryProgram)
     EXPECT_EQ(loaded->getEffect()->dispatcher(loaded->getEffect(), effGetProgram, 0, 0, nullptr, 0), 1);
 }
 
+// Selecting another program while blocks run would play it: a save then
+// selects none, and stores the bank a save of the stopped plug-in stores.
+TEST_F(NodletVSTStateTest, ASaveWhileBlocksRunSelectsNoProgramAndStoresTheSameBank)
+{
+    control->initialProgram = 1;
+    auto module = open();
+    module->setPlugParameter(0, 0.9f);  // the current program's gain, as the user set it
+    module->start();
+    const int32_t selections = control->setProgramCalls;
+    module->preSave();
+    EXPECT_EQ(control->setProgramCalls, selections);
+    const std::vector<uint8_t> whilePlaying = decoded(*module);
+    VSTFxBank bank;
+    ASSERT_TRUE(bank.loadMemory(whilePlaying.data(), int64_t(whilePlaying.size())));
+    EXPECT_FLOAT_EQ(bank.parameter(1, 0), 0.9f);
+    EXPECT_FLOAT_EQ(bank.parameter(0, 0), 0.5f);
+    EXPECT_EQ(bank.programName(0), "First");
+    EXPECT_FLOAT_EQ(module->getParameterValue(0), 0.9f);
+
+    module->stop();
+    module->preSave();
+    EXPECT_GT(control->setProgramCalls, selections) << "stopped, the programs are walked";
+    EXPECT_EQ(decoded(*module), whilePlaying);
+}
+
 TEST_F(NodletVSTStateTest, ADamagedBlockLeavesThePluginUntouchedAndTellsTheUser)
 {
     control->flags |= effFlagsProgramChunks;

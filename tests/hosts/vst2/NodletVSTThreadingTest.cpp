@@ -78,6 +78,73 @@ TEST_F(TestPluginTest, ParameterChangesAndPluginMidiDuringProcessing)
     EXPECT_EQ(bench.processingAllocations(), 0u);
 }
 
+// Saves (as a save, copy, cut or delete makes them) on a GUI thread while
+// blocks run here: the plug-in plays its current program's gain in every
+// block, never the other program's that a walk over the programs selects.
+TEST_F(TestPluginTest, SavesWhileBlocksRunNeverPlayAnotherProgram)
+{
+    LogCapture quiet;
+    control->initialProgram = 1;
+    ModuleBench bench(44100, 64);
+    NodletVST& module = bench.load(makeTestModule());
+    bench.setInputConstant(0, 1.0);
+    bench.runBlocks(1);
+    const Sample played = bench.output(0).back();
+    ASSERT_NE(played, Sample(0));
+    std::atomic<bool> done{false};
+    std::thread gui([&] {
+        for (int i = 0; i < 300; ++i)
+            module.preSave();
+        done = true;
+    });
+    while (!done)
+        bench.runBlocks(1);
+    gui.join();
+    size_t other = 0;
+    for (Sample s : bench.output(0))
+        other += s != played;
+    EXPECT_EQ(other, 0u) << "of " << bench.output(0).size() << " samples";
+}
+
+// The GUI tick follows a latency the plug-in sets in its blocks (a
+// parameter of its own changes it) while blocks run here: the latency is
+// read where the plug-in writes it, the relink it asks for leaves the
+// block's outputs and fades to the blocks, and nothing races.
+TEST_F(TestPluginTest, ALatencyFollowedWhileBlocksRun)
+{
+    LogCapture quiet;
+    control->delayPerParameter = 1000;
+    ModuleBench bench(44100, 64);
+    NodletVST& module = bench.load(makeTestModule());
+    bench.setInputConstant(0, 1.0);
+    Parameter* mix = module.getParameter(2);
+    ASSERT_NE(mix, nullptr);
+    std::atomic<bool> done{false};
+    std::thread gui([&] {
+        for (int i = 0; i < 200; ++i) {
+            mix->setValue(i % 2 == 0 ? 0.0 : 0.25 * double(1 + i % 3));
+            module.fireParameterUpdate(mix, true);
+            module.OnIdle(16.0);
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
+        mix->setValue(0.5);
+        module.fireParameterUpdate(mix, true);
+        done = true;
+    });
+    while (!done)
+        bench.runBlocks(1);
+    gui.join();
+    // The relink the pins-changed event asks for, once no block runs (the
+    // blocks of a pending relink leave the plug-in alone).
+    module.relinkAfterIOChange();
+    bench.runBlocks(2);
+    module.OnIdle(16.0);
+    module.relinkAfterIOChange();
+    EXPECT_EQ(module.getLatency(), 500.0f);
+    EXPECT_EQ(module.getNumOutputs(SignalSample), 3u);
+    EXPECT_EQ(bench.processingAllocations(), 0u);
+}
+
 // A learning window as the module sees it: ids are marked from any thread,
 // the learn target is taken on the GUI thread only.
 class LearningWindow : public VSTGUIBase {

@@ -1,6 +1,5 @@
 // Real use: test bundles scanned from the user's folder, played offline in a
 // patch with notes and controller automation, saved and opened again.
-#include "devices/manager/DeviceManager.h"
 #include "document/NodletDocument.h"
 #include "document/xml/XMLSerializer.h"
 #include "model/groups/NodletGroup.h"
@@ -11,6 +10,7 @@
 #include "model/registry/Factory.h"
 #include "support/DocumentHost.h"
 #include "support/PatchHost.h"
+#include "support/PatchText.h"
 #include "support/ScratchFolder.h"
 #include "support/ShownTexts.h"
 
@@ -21,7 +21,6 @@
 #include <filesystem>
 #include <regex>
 #include <sstream>
-#include <thread>
 
 namespace tarvik::test {
 namespace {
@@ -64,38 +63,10 @@ public:
 };
 
 // The test's own types, so that the patch reader can make them again.
-class TestTypes : public NodletFactory {
-public:
-    void list(std::vector<FactoryEntry>& out) override
-    {
-        out.emplace_back(NoteSource::kTypeId, "Notes", "Test\tNotes");
-        out.emplace_back("com.tarvik.test.Capture", "Capture", "Test\tCapture");
-    }
-    Nodlet* create(NodletContext* context, const std::string& typeId) override
-    {
-        Nodlet* made = nullptr;
-        if (typeId == NoteSource::kTypeId)
-            made = new NoteSource();
-        else if (typeId == "com.tarvik.test.Capture")
-            made = new CaptureSink(1, 1 << 18);
-        if (made)
-            made->setContext(context);
-        return made;
-    }
-    void clear() override {}
-};
-
-bool renderOffline(NodletInstance& instance, uint64_t frames)
+std::vector<TestTypes::Type> noteAndCaptureTypes()
 {
-    DeviceManager& devices = *DeviceManager::instance();
-    instance.setOffline(true);
-    devices.setOffline(&instance, true);
-    devices.playStop(&instance, true);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (devices.getProcessCount(&instance) < frames && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    devices.playStop(&instance, false);
-    return devices.getProcessCount(&instance) >= frames;
+    return {{NoteSource::kTypeId, "Notes", "Test\tNotes", [] { return new NoteSource(); }},
+            {"com.tarvik.test.Capture", "Capture", "Test\tCapture", [] { return new CaptureSink(1, 1 << 18); }}};
 }
 
 std::string stateOf(const std::string& patch)
@@ -131,7 +102,7 @@ TEST(NodletVST3Patch, RendersOfflineAndComesBackWithTheSameStateAndSound)
     ASSERT_EQ(shown.shown.size(), 1u);
     EXPECT_NE(shown.shown[0].find("crashed"), std::string::npos) << shown.shown[0];
     EXPECT_NE(shown.shown[0].find("did not answer"), std::string::npos) << shown.shown[0];
-    TestTypes types;
+    TestTypes types(noteAndCaptureTypes());
     std::vector<FactoryEntry> offered;
     vst3.list(offered);
     types.list(offered);
@@ -191,7 +162,7 @@ TEST(NodletVST3Patch, RendersOfflineAndComesBackWithTheSameStateAndSound)
     ASSERT_TRUE(writer.save(document->getRoot(), reloaded, &again.instance(), false));
     EXPECT_EQ(stateOf(reloaded.str()), savedState);
 
-    ASSERT_TRUE(renderOffline(again.instance(), kFrames));
+    ASSERT_TRUE(renderInstanceOffline(again.instance(), kFrames));
     ASSERT_GE(sink->recorded().size(), kFrames);
     const std::vector<Sample> second(sink->recorded().begin(), sink->recorded().begin() + kFrames);
     EXPECT_EQ(first, second);
@@ -234,7 +205,7 @@ TEST(NodletVST3Patch, AMissingPluginsModuleKeepsWhatThePatchHeldThroughOpenAndSa
     config.searchFolders = {home.path() + "/.vst3"};
     config.prober = &VST3Format::probeInProcess;
     VST3Factory vst3(config);
-    TestTypes types;
+    TestTypes types(noteAndCaptureTypes());
     std::vector<FactoryEntry> offered;
     vst3.list(offered);
     types.list(offered);

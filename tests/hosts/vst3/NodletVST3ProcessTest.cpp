@@ -7,6 +7,7 @@
 #include "support/FixedSyncSource.h"
 #include "support/LogCapture.h"
 #include "support/ModuleBench.h"
+#include "support/PatchHost.h"
 #include "support/ScratchFolder.h"
 
 namespace tarvik::test {
@@ -288,6 +289,27 @@ TEST_F(NodletVST3ProcessTest, HandlerRequestsMarkTheModuleAndItsParameters)
     m.handler().restartComponent(kLatencyChanged | kParamValuesChanged);
     EXPECT_EQ(m.getParameter(1)->getNormalizedValue(), 0.6);
     EXPECT_EQ(m.getLatencySamples(), 17u);
+}
+
+// A patch is opened and started at its saved rate; the device then plays it
+// at its own (a JACK server's): the started plug-in is set up again for it.
+TEST_F(Vst3Test, AStartedPluginIsSetUpAgainForTheRateTheDevicePlaysAt)
+{
+    LogCapture quiet;
+    PatchHost host(44100, 64);
+    auto& m = host.add(makeSynth());
+    m.start();
+    ASSERT_EQ(control->setupRate, 44100.0);
+    control->callCount = 0;
+    host.instance().resetStaticDSP(48000, 256, 0, 0, -1, false);
+    EXPECT_EQ(control->setupRate, 48000.0);
+    EXPECT_EQ(control->setupBlock, 256);
+    ASSERT_GE(control->callCount, 2);
+    EXPECT_STREQ(control->calls[control->callCount - 1], "setProcessing(true)") << "it plays on";
+    control->callCount = 0;
+    host.instance().resetStaticDSP(48000, 256, 1024, 0, -1, false);
+    EXPECT_EQ(control->callCount, 0) << "settings it runs under already ask for nothing";
+    m.stop();
 }
 
 } // namespace
