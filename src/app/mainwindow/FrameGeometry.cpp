@@ -1,6 +1,7 @@
 #include "app/mainwindow/FrameGeometry.h"
 
 #include "platform/preferences/Settings.h"
+#include "widgets/KeptOuterSize.h"
 
 #include <algorithm>
 #include <chrono>
@@ -225,6 +226,7 @@ void FrameGeometry::restore(wxTopLevelWindow* frame, const OnDisplay& onDisplay)
 {
     if (!frame)
         return;
+    keepOuterSize(frame);
     Rect stored;
     readConfigIntValue(key(frame, ".x"), stored.x);
     readConfigIntValue(key(frame, ".y"), stored.y);
