@@ -2,6 +2,7 @@
 
 #include "platform/preferences/Settings.h"
 #include "widgets/KeptOuterSize.h"
+#include "widgets/WindowHelpers.h"
 
 #include <algorithm>
 #include <chrono>
@@ -225,12 +226,7 @@ FrameGeometry::Plan FrameGeometry::planRestore(const std::string& name, Rect sto
 
 int FrameGeometry::centredTop(int top, int height, Rect workArea)
 {
-    if (workArea.w <= 0 || workArea.h <= 0)
-        return std::max(top, kMinCentredTop);
-    // Down to kMinCentredTop only as far as the window's bottom stays on
-    // the work area; never above it.
-    const int lowest = std::min(kMinCentredTop, workArea.y + workArea.h - height);
-    return std::max({top, lowest, workArea.y});
+    return tarvik::centredTop(top, height, workArea.y, workArea.w > 0 ? workArea.h : 0);
 }
 
 FrameGeometry::Plan FrameGeometry::planRestore(const std::string& name, Rect stored, const OnDisplay& onDisplay)

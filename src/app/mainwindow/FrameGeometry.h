@@ -1,4 +1,6 @@
 #pragma once
+#include "widgets/WindowHelpers.h"
+
 #include <functional>
 #include <string>
 
@@ -61,7 +63,7 @@ struct FrameGeometry {
     // A centred window whose top is above 50 moves down to 50, as far as
     // its bottom stays on the work area (w and h > 0), and never above the
     // work area's top.
-    static constexpr int kMinCentredTop = 50;
+    static constexpr int kMinCentredTop = tarvik::kMinCentredTop;
     static int centredTop(int top, int height, Rect workArea);
 };
 
