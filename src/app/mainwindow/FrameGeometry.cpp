@@ -255,6 +255,11 @@ void FrameGeometry::restore(wxTopLevelWindow* frame, const OnDisplay& onDisplay)
             at = wxPoint(plan.apply.x, plan.apply.y);
         frame->SetSize(at.x, at.y, plan.apply.w, plan.apply.h, wxSIZE_AUTO);
     }
+    // A size the window was made with may be larger than this display's
+    // work area (a high display scale).
+    if (const wxSize now = frame->GetSize(); area.width > 0 && area.height > 0 &&
+                                             (now.x > area.width || now.y > area.height))
+        frame->SetSize(std::min(now.x, area.width), std::min(now.y, area.height));
     if (plan.centre) {
         frame->Centre(wxBOTH);
         const wxPoint at = frame->GetPosition();
