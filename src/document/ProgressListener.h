@@ -14,7 +14,8 @@ public:
     // What the task's dialog shows besides its message and bar.
     enum class Look {
         Timed,        // elapsed, estimated and remaining times
-        Cancellable,  // the times and a Cancel button
+        Cancellable,  // a Cancel button, no times
+        Catalogue,    // a Cancel button, no times, holding the application, wide
         Scan,         // a plug-in scan: nothing more, in a wide dialog that the long paths fit
     };
 

@@ -12,6 +12,8 @@
 
 #include <filesystem>
 
+#include <algorithm>
+
 namespace tarvik {
 
 wxBitmap imagesFolderBitmap(const std::string& name)
@@ -53,6 +55,14 @@ void forgetBestSizes(wxWindow* window)
     window->InvalidateBestSize();
     for (wxWindow* child : window->GetChildren())
         forgetBestSizes(child);
+}
+
+int centredTop(int top, int height, int areaTop, int areaHeight)
+{
+    if (areaHeight <= 0)
+        return std::max(top, kMinCentredTop);
+    const int lowest = std::min(kMinCentredTop, areaTop + areaHeight - height);
+    return std::max({top, lowest, areaTop});
 }
 
 } // namespace tarvik

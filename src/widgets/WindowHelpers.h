@@ -22,6 +22,13 @@ wxBitmap imagesFolderBitmap(const std::string& name);
 // GUI thread.
 void applySkinBackground(wxWindow* window);
 
+// The top of a window of the given height centred at `top` on a work area
+// (its top and height; a height of 0 or less: none known): moved down to
+// kMinCentredTop at least, but only as far as its bottom stays on the work
+// area, and never above the work area's top.
+constexpr int kMinCentredTop = 50;
+int centredTop(int top, int height, int areaTop, int areaHeight);
+
 // Makes the window and everything inside it measure their best sizes again
 // (some controls measure larger once they are on screen). GUI thread.
 void forgetBestSizes(wxWindow* window);

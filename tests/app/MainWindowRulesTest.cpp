@@ -125,7 +125,11 @@ TEST(MainWindowRules, RefreshRateAndStatusWidths)
     const W many{-3, 520, 100, -1};
     EXPECT_EQ(MainWindowRules::statusWidthsFor(many, 800, 90), (W{-3, 520, 100, 90}));
     EXPECT_EQ(MainWindowRules::statusWidthsFor(many, 1600, 90), many);
-    EXPECT_EQ(MainWindowRules::statusWidthsFor(many, 300, 90), (W{-3, 520, 100, 90}));
+    // Narrower than the loads' fields (700 points at scale 2 beside 14
+    // workers' loads): the dsp loads give way, the state stays whole.
+    EXPECT_EQ(MainWindowRules::statusWidthsFor(many, 700, 90), (W{-3, 510, 100, 90}));
+    EXPECT_EQ(MainWindowRules::statusWidthsFor(many, 300, 90), (W{-3, 110, 100, 90}));
+    EXPECT_EQ(MainWindowRules::statusWidthsFor(many, 150, 90), (W{-3, 0, 100, 90}));
 }
 
 TEST(MainWindowRules, StatusTexts)
@@ -215,7 +219,7 @@ TEST(FrameGeometry, TheFirstMainWindowFillsMostOfTheWorkArea)
     } cases[] = {
         {{0, 0, 1600, 1000}, 1360, 850},
         {{0, 0, 1024, 700}, 870, 600},  // never below 800 x 600
-        {{0, 0, 700, 500}, 700, 450},   // unless the display is smaller: all of it shows, centred
+        {{0, 0, 700, 500}, 700, 500},   // unless the display is smaller: all of it, centred
         {{0, 0, 0, 0}, 800, 600},       // no display known
     };
     for (const auto& c : cases) {
@@ -230,7 +234,7 @@ TEST(FrameGeometry, TheFirstMainWindowFillsMostOfTheWorkArea)
     // A size stored on a larger display fits this one.
     const FrameGeometry::Plan larger = FrameGeometry::planRestore("MediaPool", {20, 30, 1200, 900}, anywhere, {0, 0, 700, 500});
     EXPECT_EQ(larger.apply.w, 700);
-    EXPECT_EQ(larger.apply.h, 500);
+    EXPECT_EQ(larger.apply.h, 475);  // its bottom on the display
     EXPECT_EQ(larger.apply.x, 0);
     EXPECT_EQ(larger.apply.y, 25);  // below the top bar, as every stored place
     // A place that leaves the window past this display's edges moves in;
@@ -241,6 +245,30 @@ TEST(FrameGeometry, TheFirstMainWindowFillsMostOfTheWorkArea)
     const FrameGeometry::Plan other = FrameGeometry::planRestore("TopFrame", {1800, 400, 600, 300}, anywhere, {0, 0, 700, 500});
     EXPECT_EQ(other.apply.x, 1800);
     EXPECT_EQ(other.apply.y, 400);
+    // A size stored at scale 1 on 1600 x 1000, restored at scale 2 there
+    // (800 x 500): below the top bar, and its bottom still on the screen.
+    const FrameGeometry::Plan tall = FrameGeometry::planRestore("TopFrame", {0, 0, 1600, 976}, anywhere, {0, 0, 800, 500});
+    EXPECT_EQ(tall.apply.y, 25);
+    EXPECT_EQ(tall.apply.h, 475);
+    EXPECT_EQ(tall.apply.w, 800);
+}
+
+TEST(FrameGeometry, ACentredWindowMovesDownOnlyAsFarAsItsBottomStaysOnTheWorkArea)
+{
+    const struct {
+        int top, height;
+        FrameGeometry::Rect area;
+        int placed;
+    } cases[] = {
+        {75, 850, {0, 0, 1400, 1000}, 75},  // centred well below the top
+        {5, 850, {0, 0, 1400, 1000}, 50},   // moved down to 50
+        {0, 500, {0, 0, 700, 500}, 0},      // as tall as the work area: stays at its top
+        {10, 470, {0, 0, 700, 500}, 30},    // down only as far as its bottom stays on
+        {0, 450, {0, 60, 700, 500}, 60},    // never above the work area
+        {5, 300, {0, 0, 0, 0}, 50},         // no work area known
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FrameGeometry::centredTop(c.top, c.height, c.area), c.placed) << c.top << " " << c.height;
 }
 
 TEST(StatusTextQueue, KeepsOrderDropsWhenFullAndCutsLongTexts)

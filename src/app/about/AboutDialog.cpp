@@ -7,6 +7,7 @@
 #include "widgets/buttons/PButton.h"
 #include "widgets/controls/text/StaticText.h"
 #include "widgets/controls/text/wxHyperLink.h"
+#include "widgets/generic/ScrollArea.h"
 #include "widgets/skin/Skin.h"
 
 #include <wx/stream.h>
@@ -50,19 +51,23 @@ AboutDialog::AboutDialog(wxWindow* parent)
     main->AddGrowableCol(0);
     main->AddGrowableRow(0);
     auto* ok = new PButton(panel, wxID_OK, _("OK"));
+    // The texts scroll where the display cannot hold them (a small screen,
+    // a high display scale); the OK button stays below them.
+    auto* scroll = new ScrollArea(panel, wxVSCROLL | wxHSCROLL | wxTAB_TRAVERSAL);
+    applySkinBackground(scroll);
     auto* content = new wxFlexGridSizer(2, 20, 20);
 
     const wxImage image = loadIcon();
-    auto* icon = new wxStaticBitmap(panel, wxID_ANY, image.IsOk() ? wxBitmap(image) : wxBitmap(), wxDefaultPosition,
+    auto* icon = new wxStaticBitmap(scroll, wxID_ANY, image.IsOk() ? wxBitmap(image) : wxBitmap(), wxDefaultPosition,
                                     wxDefaultSize, 0, "staticBitmap");
     content->Add(icon, 0, wxEXPAND | wxALL, 5);
 
     auto* column = new wxFlexGridSizer(1, 0, 0);
-    column->Add(new StaticText(panel, wxID_ANY, wxString::FromUTF8(AboutTexts::textBlock(StartupTexts::is64Bit()))), 0,
+    column->Add(new StaticText(scroll, wxID_ANY, wxString::FromUTF8(AboutTexts::textBlock(StartupTexts::is64Bit()))), 0,
                 wxEXPAND | wxALL, 5);
 
     const Skin* skin = Skin::instance();
-    auto* skinLine = new StaticText(panel, wxID_ANY, wxString::FromUTF8(AboutTexts::skinLine(skin->name(), skin->author())));
+    auto* skinLine = new StaticText(scroll, wxID_ANY, wxString::FromUTF8(AboutTexts::skinLine(skin->name(), skin->author())));
     const std::string address = AboutTexts::linkAddress(skin->authorUrl());
     if (address.empty()) {
         column->Add(skinLine, 0, wxEXPAND | wxALL, 0);
@@ -70,7 +75,7 @@ AboutDialog::AboutDialog(wxWindow* parent)
         auto* row = new wxFlexGridSizer(2, 5, 5);
         row->Add(skinLine, 0, wxEXPAND | wxALL, 5);
         const wxString url = wxString::FromUTF8(address);
-        auto* link = new wxHyperLink(panel, wxID_ANY, url, url);
+        auto* link = new wxHyperLink(scroll, wxID_ANY, url, url);
         link->SetForegroundColour(wxColour("DARK GREY"));
         link->linkColour = wxColour("BLUE");
         link->visitedColour = wxColour("PURPLE");
@@ -81,10 +86,13 @@ AboutDialog::AboutDialog(wxWindow* parent)
 
     const std::string memory = AboutTexts::memoryText(AboutTexts::currentMemory());
     Log::info("%s", memory.c_str());
-    column->Add(new StaticText(panel, wxID_ANY, wxString::FromUTF8(memory)), 0, wxEXPAND | wxALL, 0);
+    column->Add(new StaticText(scroll, wxID_ANY, wxString::FromUTF8(memory)), 0, wxEXPAND | wxALL, 0);
 
     content->Add(column, 0, wxALL | wxALIGN_CENTER_VERTICAL, 5);
-    main->Add(content, 0, wxALL | wxALIGN_CENTER_HORIZONTAL, 5);
+    auto* framed = new wxBoxSizer(wxVERTICAL);
+    framed->Add(content, 0, wxALL, 5);
+    scroll->holdContent(framed, 10, 10);
+    main->Add(scroll, 1, wxALL | wxEXPAND, 0);
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     buttons->Add(ok, 0, wxALL, 5);
     main->Add(buttons, 0, wxALL | wxALIGN_CENTER_HORIZONTAL, 5);

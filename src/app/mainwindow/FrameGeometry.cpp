@@ -1,6 +1,8 @@
 #include "app/mainwindow/FrameGeometry.h"
 
 #include "platform/preferences/Settings.h"
+#include "widgets/KeptOuterSize.h"
+#include "widgets/WindowHelpers.h"
 
 #include <algorithm>
 #include <chrono>
@@ -189,21 +191,27 @@ FrameGeometry::Plan FrameGeometry::planRestore(const std::string& name, Rect sto
     }
     // A window larger than its display (a small screen, a high display
     // scale, a size stored on a larger one) would be centred off it.
+    bool onThisDisplay = false;
     if (workArea.w > 0 && workArea.h > 0 && stored.w >= 0 && stored.h >= 0) {
         stored.w = std::min(stored.w, workArea.w);
-        stored.h = std::min(stored.h, stored.x == -1 ? workArea.h - kMinCentredTop : workArea.h);
+        stored.h = std::min(stored.h, workArea.h);
         // A place on this display that would leave part of the window past
         // its right or bottom edge moves in (a place on another display
         // stays as it is).
-        const bool onThisDisplay = stored.x >= workArea.x && stored.x < workArea.x + workArea.w &&
-                                   stored.y >= workArea.y && stored.y < workArea.y + workArea.h;
+        onThisDisplay = stored.x >= workArea.x && stored.x < workArea.x + workArea.w &&
+                        stored.y >= workArea.y && stored.y < workArea.y + workArea.h;
         if (stored.x != -1 && stored.y != -1 && onThisDisplay) {
             stored.x = std::max(workArea.x, std::min(stored.x, workArea.x + workArea.w - stored.w));
             stored.y = std::max(workArea.y, std::min(stored.y, workArea.y + workArea.h - stored.h));
         }
     }
-    if (stored.y >= 0 && stored.y <= 24)
+    if (stored.y >= 0 && stored.y <= 24) {
         stored.y = 25;
+        // Below the top bar, a window as tall as the display gives up that
+        // room at its bottom, which would otherwise be off the screen.
+        if (onThisDisplay && stored.y + stored.h > workArea.y + workArea.h)
+            stored.h = std::max(0, workArea.y + workArea.h - stored.y);
+    }
     if (stored.w >= 0 && stored.h >= 0) {
         plan.apply.w = stored.w;
         plan.apply.h = stored.h;
@@ -216,6 +224,11 @@ FrameGeometry::Plan FrameGeometry::planRestore(const std::string& name, Rect sto
     return plan;
 }
 
+int FrameGeometry::centredTop(int top, int height, Rect workArea)
+{
+    return tarvik::centredTop(top, height, workArea.y, workArea.w > 0 ? workArea.h : 0);
+}
+
 FrameGeometry::Plan FrameGeometry::planRestore(const std::string& name, Rect stored, const OnDisplay& onDisplay)
 {
     return planRestore(name, stored, onDisplay, Rect{});
@@ -225,6 +238,7 @@ void FrameGeometry::restore(wxTopLevelWindow* frame, const OnDisplay& onDisplay)
 {
     if (!frame)
         return;
+    keepOuterSize(frame);
     Rect stored;
     readConfigIntValue(key(frame, ".x"), stored.x);
     readConfigIntValue(key(frame, ".y"), stored.y);
@@ -241,10 +255,15 @@ void FrameGeometry::restore(wxTopLevelWindow* frame, const OnDisplay& onDisplay)
             at = wxPoint(plan.apply.x, plan.apply.y);
         frame->SetSize(at.x, at.y, plan.apply.w, plan.apply.h, wxSIZE_AUTO);
     }
+    // A size the window was made with may be larger than this display's
+    // work area (a high display scale).
+    if (const wxSize now = frame->GetSize(); area.width > 0 && area.height > 0 &&
+                                             (now.x > area.width || now.y > area.height))
+        frame->SetSize(std::min(now.x, area.width), std::min(now.y, area.height));
     if (plan.centre) {
         frame->Centre(wxBOTH);
         const wxPoint at = frame->GetPosition();
-        frame->Move(std::max(at.x, area.x), std::max(at.y, kMinCentredTop));
+        frame->Move(std::max(at.x, area.x), centredTop(at.y, frame->GetSize().y, workArea));
     }
     if (frame->GetName() == "TopFrame")
         FrameGeometry::keepPlace(frame);

@@ -1,4 +1,6 @@
 #pragma once
+#include "widgets/WindowHelpers.h"
+
 #include <functional>
 #include <string>
 
@@ -27,7 +29,8 @@ struct FrameGeometry {
     };
     // workArea (w and h > 0): the display's work area, which the main
     // window's first size fills to kFirstShare (never below 800 x 600,
-    // never past the area below the centred top).
+    // never past the area below the centred top); no window is planned
+    // larger than it, nor below the top bar past its bottom.
     static Plan planRestore(const std::string& name, Rect stored, const OnDisplay& onDisplay, Rect workArea);
     static Plan planRestore(const std::string& name, Rect stored, const OnDisplay& onDisplay);
     static constexpr double kFirstShare = 0.85;
@@ -57,8 +60,11 @@ struct FrameGeometry {
 
     // Whether one of the attached displays holds the point.
     static bool anyDisplayHolds(int x, int y);
-    // A centred window whose top is above 50 moves down to 50.
-    static constexpr int kMinCentredTop = 50;
+    // A centred window whose top is above 50 moves down to 50, as far as
+    // its bottom stays on the work area (w and h > 0), and never above the
+    // work area's top.
+    static constexpr int kMinCentredTop = tarvik::kMinCentredTop;
+    static int centredTop(int top, int height, Rect workArea);
 };
 
 } // namespace tarvik

@@ -125,6 +125,10 @@ std::array<int, 4> MainWindowRules::statusWidthsFor(const std::array<int, 4>& wi
         return widths;
     std::array<int, 4> fitted = widths;
     fitted[3] = stateWidth;
+    // A line narrower than the fixed fields and the state (a high display
+    // scale): the load figures give way, the state stays whole.
+    if (const int over = fixed + stateWidth - total; over > 0 && fitted[1] >= 0)
+        fitted[1] = std::max(0, fitted[1] - over);
     return fitted;
 }
 

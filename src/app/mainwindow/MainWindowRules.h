@@ -69,7 +69,8 @@ struct MainWindowRules {
     // Those widths on a status line `total` pixels wide: where the state
     // field's (3) share would be narrower than `stateWidth`, it gets exactly
     // that and field 0 the rest, so "Playing" is never cut on a narrow
-    // window beside many workers' loads.
+    // window beside many workers' loads; on a line too narrow for the fixed
+    // fields besides, the load field (1) gives up what is missing.
     static std::array<int, 4> statusWidthsFor(const std::array<int, 4>& widths, int total, int stateWidth);
 
     // Field 1 while processing in real time: "dsp: " and every load (the

@@ -7,6 +7,7 @@
 #include "osc/server/OSCServer.h"
 #include "platform/preferences/Settings.h"
 #include "util/SettingNames.h"
+#include "widgets/generic/ScrollArea.h"
 #include "widgets/GuiFonts.h"
 #include "widgets/WindowHelpers.h"
 #include "widgets/buttons/PButton.h"
@@ -72,7 +73,9 @@ OSCGUI::~OSCGUI()
 
 void OSCGUI::buildControls()
 {
-    auto* panel = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER);
+    // The controls scroll where the display cannot hold them (a small
+    // screen, a high display scale).
+    auto* panel = new ScrollArea(this, wxVSCROLL | wxHSCROLL | wxTAB_TRAVERSAL);
     applySkinBackground(panel);
     auto* grid = new wxFlexGridSizer(0, 1, 5, 5);
     grid->AddGrowableCol(0);
@@ -122,7 +125,7 @@ void OSCGUI::buildControls()
     infoBox->Add(helpLabel_, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 5);
     grid->Add(infoBox, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 5);
 
-    panel->SetSizer(grid);
+    panel->holdContent(grid, 10, 10);
     auto* frameSizer = new wxBoxSizer(wxVERTICAL);
     frameSizer->Add(panel, 1, wxEXPAND);
     SetSizer(frameSizer);

@@ -1,6 +1,7 @@
 #include "app/osc/OSCMonitorGUI.h"
 
 #include "osc/OSCMonitor.h"
+#include "widgets/generic/ScrollArea.h"
 #include "widgets/WindowHelpers.h"
 #include "widgets/controls/CheckBox.h"
 #include "widgets/controls/text/TextBox.h"
@@ -28,8 +29,9 @@ std::vector<OSCMonitorGUI*>& monitorWindows()
 OSCMonitorGUI::OSCMonitorGUI(wxWindow* parent, const wxPoint& position, const wxSize& size)
     : OSCToolFrame(parent, _("OSC Monitor"), position, size, true, "OSCMonitorGUI")
 {
-    auto* panel = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER,
-                              "panel");
+    // The boxes scroll where the display cannot hold them (a small screen,
+    // a high display scale).
+    auto* panel = new ScrollArea(this, wxVSCROLL | wxHSCROLL | wxTAB_TRAVERSAL);
     applySkinBackground(panel);
 
     auto* inner = new wxFlexGridSizer(0, 1, 5, 5);
@@ -53,7 +55,7 @@ OSCMonitorGUI::OSCMonitorGUI(wxWindow* parent, const wxPoint& position, const wx
     enableBox_ = new CheckBox(panel, kEnableMonitoringId, _("Enable Monitoring"));
     enableBox_->SetValue(OSCMonitor::instance()->isEnabled());
     inner->Add(enableBox_, 0, wxEXPAND | wxALL, 5);
-    panel->SetSizer(inner);
+    panel->holdContent(inner, 10, 10);
 
     auto* outer = new wxFlexGridSizer(0, 1, 0, 0);
     outer->AddGrowableCol(0);

@@ -1,6 +1,7 @@
 #include "app/osc/OSCToolFrame.h"
 
 #include "widgets/WindowHelpers.h"
+#include "widgets/generic/ScrollArea.h"
 
 #include <wx/sizer.h>
 
@@ -49,6 +50,9 @@ void OSCToolFrame::fitToShownContent()
     if (!sizer)
         return;
     forgetBestSizes(this);
+    for (wxWindow* child : GetChildren())
+        if (auto* area = dynamic_cast<ScrollArea*>(child))
+            area->fitContent();
     const wxSize needed = ClientToWindowSize(sizer->GetMinSize());
     const wxSize now = GetSize();
     const wxSize wanted(std::max(now.x, needed.x), std::max(now.y, needed.y));

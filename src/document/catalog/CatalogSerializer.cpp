@@ -134,7 +134,7 @@ std::vector<CatalogEntry> CatalogSerializer::buildFromFiles(const std::set<std::
     ProgressListener* progress = showProgress ? ProgressListener::shown() : nullptr;
     if (progress)
         progress->begin("Updating groups cache", "Processing: ", int64_t(files.size()),
-                        ProgressListener::Look::Timed);
+                        ProgressListener::Look::Catalogue);
     int64_t index = 0;
     for (const std::string& path : files) {
         if (progress)

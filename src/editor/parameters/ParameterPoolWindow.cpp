@@ -11,6 +11,7 @@
 #include "model/parameters/ParameterSource.h"
 #include "model/parameters/QualifiedParameterName.h"
 #include "platform/preferences/Settings.h"
+#include "widgets/generic/ScrollArea.h"
 #include "widgets/GuiFonts.h"
 #include "widgets/WindowHelpers.h"
 #include "widgets/buttons/PButton.h"
@@ -133,8 +134,10 @@ void ParameterPoolWindow::buildTrees()
 
 void ParameterPoolWindow::buildControls()
 {
-    auto* panel = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER,
-                              "panel");
+    // The controls scroll where the display cannot hold them (a small
+    // screen, a high display scale); the trees and the list grow with the
+    // window.
+    auto* panel = new ScrollArea(this, wxVSCROLL | wxHSCROLL | wxTAB_TRAVERSAL);
     applySkinBackground(panel);
     const wxFont small = GuiFonts::smallSystemFont();
 
@@ -196,12 +199,11 @@ void ParameterPoolWindow::buildControls()
     column->Add(buttons, 0, wxALL | wxALIGN_CENTER_HORIZONTAL, 5);
     enableRowButtons(false);
 
-    panel->SetSizer(column);
-    panel->SetClientSize(column->GetMinSize());
+    panel->holdContent(column, 10, 10);
     auto* frameSizer = new wxFlexGridSizer(1, 0, 0);
     frameSizer->AddGrowableCol(0);
     frameSizer->AddGrowableRow(0);
-    frameSizer->Add(panel, 0, wxEXPAND);
+    frameSizer->Add(panel, 1, wxEXPAND);
     SetSizer(frameSizer);
     SetMinClientSize(frameSizer->GetMinSize());
     SetClientSize(wxSize(std::max(GetClientSize().x, frameSizer->GetMinSize().x),

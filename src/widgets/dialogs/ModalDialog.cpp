@@ -2,8 +2,10 @@
 
 #include "widgets/buttons/PButton.h"
 #include "widgets/dialogs/DialogKeys.h"
+#include "widgets/WindowHelpers.h"
 
 #include <wx/button.h>
+#include <wx/display.h>
 #include <wx/sizer.h>
 
 wxIMPLEMENT_DYNAMIC_CLASS(ModalDialog, wxDialog);
@@ -50,8 +52,10 @@ void ModalDialog::centreOnScreen()
 {
     Centre(wxBOTH);
     const wxPoint at = GetPosition();
-    if (at.y < 50)
-        Move(at.x, 50);
+    const int display = wxDisplay::GetFromWindow(this);
+    const wxRect area = wxDisplay(display == wxNOT_FOUND ? 0u : unsigned(display)).GetClientArea();
+    if (const int top = tarvik::centredTop(at.y, GetSize().y, area.y, area.height); top != at.y)
+        Move(at.x, top);
 }
 
 void ModalDialog::onCharHook(wxKeyEvent& event)

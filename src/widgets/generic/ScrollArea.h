@@ -19,11 +19,22 @@ public:
     // content passes that limit; the others have no scroll bar. Returns the
     // size the area shows.
     wxSize holdContent(wxSizer* content, int stepX, int stepY);
+    // The same again for the content's size now (controls that measure
+    // larger once on screen); returns the size the area shows.
+    wxSize fitContent();
 
     wxSize limit{-1, -1};
 
 protected:
     wxSize DoGetBestSize() const override;
+
+private:
+    int barWidth() const;
+    int barHeight() const;
+
+    int stepX_ = 0, stepY_ = 0;
+    // The room the scroll bars shown take besides the content.
+    wxSize withBars_{0, 0};
 };
 
 } // namespace tarvik

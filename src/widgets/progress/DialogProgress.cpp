@@ -26,7 +26,12 @@ void DialogProgress::begin(const std::string& title, const std::string& message,
     const wxString titleText(title.c_str(), wxConvLibc), messageText(message.c_str(), wxConvLibc);
     switch (look) {
     case Look::Cancellable:
-        dialog_ = std::make_unique<ProgressListenerDialog>(title, message, range, timed);
+        dialog_ = std::make_unique<ProgressListenerDialog>(title, message, range, wxwxProgressDialog::AutoHide);
+        break;
+    case Look::Catalogue:
+        dialog_ = std::make_unique<ProgressListenerDialog>(title, message, range,
+                                                           wxwxProgressDialog::AppModal | wxwxProgressDialog::AutoHide);
+        dialog_->SetSize(kScanWidth, kScanHeight);
         break;
     case Look::Timed:
         dialog_ = std::make_unique<wxwxProgressDialog>(titleText, messageText, range, timed);

@@ -11,9 +11,11 @@ namespace tarvik {
 
 // Shows the core's long tasks (patch loading, media loading, the group
 // catalogue, the plug-in scans) in the progress dialog: a cancellable task
-// in the loaders' dialog with its Cancel button, a timed one in the plain
-// dialog, both with elapsed, estimated and remaining times; a scan in the
-// plain dialog with its message and bar alone, kScanWidth x kScanHeight.
+// (media loading) in the loaders' dialog with its Cancel button and no
+// times, the catalogue's the same at kScanWidth x kScanHeight; a timed one
+// in the plain dialog with elapsed, estimated and remaining times; a scan
+// in the plain dialog with its message and bar alone, kScanWidth x
+// kScanHeight.
 // Maxima past the gauge's range are scaled down. GuiSetup installs the one
 // instance.
 //

@@ -11,6 +11,7 @@
 #include "platform/preferences/Settings.h"
 #include "widgets/windows/FloatingFrames.h"
 #include "widgets/windows/ModuleWindowParts.h"
+#include "widgets/KeptOuterSize.h"
 #include "widgets/WindowHelpers.h"
 #include "widgets/buttons/PButton.h"
 #include "widgets/buttons/PPullUpButton.h"
@@ -64,6 +65,7 @@ ModuleWindow::ModuleWindow(Nodlet* module, const NodletRect& saved, wxWindow* pa
         style |= wxFRAME_FLOAT_ON_PARENT;
     Create(parent, wxID_ANY, wxString::FromUTF8(module->getName()), wxDefaultPosition, wxDefaultSize, style,
            "frame");
+    keepOuterSize(this);
     FloatingFrames::add(this);
     SetId(FrameId);
     applySkinBackground(this);

@@ -8,6 +8,7 @@
 #include "widgets/harness/GuiTest.h"
 #include "widgets/skin/Skin.h"
 
+#include <wx/display.h>
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
 
@@ -89,6 +90,27 @@ TEST_F(AboutDialogTest, ShowsVersionSkinAndMemoryAndClosesWithOK)
         click(ok);
     });
     EXPECT_EQ(result, 5100);
+}
+
+// At any display scale (the suite runs again at 2) the box and its OK
+// button lie on the display's work area; what does not fit scrolls.
+TEST_F(AboutDialogTest, FitsTheWorkAreaWithItsOKButtonOnIt)
+{
+    const wxRect area = wxDisplay(0u).GetClientArea();
+    frame->SetSize(area);
+    AboutDialog dialog(frame);
+    EXPECT_LE(dialog.GetMinSize().x, area.width);
+    EXPECT_LE(dialog.GetMinSize().y, area.height);
+    wxWindow* ok = dialog.FindWindow(5100);
+    ASSERT_NE(ok, nullptr);
+    runModal(dialog, [&] {
+        EXPECT_TRUE(area.Contains(dialog.GetScreenRect())) << dialog.GetScreenRect().height << " " << area.height;
+        EXPECT_TRUE(area.Contains(ok->GetScreenRect()));
+        EXPECT_FALSE(screenshot(&dialog, std::string("about-box-fits-scale-") +
+                                             std::to_string(int(dialog.GetContentScaleFactor())))
+                         .empty());
+        click(ok);
+    });
 }
 
 TEST_F(AboutDialogTest, TheSkinAuthorsWebAddressIsALinkThatOpensIt)

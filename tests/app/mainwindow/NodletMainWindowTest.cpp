@@ -589,5 +589,19 @@ TEST_F(NodletMainWindowTest, FirstRunGeometryAndMaximizedSavesNothing)
     }
 }
 
+// A window made larger than the display's work area (a default size at a
+// high display scale) and never placed comes up whole on it.
+TEST_F(NodletMainWindowTest, ARestoredWindowMadeLargerThanTheWorkAreaFitsIt)
+{
+    const wxRect area = wxDisplay(0u).GetClientArea();
+    auto* big = new wxFrame(window, wxID_ANY, "Big", wxDefaultPosition, wxSize(area.width + 300, area.height + 200),
+                            wxDEFAULT_FRAME_STYLE, "BigFrame");
+    FrameGeometry::restore(big);
+    EXPECT_LE(big->GetSize().x, area.width);
+    EXPECT_LE(big->GetSize().y, area.height);
+    EXPECT_TRUE(area.Contains(big->GetRect()));
+    big->Destroy();
+}
+
 } // namespace
 } // namespace tarvik

@@ -26,6 +26,8 @@
 #include <wx/treectrl.h>
 
 
+#include <wx/display.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -644,6 +646,26 @@ TEST_F(OSCWindowsTest, ToolWindowsFloatOnlyWhenAskedHideOnCloseAndKeepTheirPlace
     // The client window keeps the size of its layout; the others resize.
     EXPECT_FALSE(open<OSCClientGUI>()->HasFlag(wxRESIZE_BORDER));
     EXPECT_TRUE(open<OSCMonitorGUI>()->HasFlag(wxRESIZE_BORDER));
+}
+
+// At any display scale (the test runs again at 2) each window, its least
+// size and its last control lie on the display's work area: what does not
+// fit scrolls.
+TEST_F(OSCWindowsTest, ToolWindowsFitTheWorkArea)
+{
+    const wxRect area = wxDisplay(0u).GetClientArea();
+    const std::vector<std::pair<wxFrame*, std::string>> made{{open<OSCGUI>(), "OSCGUI"},
+                                                             {open<OSCClientGUI>(), "OSCClientGUI"},
+                                                             {open<OSCMonitorGUI>(), "OSCMonitorGUI"}};
+    pump(30);
+    for (const auto& [window, name] : made) {
+        EXPECT_LE(window->GetMinSize().x, area.width) << name;
+        EXPECT_LE(window->GetMinSize().y, area.height) << name;
+        EXPECT_LE(window->GetSize().x, area.width) << name;
+        EXPECT_LE(window->GetSize().y, area.height) << name;
+        EXPECT_FALSE(screenshot(window, name + "-fits-scale-" + std::to_string(int(window->GetContentScaleFactor())))
+                         .empty());
+    }
 }
 
 } // namespace

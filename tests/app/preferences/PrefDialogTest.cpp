@@ -11,6 +11,8 @@
 #include "widgets/controls/CheckBox.h"
 #include "widgets/controls/Choice.h"
 
+#include <wx/display.h>
+#include <wx/sizer.h>
 #include <wx/stattext.h>
 
 namespace tarvik::test {
@@ -29,6 +31,33 @@ TEST_F(PrefDialogTest, SevenPagesInTabOrderOpeningOnUserInterface)
         EXPECT_EQ(dialog.notebook()->GetSelection(), 0);
         EXPECT_EQ(dialog.notebook()->GetId(), 10000);
         EXPECT_GE(dialog.GetPosition().y, 50);
+        key(&dialog, WXK_ESCAPE);
+    });
+}
+
+// At any display scale (the test runs again at 2) the dialog and its two
+// buttons lie on the display's work area, and every page holds all its
+// controls, scrolling where the display cannot show them whole.
+TEST_F(PrefDialogTest, FitsTheWorkAreaAndEveryPageReachesAllItsControls)
+{
+    const wxRect area = wxDisplay(0u).GetClientArea();
+    runDialog([&](PrefDialog& dialog) {
+        EXPECT_TRUE(area.Contains(dialog.GetScreenRect())) << dialog.GetSize().y << " of " << area.height;
+        for (int id : {wxID_OK, wxID_CANCEL}) {
+            wxWindow* button = dialog.FindWindow(id);
+            ASSERT_NE(button, nullptr);
+            EXPECT_TRUE(area.Contains(button->GetScreenRect())) << id;
+        }
+        for (size_t i = 0; i < dialog.panes().size(); ++i) {
+            PrefPane* page = dialog.panes()[i];
+            dialog.notebook()->SetSelection(i);
+            pump(5);
+            const wxSize needed = page->GetSizer()->GetMinSize();
+            EXPECT_GE(page->GetVirtualSize().x, needed.x) << page->getName();
+            EXPECT_GE(page->GetVirtualSize().y, needed.y) << page->getName();
+            const std::string scale = std::to_string(int(dialog.GetContentScaleFactor()));
+            EXPECT_FALSE(screenshot(&dialog, "preferences-" + std::to_string(i) + "-scale-" + scale).empty());
+        }
         key(&dialog, WXK_ESCAPE);
     });
 }

@@ -9,6 +9,9 @@
 #include "support/TestModule.h"
 #include "widgets/harness/GuiTest.h"
 
+#include <wx/display.h>
+#include <wx/scrolwin.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -202,6 +205,26 @@ TEST_F(ParameterPoolWindowTest, TreesHoldModulesInByteOrderAndFollowThePool)
 // and go until it is first shown (or locates one): then it holds every
 // module the pool has, in byte order, and follows the pool from there on.
 // Links made meanwhile have their rows all along.
+// At any display scale (the test runs again at 2) the window's least size
+// lies within the display's work area, and its last row of buttons can be
+// scrolled to when the window is at that size.
+TEST_F(ParameterPoolWindowTest, FitsTheWorkAreaAtItsLeastSize)
+{
+    const wxRect area = wxDisplay(0u).GetClientArea();
+    open();
+    EXPECT_LE(window->GetMinSize().x, area.width);
+    EXPECT_LE(window->GetMinSize().y, area.height);
+    window->SetSize(window->GetMinSize());
+    pump(20);
+    wxWindow* unlink = window->FindWindow(ParameterPoolWindow::IdUnlink);
+    ASSERT_NE(unlink, nullptr);
+    auto* area_ = dynamic_cast<wxScrolledWindow*>(unlink->GetParent());
+    const bool whole = window->GetClientRect().Contains(window->ScreenToClient(unlink->GetScreenPosition()));
+    EXPECT_TRUE(whole || (area_ && area_->GetVirtualSize().y >= unlink->GetPosition().y + unlink->GetSize().y));
+    EXPECT_FALSE(screenshot(window, "parameters-least-scale-" + std::to_string(int(window->GetContentScaleFactor())))
+                     .empty());
+}
+
 TEST_F(ParameterPoolWindowTest, TreesAreFilledWhenTheWindowIsFirstShown)
 {
     PoolModule* beta = module("beta", 2);

@@ -145,10 +145,14 @@ TEST_F(ProgressDialogTest, ALargePatchLoadsUnderTheProgressDialog)
     EXPECT_NE(watch.picture, "");
     EXPECT_EQ(DialogProgress::instance().dialog(), nullptr);
 
-    // Cancellable tasks get the loaders' dialog with its Cancel button.
+    // Cancellable tasks get the loaders' dialog with its Cancel button and
+    // no times.
     DialogProgress::instance().begin("MediaPool loading...", "take.wav", 4000000000LL, ProgressListener::Look::Cancellable);
     ASSERT_NE(DialogProgress::instance().dialog(), nullptr);
     EXPECT_NE(DialogProgress::instance().dialog()->cancelButton(), nullptr);
+    EXPECT_EQ(DialogProgress::instance().dialog()->elapsedLabel(), nullptr);
+    EXPECT_EQ(DialogProgress::instance().dialog()->estimatedLabel(), nullptr);
+    EXPECT_EQ(DialogProgress::instance().dialog()->remainingLabel(), nullptr);
     EXPECT_TRUE(DialogProgress::instance().update(2000000000LL, ""));
     EXPECT_EQ(DialogProgress::instance().dialog()->gauge()->GetValue(),
               DialogProgress::instance().dialog()->gauge()->GetRange() / 2);
@@ -218,8 +222,21 @@ TEST_F(ProgressDialogTest, AScanWaitingForItsProbeKeepsItsWideDialogPainted)
     EXPECT_FALSE(dialog->IsShown());
     progress.end();
 
-    // The other tasks keep their times.
-    progress.begin("Updating groups cache", "Processing: ", 3, ProgressListener::Look::Timed);
+    // The group catalogue's: as wide, with a Cancel button and no times,
+    // left where it was centred.
+    progress.begin("Updating groups cache", "Processing: ", 3, ProgressListener::Look::Catalogue);
+    ASSERT_NE(progress.dialog(), nullptr);
+    EXPECT_EQ(progress.dialog()->elapsedLabel(), nullptr);
+    EXPECT_EQ(progress.dialog()->remainingLabel(), nullptr);
+    EXPECT_NE(progress.dialog()->cancelButton(), nullptr);
+    EXPECT_EQ(progress.dialog()->GetSize(), wxSize(DialogProgress::kScanWidth, DialogProgress::kScanHeight));
+    EXPECT_TRUE(progress.update(2, ""));
+    EXPECT_TRUE(progress.update(3, ""));
+    EXPECT_FALSE(progress.dialog()->IsShown());
+    progress.end();
+
+    // A patch's loading keeps its times.
+    progress.begin("Loading patch", "Building 3 modules", 3, ProgressListener::Look::Timed);
     ASSERT_NE(progress.dialog(), nullptr);
     EXPECT_NE(progress.dialog()->elapsedLabel(), nullptr);
     EXPECT_EQ(progress.dialog()->cancelButton(), nullptr);
