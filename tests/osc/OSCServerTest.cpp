@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 #include <string>
 #include <sys/wait.h>
@@ -309,6 +310,13 @@ TEST_F(OSCServerTest, ValuesAreReadByCurveAndClampedToTheRange)
     EXPECT_EQ(value(count), 0.0);
     send(count, {OSCSendArgument::ofInt(7)});
     EXPECT_EQ(value(count), 7.0);
+
+    // An int to a real parameter is the real value it names, clamped as any other.
+    Parameter* pan = osc->real(4, "Pan", 0.0, 0.0, M_PI / 2.0);
+    send(pan, {OSCSendArgument::ofInt(2)});
+    EXPECT_NEAR(value(pan), M_PI / 2.0, 1e-9);
+    send(pan, {OSCSendArgument::ofInt(1)});
+    EXPECT_EQ(value(pan), 1.0);
 
     server->setNormalizeParameterValues(true);
     send(linear, {OSCSendArgument::ofFloat(0.5f)});
