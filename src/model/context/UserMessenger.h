@@ -32,6 +32,15 @@ public:
     // texts are logged (errors as error lines) and showMessage answers true.
     static bool message(const std::string& text, Kind kind, int flags = ButtonOK, bool force = false);
     static void alert(const std::string& message, const std::string& caption, Kind kind);
+
+    // Between hold and release on one thread, messages with only an OK
+    // button and alerts are kept (message answers true) instead of shown;
+    // the release that ends the outermost hold shows them in order. A
+    // command run from a queue holds its messages so that their modal loops
+    // do not run inside the pass that later commands wait behind. Messages
+    // asking OK or Cancel are shown at once: their caller needs the answer.
+    static void hold();
+    static void release();
 };
 
 } // namespace tarvik
