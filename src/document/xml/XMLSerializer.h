@@ -22,6 +22,7 @@ namespace tarvik {
 class DSPAdapter;
 class DSPInfo;
 class Factory;
+class MediaPoolAccess;
 class Nodlet;
 class NodletContext;
 class NodletGroup;
@@ -139,6 +140,10 @@ public:
     // module's missing file: a save writes the new path, so the patch is
     // changed.
     bool mediaMoved = false;
+    // The name the modules of the last load know a media entry by -> the
+    // name of the file found in its place, when the two differ (a file the
+    // user located under a new name): the modules' file choices follow it.
+    std::map<std::string, std::string> mediaRenames;
     // The reason the last load built nothing ("" when it built a patch).
     std::string loadError;
     // The last load failed because the file is no patch at all (not XML, or
@@ -168,6 +173,12 @@ public:
     void buildOSCServer(const tinyxml2::XMLElement& element);
     void buildWorkerAssignment(const tinyxml2::XMLElement& element);
     void buildMediaPool(const tinyxml2::XMLElement& element);
+    // Loads a missing entry's file from where it may have gone: the media
+    // folder, then the base folder. NotFound when it is in neither.
+    int loadFromKnownFolders(MediaPoolAccess& pool, const std::string& name);
+    // Loads the file found for the entry `name` at `path` and notes the move
+    // (mediaMoved, mediaRenames).
+    int loadMovedMedia(MediaPoolAccess& pool, const std::string& name, const std::string& path);
 
     // Element builders. buildNodlet and buildNodletGroup hand back an object
     // the caller adds to the parent; the adapter builders add theirs.

@@ -297,6 +297,12 @@ void XMLSerializer::setParams(Nodlet* module, const XMLElement& element)
                     }
                 }
             }
+            // A media file found under another name: the module takes it.
+            if (p && p->getType() == Parameter::StringType &&
+                (p->hasProperty("isMediaPoolAudio") || p->hasProperty("isMediaPoolMIDI") ||
+                 p->hasProperty("isMediaPoolPVOC")))
+                if (auto renamed = mediaRenames.find(value); renamed != mediaRenames.end())
+                    value = renamed->second;
             if (!module->setParameterValue(id, value))
                 Log::error("Failed to setParameter(%d, %s)", id, value.c_str());
             p = module->getParameter(id);
