@@ -398,5 +398,36 @@ TEST_F(MissingMediaFileTest, AFileLocatedUnderANewNameGoesToEveryModuleThatNamed
     pool.unloadAll();
 }
 
+// A patch carried to another folder together with its files, some beside it
+// and some in a folder of their own: they are found there without a question.
+TEST_F(MissingMediaFileTest, APatchMovedWithItsFilesFindsThemBesideIt)
+{
+    ScratchFolder folder;
+    NoSearchFolders noSearch;
+    const std::string kick = folder / "moved/kick.wav";
+    const std::string snare = folder / "moved/samples/snare.wav";
+    for (const char* made : {"moved/kick.wav", "moved/samples/snare.wav"})
+        folder.write(made, "");
+    ASSERT_TRUE(writeWave(kick) && writeWave(snare));
+    const std::string old = folder / "old/song";
+    const std::string patch = folder.write("moved/song.nodlet",
+        patchXml({old + "/kick.wav", old + "/samples/snare.wav"},
+                 playerXml(2, "A", "kick.wav") + playerXml(3, "B", "snare.wav")));
+    MediaPool& pool = *MediaPool::instance();
+    pool.unloadAll();
+    {
+        BrowseAnswers answers("");
+        DocumentHost host(44100, 256);
+        ASSERT_TRUE(host.open(patch));
+        EXPECT_EQ(answers.asked, 0);
+        EXPECT_EQ(pool.nameOf(kick), "kick.wav");
+        EXPECT_EQ(pool.nameOf(snare), "snare.wav");
+        EXPECT_EQ(pool.getRefCount(kick), 1);
+        EXPECT_EQ(pool.getRefCount(snare), 1);
+        EXPECT_EQ(host.instance().getModifiedFlag(), 1);
+    }
+    pool.unloadAll();
+}
+
 } // namespace
 } // namespace tarvik::test

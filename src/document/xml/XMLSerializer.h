@@ -174,7 +174,8 @@ public:
     void buildWorkerAssignment(const tinyxml2::XMLElement& element);
     void buildMediaPool(const tinyxml2::XMLElement& element);
     // Loads a missing entry's file from where it may have gone: the media
-    // folder, then the base folder. NotFound when it is in neither.
+    // folder, the base folder, then beside the patch (a patch carried with
+    // its files as one folder). NotFound when it is in none of them.
     int loadFromKnownFolders(MediaPoolAccess& pool, const std::string& name);
     // Loads the file found for the entry `name` at `path` and notes the move
     // (mediaMoved, mediaRenames).
@@ -255,6 +256,8 @@ private:
 
     ProgressListener* progress_ = nullptr;
     int64_t modulesBuilt_ = 0;
+    // The folder of the patch file being loaded ("" for a text).
+    std::string patchFolder_;
     // The group being given its parameters is a patch's root, whose first
     // rectangle is the main window's place on the screen, not a place on
     // the canvas: it keeps its numbers at any canvas scale.

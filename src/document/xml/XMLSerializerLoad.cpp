@@ -109,6 +109,8 @@ std::unique_ptr<NodletGroup> XMLSerializer::load(const std::string& path, Nodlet
     tinyxml2::XMLDocument document;
     std::string error;
     std::unique_ptr<NodletGroup> root;
+    patchFolder_.clear();
+    wrap_FilenamePath(path, patchFolder_);
     if (!XMLInput::parseFile(path, document, error)) {
         takeParseError(document, error);
         Log::error("XMLSerializer::load %s: %s", path.c_str(), error.c_str());
@@ -127,6 +129,7 @@ std::unique_ptr<NodletGroup> XMLSerializer::loadText(const std::string& text, No
 {
     tinyxml2::XMLDocument document;
     std::string error;
+    patchFolder_.clear();
     if (!XMLInput::parseText(text, document, error)) {
         takeParseError(document, error);
         Log::error("XMLSerializer::load: %s", error.c_str());
@@ -298,6 +301,24 @@ int loadMediaEntry(MediaPoolAccess& pool, const std::string& path)
     return pool.loadFile(path);
 }
 
+// The ends of a saved media name, shortest first: "tone.wav", then
+// "samples/tone.wav", and so on up to the whole name.
+std::vector<std::string> nameEnds(const std::string& name)
+{
+    std::vector<std::string> ends;
+    size_t at = name.size();
+    while (at > 0) {
+        const size_t separator = name.find_last_of("/\\", at - 1);
+        const size_t start = separator == std::string::npos ? 0 : separator + 1;
+        if (start < name.size())
+            ends.push_back(name.substr(start));
+        if (separator == std::string::npos)
+            break;
+        at = separator;
+    }
+    return ends;
+}
+
 } // namespace
 
 int XMLSerializer::loadMovedMedia(MediaPoolAccess& pool, const std::string& name, const std::string& path)
@@ -318,14 +339,17 @@ int XMLSerializer::loadMovedMedia(MediaPoolAccess& pool, const std::string& name
 int XMLSerializer::loadFromKnownFolders(MediaPoolAccess& pool, const std::string& name)
 {
     std::vector<std::string> places;
-    // Looked for by file name in the media folder and by the whole name
-    // inside the base folder; never outside either.
+    // Looked for by file name in the media folder, by the whole name inside
+    // the base folder, and by the name's ends beside the patch; never
+    // outside these folders.
     std::string mediaDir;
     readConfigStringValue("Application.mediaDir", mediaDir);
     places.push_back(insideFolder(mediaDir, baseNameOf(name)));
     std::string baseDir;
     readConfigStringValue("Application.baseDir", baseDir);
     places.push_back(insideFolder(baseDir, name));
+    for (const std::string& end : nameEnds(name))
+        places.push_back(insideFolder(patchFolder_, end));
     for (const std::string& place : places) {
         if (place.empty() || place == name)
             continue;
