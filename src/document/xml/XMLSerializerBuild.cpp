@@ -445,7 +445,10 @@ Nodlet* XMLSerializer::createModule(const XMLElement& element, const std::string
             if (!module && !anyAudioDevice)
                 Log::error("buildNodlet nothing found for name: %s (type: %s)", device.c_str(), type.c_str());
         } catch (const InstantiationException& e) {
+            // Refused (one audio device per patchbay): no other device and
+            // no placeholder takes its place, the patch goes without it.
             cannotCreate(type, e, true);
+            return nullptr;
         }
         if (!module) {
             int32_t never = 0;
@@ -463,6 +466,7 @@ Nodlet* XMLSerializer::createModule(const XMLElement& element, const std::string
                 module = factory->substituteDevice(context, type, uid);
             } catch (const InstantiationException& e) {
                 cannotCreate(type, e, true);
+                return nullptr;
             }
             if (module) {
                 if (anyAudioDevice)
