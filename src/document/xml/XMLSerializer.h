@@ -69,6 +69,9 @@ public:
     bool mainLayout = false;
     // Writing: keep the destination's former content as "<path>.previous".
     bool keepPrevious = false;
+    // The system error number of the last failed save to a file (0: none,
+    // or a failure without one).
+    int saveErrorNumber = 0;
     // The canvas's backing scale to write as scaleFactor (set by the canvas
     // owner); -1 without a canvas. Written only when a context is given.
     double canvasScale = -1.0;
