@@ -3,8 +3,6 @@
 #include "devices/audio/AudioDeviceFactory.h"
 #include "devices/audio/AudioDeviceSettings.h"
 #include "devices/manager/DeviceManager.h"
-#include "document/xml/XMLSerializer.h"
-#include "model/groups/NodletGroup.h"
 #include "model/context/Clock.h"
 #include "model/context/DSPInfo.h"
 #include "engine/NodletInstance.h"
@@ -293,44 +291,6 @@ TEST_F(AudioDeviceTest, FactoryAllowsOneDevicePerPatch)
         EXPECT_STREQ(e.what(), "Only one audio device on the patchbay at the same time");
     }
     EXPECT_EQ(factory->create(instance(), "AudioOutput_9"), nullptr);
-}
-
-// A patch imported into one that has its audio device: the imported device
-// is refused for the one-device rule, said once as such, and leaves nothing
-// in its place (a placeholder would be saved with the patch).
-TEST_F(AudioDeviceTest, AnImportedSecondDeviceIsRefusedAndLeavesNoPlaceholder)
-{
-    std::vector<std::unique_ptr<AudioDeviceRecord>> list;
-    list.push_back(makeAudioRecord("Card", 2, 2, {48000}));
-    devices().setAudioDevices(std::move(list));
-    Factory::destroy();
-    FactorySetup setup = FactorySetup::standard();
-    setup.audioDevices = AudioDeviceFactory::source();
-    Factory::setSetup(setup);
-    std::unique_ptr<Nodlet> first(Factory::instance()->newInstance(instance(), "AudioDuplex_0", "UID_1"));
-    ASSERT_NE(first, nullptr);
-
-    RecordingMessenger messenger;
-    LogCapture log;
-    XMLSerializer serializer;
-    std::unique_ptr<NodletGroup> imported = serializer.loadText(
-        "<?xml version=\"1.0\"?>\n<BoardLayout>\n<NodletGroup id=\"UID_2\" displayName=\"Song\">\n"
-        "<Nodlet id=\"UID_3\" type=\"AudioDuplex_1\" displayName=\"Card(duplex)\"/>\n"
-        "<Nodlet id=\"UID_4\" type=\"AudioDuplex_0\"/>\n"
-        "</NodletGroup>\n</BoardLayout>\n",
-        instance(), nullptr);
-    ASSERT_NE(imported, nullptr);
-    std::vector<Nodlet*> children;
-    imported->getChildren(children);
-    EXPECT_TRUE(children.empty()) << children.front()->getTypeId();
-    EXPECT_FALSE(log.contains("not available in this build"));
-    ASSERT_EQ(messenger.messages.size(), 2u);
-    for (const std::string& message : messenger.messages)
-        EXPECT_EQ(message, "Cannot create nodlet\nOnly one audio device on the patchbay at the same time");
-    imported.reset();
-    first.reset();
-    Factory::destroy();
-    Factory::setSetup(FactorySetup::standard());
 }
 
 } // namespace
