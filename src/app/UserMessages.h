@@ -36,6 +36,11 @@ public:
     using Presenter = std::function<bool(const Alert&)>;
 
     void setPresenter(Presenter presenter) { presenter_ = std::move(presenter); }
+    // How runLater hands its work to the event loop (the application posts
+    // it as an event of its own); without one it runs at once.
+    using Deferrer = std::function<void(std::function<void()>)>;
+    void setDeferrer(Deferrer deferrer) { deferrer_ = std::move(deferrer); }
+    void runLater(std::function<void()> show) override;
     bool guiReady() const { return guiReady_; }
     void setGuiReady() { guiReady_ = true; }
     const std::vector<QueuedMessage>& queue() const { return queue_; }
@@ -56,6 +61,7 @@ private:
     bool present(const std::string& text, int32_t kind, int32_t flags, bool shown = true);
 
     Presenter presenter_;
+    Deferrer deferrer_;
     bool guiReady_ = false;
     bool closing_ = false;
     std::vector<QueuedMessage> queue_;

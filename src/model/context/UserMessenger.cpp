@@ -66,16 +66,24 @@ void UserMessenger::release()
 {
     if (holdDepth == 0 || --holdDepth > 0)
         return;
-    // A message shown here may run a modal loop in which another hold and
-    // release show their own messages.
+    if (heldMessages.empty())
+        return;
     std::vector<HeldMessage> held;
     held.swap(heldMessages);
-    for (const HeldMessage& m : held) {
-        if (m.isAlert)
-            alert(m.text, m.caption, m.kind);
-        else
-            message(m.text, m.kind, m.flags, m.force);
-    }
+    // A message shown here may run a modal loop in which another hold and
+    // release show their own messages.
+    auto show = [held = std::move(held)] {
+        for (const HeldMessage& m : held) {
+            if (m.isAlert)
+                alert(m.text, m.caption, m.kind);
+            else
+                message(m.text, m.kind, m.flags, m.force);
+        }
+    };
+    if (UserMessenger* m = installed())
+        m->runLater(std::move(show));
+    else
+        show();
 }
 
 } // namespace tarvik
