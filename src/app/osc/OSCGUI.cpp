@@ -548,12 +548,12 @@ void OSCGUI::showServerState(int32_t port, int error)
     if (error == EADDRINUSE)
         text = wxString::Format(_("Port %d is in use by another program."), port);
     else if (error == EINVAL && !OSCPortText::isServerPort(port))
-        text = wxString::Format(_("Port %d is out of range: a port is a number from 0 to 65535."), port);
+        text = wxString::Format(_("Port %d is out of range (0 to 65535)."), port);
     else if (error != 0)
         text = wxString::Format(_("Port %d cannot be opened: %s."), port, wxString::FromUTF8(std::strerror(error)));
     if (server->isListening()) {
         const wxString listening = wxString::Format(_("Listening on port %d."), server->getBoundPort());
-        text = text.empty() ? listening : text + " " + listening;
+        text = text.empty() ? listening : text + "\n" + listening;
     }
     statusLabel_->SetLabel(text);
 }

@@ -554,12 +554,12 @@ TEST_F(OSCWindowsTest, ServerRefusesAPortItCannotBindAndKeepsTheWorkingOne)
     };
     const Case refused[] = {
         {std::to_string(busy), inUse},
-        {"70000", "Port 70000 is out of range: a port is a number from 0 to 65535."},
-        {"-1", "Port -1 is out of range: a port is a number from 0 to 65535."},
+        {"70000", "Port 70000 is out of range (0 to 65535)."},
+        {"-1", "Port -1 is out of range (0 to 65535)."},
     };
     for (const Case& c : refused) {
         apply(c.text);
-        EXPECT_EQ(status(), c.message + " " + listening) << c.text;
+        EXPECT_EQ(status(), c.message + "\n" + listening) << c.text;
         EXPECT_TRUE(window->enableBox()->GetValue()) << c.text;
         EXPECT_EQ(server->getBoundPort(), working) << c.text;
         EXPECT_EQ(stored(setting::OSC_serverPort), working) << c.text;
