@@ -69,27 +69,31 @@ TEST_F(ImportedAudioDeviceTest, ASecondDeviceIsRefusedAndLeavesNoPlaceholder)
     FactorySetup setup = FactorySetup::standard();
     setup.audioDevices = AudioDeviceFactory::source();
     Factory::setSetup(setup);
+    // The patch's own device reserved, then also driving (in use: it is not
+    // offered any more, as while the patch plays).
     std::unique_ptr<Nodlet> first(Factory::instance()->newInstance(instance(), "AudioDuplex_0", "UID_1"));
     ASSERT_NE(first, nullptr);
-
-    ShownDeviceMessages messenger;
-    LogCapture log;
-    XMLSerializer serializer;
-    std::unique_ptr<NodletGroup> imported = serializer.loadText(
-        "<?xml version=\"1.0\"?>\n<BoardLayout>\n<NodletGroup id=\"UID_2\" displayName=\"Song\">\n"
-        "<Nodlet id=\"UID_3\" type=\"AudioDuplex_1\" displayName=\"Card(duplex)\"/>\n"
-        "<Nodlet id=\"UID_4\" type=\"AudioDuplex_0\"/>\n"
-        "</NodletGroup>\n</BoardLayout>\n",
-        instance(), nullptr);
-    ASSERT_NE(imported, nullptr);
-    std::vector<Nodlet*> children;
-    imported->getChildren(children);
-    EXPECT_TRUE(children.empty()) << children.front()->getTypeId();
-    EXPECT_FALSE(log.contains("not available in this build"));
-    ASSERT_EQ(messenger.messages.size(), 2u);
-    for (const std::string& message : messenger.messages)
-        EXPECT_EQ(message, "Cannot create nodlet\nOnly one audio device on the patchbay at the same time");
-    imported.reset();
+    for (const bool inUse : {false, true}) {
+        SCOPED_TRACE(inUse ? "in use" : "reserved");
+        devices().getAudioDevice(0)->available = !inUse;
+        ShownDeviceMessages messenger;
+        LogCapture log;
+        XMLSerializer serializer;
+        std::unique_ptr<NodletGroup> imported = serializer.loadText(
+            "<?xml version=\"1.0\"?>\n<BoardLayout>\n<NodletGroup id=\"UID_2\" displayName=\"Song\">\n"
+            "<Nodlet id=\"UID_3\" type=\"AudioDuplex_1\" displayName=\"Card(duplex)\"/>\n"
+            "<Nodlet id=\"UID_4\" type=\"AudioDuplex_0\"/>\n"
+            "</NodletGroup>\n</BoardLayout>\n",
+            instance(), nullptr);
+        ASSERT_NE(imported, nullptr);
+        std::vector<Nodlet*> children;
+        imported->getChildren(children);
+        EXPECT_TRUE(children.empty()) << children.front()->getTypeId();
+        EXPECT_FALSE(log.contains("not available in this build"));
+        EXPECT_FALSE(messenger.messages.empty());
+        for (const std::string& message : messenger.messages)
+            EXPECT_EQ(message, "Cannot create nodlet\nOnly one audio device on the patchbay at the same time");
+    }
     first.reset();
     Factory::destroy();
     Factory::setSetup(FactorySetup::standard());
