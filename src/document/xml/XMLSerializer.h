@@ -26,6 +26,7 @@ class MediaPoolAccess;
 class Nodlet;
 class NodletContext;
 class NodletGroup;
+class Parameter;
 class ProgressListener;
 
 // The parameter links one selection has written, by their owners' UIDs and
@@ -191,6 +192,9 @@ public:
     Nodlet* buildPolyphonyAdapter(const tinyxml2::XMLElement& element, NodletGroup* parent);
     Nodlet* buildDSPAdapter(const tinyxml2::XMLElement& element, NodletGroup* parent);
     void setParams(Nodlet* module, const tinyxml2::XMLElement& element);
+    // The value of a media file choice as the pool names the file now
+    // (mediaRenames); any other value as it is.
+    std::string renamedMedia(const Parameter* p, const std::string& value) const;
     void buildGUIForNodlet(Nodlet* module, const tinyxml2::XMLElement& element);
     void buildLink(const tinyxml2::XMLElement& element, Link& link);
     // The UID that now stands for a saved one.

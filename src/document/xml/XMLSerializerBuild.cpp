@@ -270,6 +270,17 @@ void handOverLateParameter(Nodlet& module, int id, const XMLElement& e, const st
 
 } // namespace
 
+std::string XMLSerializer::renamedMedia(const Parameter* p, const std::string& value) const
+{
+    // A media file found under another name: the module takes it.
+    if (!p || p->getType() != Parameter::StringType ||
+        !(p->hasProperty("isMediaPoolAudio") || p->hasProperty("isMediaPoolMIDI") ||
+          p->hasProperty("isMediaPoolPVOC")))
+        return value;
+    const auto renamed = mediaRenames.find(value);
+    return renamed == mediaRenames.end() ? value : renamed->second;
+}
+
 void XMLSerializer::setParams(Nodlet* module, const XMLElement& element)
 {
     for (const XMLElement* e = element.FirstChildElement(); e; e = e->NextSiblingElement()) {
@@ -297,12 +308,7 @@ void XMLSerializer::setParams(Nodlet* module, const XMLElement& element)
                     }
                 }
             }
-            // A media file found under another name: the module takes it.
-            if (p && p->getType() == Parameter::StringType &&
-                (p->hasProperty("isMediaPoolAudio") || p->hasProperty("isMediaPoolMIDI") ||
-                 p->hasProperty("isMediaPoolPVOC")))
-                if (auto renamed = mediaRenames.find(value); renamed != mediaRenames.end())
-                    value = renamed->second;
+            value = renamedMedia(p, value);
             if (!module->setParameterValue(id, value))
                 Log::error("Failed to setParameter(%d, %s)", id, value.c_str());
             p = module->getParameter(id);

@@ -3,10 +3,10 @@
 #include "document/xml/XMLSerializer.h"
 #include "engine/NodletInstance.h"
 #include "model/groups/NodletGroup.h"
-#include "model/context/UserMessenger.h"
 #include "model/registry/Factory.h"
 #include "support/LogCapture.h"
 #include "support/PatchHost.h"
+#include "support/ShownTexts.h"
 
 #include <gtest/gtest.h>
 
@@ -16,20 +16,6 @@
 
 namespace tarvik::test {
 namespace {
-
-// Keeps the messages shown while it is installed.
-class ShownDeviceMessages : public UserMessenger {
-public:
-    ShownDeviceMessages() { UserMessenger::install(this); }
-    ~ShownDeviceMessages() override { UserMessenger::install(nullptr); }
-    bool showMessage(const std::string& text, Kind, int, bool) override
-    {
-        messages.push_back(text);
-        return true;
-    }
-    void showAlert(const std::string& message, const std::string&, Kind) override { messages.push_back(message); }
-    std::vector<std::string> messages;
-};
 
 class ImportedAudioDeviceTest : public ::testing::Test {
 protected:
@@ -76,7 +62,8 @@ TEST_F(ImportedAudioDeviceTest, ASecondDeviceIsRefusedAndLeavesNoPlaceholder)
     for (const bool inUse : {false, true}) {
         SCOPED_TRACE(inUse ? "in use" : "reserved");
         devices().getAudioDevice(0)->available = !inUse;
-        ShownDeviceMessages messenger;
+        ShownTexts messenger;
+        UserMessenger::install(&messenger);
         LogCapture log;
         XMLSerializer serializer;
         std::unique_ptr<NodletGroup> imported = serializer.loadText(
@@ -85,13 +72,14 @@ TEST_F(ImportedAudioDeviceTest, ASecondDeviceIsRefusedAndLeavesNoPlaceholder)
             "<Nodlet id=\"UID_4\" type=\"AudioDuplex_0\"/>\n"
             "</NodletGroup>\n</BoardLayout>\n",
             instance(), nullptr);
+        UserMessenger::install(nullptr);
         ASSERT_NE(imported, nullptr);
         std::vector<Nodlet*> children;
         imported->getChildren(children);
         EXPECT_TRUE(children.empty()) << children.front()->getTypeId();
         EXPECT_FALSE(log.contains("not available in this build"));
-        EXPECT_FALSE(messenger.messages.empty());
-        for (const std::string& message : messenger.messages)
+        EXPECT_FALSE(messenger.shown.empty());
+        for (const std::string& message : messenger.shown)
             EXPECT_EQ(message, "Cannot create nodlet\nOnly one audio device on the patchbay at the same time");
     }
     first.reset();
