@@ -284,6 +284,14 @@ bool showMessageWindow(const UserMessages::Alert& alert)
     return ok;
 }
 
+void showFromEventLoop(std::function<void()> show)
+{
+    if (wxTheApp)
+        wxTheApp->CallAfter(std::move(show));
+    else
+        show();
+}
+
 CloseRequestsWatched::CloseRequestsWatched()
 {
     ++nodlet::watchers;

@@ -15,6 +15,10 @@ namespace tarvik {
 // the GUI timer has its listener list waits for the user. True when it ended
 // with OK. GUI thread.
 bool showMessageWindow(const UserMessages::Alert& alert);
+// Runs show from the event loop once the event being handled has returned:
+// the program's deferrer of UserMessages, so that an alert kept by a GUI
+// tick comes up outside it and the ticks go on under it. GUI thread.
+void showFromEventLoop(std::function<void()> show);
 
 // What a close request (the window manager's close button) for another
 // top-level window does while an alert is up, where the toolkit would drop

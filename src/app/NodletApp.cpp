@@ -467,6 +467,9 @@ bool NodletApp::OnInit()
 {
     showsWindows_ = true;
     messages.setPresenter(&showMessageWindow);
+    // A failed command's alert comes up after the GUI tick that ran the
+    // command, so that the ticks of its modal loop carry on.
+    messages.setDeferrer(&showFromEventLoop);
     ProgramSeams::install(*this, true);
     startEarly(argc, argv);
     startDesktopRequests();

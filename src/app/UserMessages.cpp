@@ -18,6 +18,14 @@ void UserMessages::showAlert(const std::string& message, const std::string& capt
     present(caption.empty() ? message : caption + "\n" + message, int32_t(kind), ButtonOK);
 }
 
+void UserMessages::runLater(std::function<void()> show)
+{
+    if (deferrer_)
+        deferrer_(std::move(show));
+    else
+        show();
+}
+
 void UserMessages::drain(const std::function<bool()>& stop)
 {
     std::vector<QueuedMessage> waiting;

@@ -37,6 +37,11 @@ public:
 
     void setPresenter(Presenter presenter) { presenter_ = std::move(presenter); }
     bool hasPresenter() const { return bool(presenter_); }
+    // How runLater hands its work to the event loop (the application posts
+    // it as an event of its own); without one it runs at once.
+    using Deferrer = std::function<void(std::function<void()>)>;
+    void setDeferrer(Deferrer deferrer) { deferrer_ = std::move(deferrer); }
+    void runLater(std::function<void()> show) override;
     bool guiReady() const { return guiReady_; }
     void setGuiReady() { guiReady_ = true; }
     const std::vector<QueuedMessage>& queue() const { return queue_; }
@@ -57,6 +62,7 @@ private:
     bool present(const std::string& text, int32_t kind, int32_t flags, bool shown = true);
 
     Presenter presenter_;
+    Deferrer deferrer_;
     bool guiReady_ = false;
     bool closing_ = false;
     std::vector<QueuedMessage> queue_;

@@ -25,6 +25,13 @@ public:
     // entry under its unique name, so that modules keep naming it and a save
     // writes it back. Nothing by default.
     virtual void noteMissing(const std::string& path) { (void)path; }
+    // The unique name of a pooled path; for a path not pooled, the name it
+    // would get if it were loaded now. "" when the pool names no files.
+    virtual std::string makeUniqueName(const std::string& path) const
+    {
+        (void)path;
+        return std::string();
+    }
 
     // Unloads every file and empties the pool (a new patch opens with
     // "Application.clearMediapoolOnFileLoading" at 1).

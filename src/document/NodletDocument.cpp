@@ -170,6 +170,7 @@ bool NodletDocument::saveDocument(const std::string& path, const ScreenRect* rec
         serializer.keepPrevious = true;
         serializer.canvasScale = canvasScale;
         ok = serializer.save(root_.get(), path, &instance_, true);
+        lastSaveError = ok ? 0 : serializer.saveErrorNumber;
         if (!ok)
             Log::error("saveDocument FAILED!");
     }

@@ -66,6 +66,9 @@ public:
     double canvasScale = -1.0;
     std::string documentPath;
     std::vector<Nodlet*> pendingWindows;
+    // Why the last saveDocument failed: the system error number (0 when it
+    // succeeded or the failure had none).
+    int lastSaveError = 0;
 
     // The default patch: the "DefaultLayout" value when set (and existing,
     // when asked), else "<application folder>/<file>" when that folder is

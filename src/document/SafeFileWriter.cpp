@@ -32,6 +32,26 @@ std::string systemError()
     return std::strerror(errno);
 }
 
+// The longest file name (one path step) the file systems take.
+constexpr size_t kLongestName = 255;
+constexpr const char* kTempSuffix = ".XXXXXX";
+
+// The pattern of the temporary file beside the target: the target's name
+// and the suffix, the name cut so that a target of a legal name never fails
+// for its temporary file's.
+std::string tempPattern(const std::string& target)
+{
+    const size_t slash = target.find_last_of('/');
+    const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    const size_t room = kLongestName - std::strlen(kTempSuffix);
+    std::string pattern = target;
+    if (target.size() - nameStart > kLongestName) // refused as the target's own
+        return pattern + kTempSuffix;
+    if (target.size() - nameStart > room)
+        pattern.resize(nameStart + room);
+    return pattern + kTempSuffix;
+}
+
 } // namespace
 
 SafeFileWriter::SafeFileWriter(std::string target)
@@ -47,13 +67,15 @@ SafeFileWriter::~SafeFileWriter()
 
 bool SafeFileWriter::open(std::string& error)
 {
+    errorNumber_ = 0;
     if (target_.empty()) {
         error = "no file name";
         return false;
     }
-    std::string pattern = target_ + ".XXXXXX";
+    std::string pattern = tempPattern(target_);
     const int fd = ::mkstemp(pattern.data());
     if (fd < 0) {
+        errorNumber_ = errno;
         error = systemError();
         return false;
     }
@@ -73,6 +95,7 @@ bool SafeFileWriter::open(std::string& error)
     temp_ = pattern;
     out_.open(temp_, std::ios::binary | std::ios::trunc);
     if (!out_) {
+        errorNumber_ = errno;
         error = "cannot open " + temp_;
         discard();
         return false;
@@ -103,12 +126,15 @@ bool SafeFileWriter::commit(bool keepPrevious, std::string& error)
         error = "nothing was written";
         return false;
     }
+    errno = 0;
     if (!finishStream()) {
+        errorNumber_ = errno;
         error = "writing failed (disk full?)";
         discard();
         return false;
     }
     if (!syncPath(temp_, O_RDONLY)) {
+        errorNumber_ = errno;
         error = "cannot flush the file to disk: " + systemError();
         discard();
         return false;
@@ -116,6 +142,7 @@ bool SafeFileWriter::commit(bool keepPrevious, std::string& error)
     if (keepPrevious)
         keepPreviousVersion();
     if (::rename(temp_.c_str(), target_.c_str()) != 0) {
+        errorNumber_ = errno;
         error = "cannot replace the file: " + systemError();
         discard();
         return false;

@@ -5,7 +5,8 @@
 namespace tarvik {
 
 // Replaces a file without ever leaving it half written: the text goes into
-// a new file beside the target, every write is checked, the new file is
+// a new file beside the target (named after it, cut to the longest file
+// name the file system takes), every write is checked, the new file is
 // flushed to disk and then renamed over the target. With keepPrevious the
 // target's former content is first kept as "<target>.previous" (replacing
 // an older one). Until commit succeeds the target is untouched; a writer
@@ -29,6 +30,10 @@ public:
     // when any step failed; the target then keeps its former content.
     bool commit(bool keepPrevious, std::string& error);
 
+    // The system error number of the last failure of open or commit (0
+    // when it had none, as for a write that failed without one).
+    int errorNumber() const { return errorNumber_; }
+
     const std::string& target() const { return target_; }
     static std::string previousPath(const std::string& target) { return target + ".previous"; }
 
@@ -43,6 +48,7 @@ private:
     std::string temp_;
     std::ofstream out_;
     bool committed_ = false;
+    int errorNumber_ = 0;
 };
 
 } // namespace tarvik

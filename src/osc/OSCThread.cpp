@@ -43,7 +43,58 @@ OSCThread::OSCThread(const std::string& bindAddress, int32_t port, std::shared_p
     shared_->bindAddress = bindAddress;
     shared_->port = port;
     shared_->receiver = std::move(receiver);
-    thread_ = std::thread(entry, shared_);
+    thread_ = std::thread(entry, shared_, -1);
+}
+
+OSCThread::OSCThread(int boundSocket, std::shared_ptr<OSCReceiver> receiver) : shared_(std::make_shared<Shared>())
+{
+    Log::info("OSCThread::OSCThread()");
+    shared_->receiver = std::move(receiver);
+    // The port is known before the thread runs: a restart compares it.
+    publishBound(*shared_, boundSocket);
+    thread_ = std::thread(entry, shared_, boundSocket);
+}
+
+void OSCThread::publishBound(Shared& shared, int fd)
+{
+    sockaddr_in bound{};
+    socklen_t boundLength = sizeof bound;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&bound), &boundLength);
+    shared.boundAddress.store(bound.sin_addr.s_addr, std::memory_order_relaxed);
+    shared.boundPort.store(ntohs(bound.sin_port), std::memory_order_release);
+}
+
+int OSCThread::bindSocket(const std::string& bindAddress, int32_t port, int& error)
+{
+    error = 0;
+    if (port < 0 || port > 65535) {
+        error = EINVAL;
+        Log::error("unable to bind OSCServer port: %d with error %d", port, error);
+        return -1;
+    }
+    const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        error = errno;
+        Log::error("OSCServer socket creation failed: %d with error %d", fd, error);
+        return -1;
+    }
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    local.sin_port = htons(static_cast<uint16_t>(port));
+    if (!parseAddress(bindAddress, local.sin_addr)) {
+        error = EINVAL;
+        Log::error("unable to bind OSCServer port: %d with error %d (address %s is no IPv4 address)", port, error,
+                   bindAddress.c_str());
+        close(fd);
+        return -1;
+    }
+    if (bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) {
+        error = errno;
+        Log::error("unable to bind OSCServer port: %d with error %d", port, error);
+        close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 OSCThread::~OSCThread()
@@ -62,44 +113,29 @@ bool OSCThread::hasEnded() const
     return shared_->ended.load(std::memory_order_acquire);
 }
 
-void OSCThread::entry(std::shared_ptr<Shared> shared)
+void OSCThread::entry(std::shared_ptr<Shared> shared, int fd)
 {
     // Module commands and renames from here may wait to be queued.
     ThreadRole::setCurrent(ThreadRole::Background);
     Log::info("OSCThread::entry()");
-    const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (fd < 0) {
-        Log::error("OSCServer socket creation failed: %d with error %d", fd, errno);
-        Log::info("OSCThread died");
-        shared->ended.store(true, std::memory_order_release);
-        return;
+        int error = 0;
+        fd = bindSocket(shared->bindAddress, shared->port, error);
+        if (fd < 0) {
+            Log::info("OSCThread died");
+            shared->ended.store(true, std::memory_order_release);
+            return;
+        }
+        publishBound(*shared, fd);
     }
-    sockaddr_in local{};
-    local.sin_family = AF_INET;
-    local.sin_port = htons(static_cast<uint16_t>(shared->port));
-    if (!parseAddress(shared->bindAddress, local.sin_addr)) {
-        Log::error("unable to bind OSCServer port: %d with error %d (address %s is no IPv4 address)", shared->port,
-                   EINVAL, shared->bindAddress.c_str());
-        close(fd);
-        Log::info("OSCThread died");
-        shared->ended.store(true, std::memory_order_release);
-        return;
-    }
-    if (bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) {
-        Log::error("unable to bind OSCServer port: %d with error %d", shared->port, errno);
-        close(fd);
-        Log::info("OSCThread died");
-        shared->ended.store(true, std::memory_order_release);
-        return;
-    }
-    sockaddr_in bound{};
-    socklen_t boundLength = sizeof bound;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&bound), &boundLength);
-    shared->boundAddress.store(bound.sin_addr.s_addr, std::memory_order_relaxed);
-    shared->boundPort.store(ntohs(bound.sin_port), std::memory_order_release);
-    Log::info("OSCThread started on port %d", ntohs(bound.sin_port));
+    Log::info("OSCThread started on port %d", shared->boundPort.load(std::memory_order_acquire));
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+    receive(*shared, fd);
+}
 
+void OSCThread::receive(Shared& state, int fd)
+{
+    Shared* shared = &state;
     OSCReceiver& receiver = *shared->receiver;
     uint64_t selectErrors = 0;
     uint64_t shortages = 0;

@@ -25,7 +25,14 @@ class OSCReceiver;
 // thread); boundPort and hasEnded on any thread.
 class OSCThread {
 public:
+    // Opens a UDP socket bound to the address and port on the calling
+    // thread: the socket, or -1 with the system error number in `error`
+    // (the failure is logged as the thread logs it).
+    static int bindSocket(const std::string& bindAddress, int32_t port, int& error);
+
     OSCThread(const std::string& bindAddress, int32_t port, std::shared_ptr<OSCReceiver> receiver);
+    // Receives on a socket bindSocket opened; the thread owns and closes it.
+    OSCThread(int boundSocket, std::shared_ptr<OSCReceiver> receiver);
     // Stops the thread (with the default time-out) when still running.
     ~OSCThread();
     OSCThread(const OSCThread&) = delete;
@@ -39,7 +46,9 @@ public:
 
 private:
     struct Shared;
-    static void entry(std::shared_ptr<Shared> shared);
+    static void entry(std::shared_ptr<Shared> shared, int fd);
+    static void receive(Shared& state, int fd);
+    static void publishBound(Shared& shared, int fd);
     void die();
 
     std::shared_ptr<Shared> shared_;

@@ -62,12 +62,17 @@ class BrowseAnswers : public UserQuestions {
 public:
     explicit BrowseAnswers(std::string chosen) : chosen_(std::move(chosen)) { install(this); }
     ~BrowseAnswers() override { install(nullptr); }
-    bool askYesNo(const std::string&, const std::string&) override { return true; }
+    bool askYesNo(const std::string&, const std::string&) override
+    {
+        ++asked;
+        return true;
+    }
     bool chooseFile(const std::string&, const std::string&, const std::string&, std::string& chosen) override
     {
         chosen = chosen_;
         return !chosen_.empty();
     }
+    int asked = 0;
 
 private:
     std::string chosen_;
@@ -314,6 +319,114 @@ TEST_F(MissingMediaFileTest, AModulesLocatedFileMarksThePatch)
     ASSERT_EQ(modules.size(), 1u);
     EXPECT_EQ(modules[0]->getParameter(0)->getStringValue(), moved);
     EXPECT_EQ(host.instance().getModifiedFlag(), 1);
+}
+
+std::string playerXml(int uid, const std::string& name, const std::string& file)
+{
+    return "<Nodlet id=\"UID_" + std::to_string(uid) + "\" type=\"com.tarvik.BasicAudioFilePlayer\" displayName=\"" +
+           name + "\">\n<Parameter id=\"0\">" + file + "</Parameter>\n</Nodlet>\n";
+}
+
+std::string patchXml(const std::vector<std::string>& entries, const std::string& modules)
+{
+    std::string text = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<BoardLayout scaleFactor=\"-1\">\n<MediaPool>\n";
+    for (const std::string& entry : entries)
+        text += "<MediaEntry filename =\"" + entry + "\" />\n";
+    return text + "</MediaPool>\n<NodletGroup id=\"UID_1\" displayName=\"Song\">\n" + modules +
+           "</NodletGroup>\n</BoardLayout>\n";
+}
+
+size_t count(const std::string& text, const std::string& part)
+{
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++n;
+    return n;
+}
+
+// The folders a missing file is looked for in, empty for the test and put
+// back afterwards.
+struct NoSearchFolders {
+    NoSearchFolders()
+    {
+        readConfigStringValue("Application.mediaDir", media);
+        readConfigStringValue("Application.baseDir", base);
+        writeConfigStringValue("Application.mediaDir", "");
+        writeConfigStringValue("Application.baseDir", "");
+    }
+    ~NoSearchFolders()
+    {
+        writeConfigStringValue("Application.mediaDir", media);
+        writeConfigStringValue("Application.baseDir", base);
+    }
+    std::string media, base;
+};
+
+// The file renamed, then located by the user: every module that named it
+// takes the located file and holds it, and the save names it, so the next
+// open finds everything without a question.
+TEST_F(MissingMediaFileTest, AFileLocatedUnderANewNameGoesToEveryModuleThatNamedIt)
+{
+    ScratchFolder folder;
+    NoSearchFolders noSearch;
+    const std::string tone = folder / "tone.wav";
+    const std::string renamed = folder / "tone-renamed.wav";
+    ASSERT_TRUE(writeWave(tone));
+    const std::string patch = folder.write("song.nodlet",
+        patchXml({tone}, playerXml(2, "A", "tone.wav") + playerXml(3, "B", "tone.wav")));
+    ASSERT_EQ(::rename(tone.c_str(), renamed.c_str()), 0);
+    MediaPool& pool = *MediaPool::instance();
+    pool.unloadAll();
+    for (int open = 0; open < 2; ++open) {
+        SCOPED_TRACE(open);
+        BrowseAnswers answers(open == 0 ? renamed : "");
+        DocumentHost host(44100, 256);
+        ASSERT_TRUE(host.open(patch));
+        EXPECT_EQ(answers.asked, open == 0 ? 1 : 0);
+        EXPECT_EQ(pool.nameOf(renamed), "tone-renamed.wav");
+        for (const char* name : {"A", "B"}) {
+            ASSERT_NE(player(host.instance(), name), nullptr);
+            EXPECT_EQ(player(host.instance(), name)->getParameter(0)->getStringValue(), "tone-renamed.wav") << name;
+        }
+        EXPECT_EQ(pool.getRefCount(renamed), 2);
+        EXPECT_EQ(host.instance().getModifiedFlag(), open == 0 ? 1 : 0);
+        ASSERT_TRUE(host.instance().getDocument()->saveDocument(patch, nullptr, true, false));
+        const std::string saved = readAll(patch);
+        EXPECT_NE(saved.find("filename =\"" + renamed + "\""), std::string::npos) << saved;
+        EXPECT_EQ(count(saved, ">tone-renamed.wav</Parameter>"), 2u) << saved;
+    }
+    pool.unloadAll();
+}
+
+// A patch carried to another folder together with its files, some beside it
+// and some in a folder of their own: they are found there without a question.
+TEST_F(MissingMediaFileTest, APatchMovedWithItsFilesFindsThemBesideIt)
+{
+    ScratchFolder folder;
+    NoSearchFolders noSearch;
+    const std::string kick = folder / "moved/kick.wav";
+    const std::string snare = folder / "moved/samples/snare.wav";
+    for (const char* made : {"moved/kick.wav", "moved/samples/snare.wav"})
+        folder.write(made, "");
+    ASSERT_TRUE(writeWave(kick) && writeWave(snare));
+    const std::string old = folder / "old/song";
+    const std::string patch = folder.write("moved/song.nodlet",
+        patchXml({old + "/kick.wav", old + "/samples/snare.wav"},
+                 playerXml(2, "A", "kick.wav") + playerXml(3, "B", "snare.wav")));
+    MediaPool& pool = *MediaPool::instance();
+    pool.unloadAll();
+    {
+        BrowseAnswers answers("");
+        DocumentHost host(44100, 256);
+        ASSERT_TRUE(host.open(patch));
+        EXPECT_EQ(answers.asked, 0);
+        EXPECT_EQ(pool.nameOf(kick), "kick.wav");
+        EXPECT_EQ(pool.nameOf(snare), "snare.wav");
+        EXPECT_EQ(pool.getRefCount(kick), 1);
+        EXPECT_EQ(pool.getRefCount(snare), 1);
+        EXPECT_EQ(host.instance().getModifiedFlag(), 1);
+    }
+    pool.unloadAll();
 }
 
 } // namespace

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -290,6 +292,29 @@ TEST(XMLSerializerSaveTest, FailedSaveKeepsTheFormerFileAndSaysSo)
     const std::string first = readFile(path);
     ASSERT_TRUE(s.save(root.get(), path, nullptr, true));
     EXPECT_EQ(readFile(path + ".previous"), first);
+}
+
+// A name as long as the file system takes is saved; one byte more fails
+// for that reason, which the save keeps for its caller.
+TEST(XMLSerializerSaveTest, TheLongestNameSavesAndALongerOneSaysWhyNot)
+{
+    ScratchFolder folder;
+    MessageRecorder messages;
+    DocumentContext c;
+    auto root = c.makeRoot();
+    XMLSerializer s;
+    const std::string longest = folder / (std::string(255 - 7, 'n') + ".nodlet");
+    EXPECT_TRUE(s.save(root.get(), longest, nullptr, true));
+    EXPECT_TRUE(wrap_FileExists(longest));
+    EXPECT_EQ(s.saveErrorNumber, 0);
+    EXPECT_FALSE(s.save(root.get(), folder / (std::string(256 - 7, 'n') + ".nodlet"), nullptr, true));
+    EXPECT_EQ(s.saveErrorNumber, ENAMETOOLONG);
+    EXPECT_FALSE(s.save(root.get(), folder / "missing/patch.nodlet", nullptr, true));
+    EXPECT_EQ(s.saveErrorNumber, ENOENT);
+    size_t files = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder.path()))
+        ++files;
+    EXPECT_EQ(files, 1u) << "a temporary file was left";
 }
 
 // A file that may grow to 64 bytes only: the save fails after its header,

@@ -4,12 +4,15 @@
 #include "osc/server/OSCServer.h"
 #include "osc/server/OSCServerWindow.h"
 #include "platform/preferences/Settings.h"
+#include "support/LoopbackPort.h"
 
 #include "OSCTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cmath>
 #include <set>
 #include <string>
 #include <sys/wait.h>
@@ -67,6 +70,8 @@ protected:
     void SetUp() override
     {
         writeConfigIntValue(setting::OSC_serverPort, 0);
+        // Where the peers send (a test may have moved it).
+        writeConfigStringValue(OSCServer::kServerAddressSetting, "127.0.0.1");
         server = OSCServer::instance();
         server->start();
         ASSERT_TRUE(eventually([&] { return server->getBoundPort() > 0; }));
@@ -310,6 +315,13 @@ TEST_F(OSCServerTest, ValuesAreReadByCurveAndClampedToTheRange)
     send(count, {OSCSendArgument::ofInt(7)});
     EXPECT_EQ(value(count), 7.0);
 
+    // An int to a real parameter is the real value it names, clamped as any other.
+    Parameter* pan = osc->real(4, "Pan", 0.0, 0.0, M_PI / 2.0);
+    send(pan, {OSCSendArgument::ofInt(2)});
+    EXPECT_NEAR(value(pan), M_PI / 2.0, 1e-9);
+    send(pan, {OSCSendArgument::ofInt(1)});
+    EXPECT_EQ(value(pan), 1.0);
+
     server->setNormalizeParameterValues(true);
     send(linear, {OSCSendArgument::ofFloat(0.5f)});
     EXPECT_EQ(value(linear), 5.0);
@@ -414,6 +426,45 @@ TEST_F(OSCServerTest, ABusyPortIsLoggedAndTheAddressComesFromTheSetting)
     ASSERT_TRUE(eventually([&] { return server->getBoundPort() > 0; }));
     server->stop();
     EXPECT_TRUE(log.contains("OSCServer exited"));
+}
+
+TEST_F(OSCServerTest, APortThatCannotBeBoundIsRefusedAndTheWorkingSocketStays)
+{
+    OSCTestModule* osc = module(*root, "M");
+    Parameter* gain = osc->real(0, "Gain", 0.5, 0, 1);
+    pool->registerGroup(root.get(), true);
+    const int working = server->getBoundPort();
+    struct Case {
+        int32_t port;
+        int error;
+    };
+    const Case refused[] = {{peer.port, EADDRINUSE}, {70000, EINVAL}, {-1, EINVAL}};
+    float sent = 0.0f;
+    for (const Case& c : refused) {
+        writeConfigIntValue(setting::OSC_serverPort, c.port);
+        EXPECT_EQ(server->restart(), c.error) << c.port;
+        EXPECT_EQ(server->getBoundPort(), working) << c.port;
+        sent += 0.25f;
+        ASSERT_TRUE(oscsend(working, "/M/Gain", sent));
+        EXPECT_TRUE(eventually([&] { return value(gain) == double(sent); })) << c.port;
+    }
+    EXPECT_EQ(server->getBindError(), EINVAL);
+
+    const int next = test::freeLoopbackUdpPort();
+    writeConfigIntValue(setting::OSC_serverPort, next);
+    EXPECT_EQ(server->restart(), 0);
+    EXPECT_EQ(server->getBoundPort(), next);
+    EXPECT_EQ(server->getBindError(), 0);
+    // The same port again: the running thread lets it go first.
+    EXPECT_EQ(server->restart(), 0);
+    EXPECT_EQ(server->getBoundPort(), next);
+
+    // Switched on where another program listens: on, but not listening.
+    server->stop();
+    writeConfigIntValue(setting::OSC_serverPort, peer.port);
+    EXPECT_EQ(server->start(), EADDRINUSE);
+    EXPECT_TRUE(server->isStarted());
+    EXPECT_FALSE(server->isListening());
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 #include "model/module/Nodlet.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <cmath>
 #include <cstdlib>
 #include <cstdio>
@@ -209,6 +211,28 @@ bool MainWindowRules::isShippedPatch(const std::string& path, const std::string&
     if (std::filesystem::equivalent(path, shipped, error))
         return true;
     return std::filesystem::weakly_canonical(path, error) == std::filesystem::weakly_canonical(shipped, error);
+}
+
+std::string MainWindowRules::saveFailureText(int error)
+{
+    switch (error) {
+    case 0:
+        return "Saving of layout failed";
+    case EROFS:
+    case EACCES:
+    case EPERM:
+        return "Saving of layout failed, destination is read-only?";
+    case ENAMETOOLONG:
+        return "Saving of layout failed: the file name is longer than the file system allows (255 bytes)";
+    case ENOENT:
+    case ENOTDIR:
+        return "Saving of layout failed: the folder does not exist";
+    case ENOSPC:
+    case EDQUOT:
+        return "Saving of layout failed: the disk is full";
+    default:
+        return std::string("Saving of layout failed: ") + std::strerror(error);
+    }
 }
 
 } // namespace tarvik

@@ -26,6 +26,9 @@ struct MainWindowRules {
 
     // The display name of a document without a file.
     static const char* untitled() { return "Untitled"; }
+    // What a failed save tells the user, by the system error number of the
+    // failure (0: none known).
+    static std::string saveFailureText(int error);
     // True when the document path names a file: neither empty (a failed
     // open or save) nor "Untitled" (New).
     static bool hasFile(const std::string& path);

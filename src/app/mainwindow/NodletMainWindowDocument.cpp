@@ -228,7 +228,7 @@ bool NodletMainWindow::savePatch(const std::string& path, bool asCopy)
     if (!doc->saveDocument(path, &rect, !asCopy, !asCopy)) {
         // The document keeps its file: a later Save tries it again.
         doc->documentPath = formerPath;
-        UserMessenger::message("Saving of layout failed, destination is read-only?", UserMessenger::Error);
+        UserMessenger::message(MainWindowRules::saveFailureText(doc->lastSaveError), UserMessenger::Error);
         return false;
     }
     if (asCopy) {
@@ -340,7 +340,7 @@ void NodletMainWindow::onSetAsDefault(wxCommandEvent&)
     const bool ok = doc->saveDocument(doc->getDefaultLayoutPath(false), &rect, false, false);
     doc->documentPath = path;
     if (!ok)
-        UserMessenger::message("Saving of layout failed, destination is read-only?", UserMessenger::Error);
+        UserMessenger::message(MainWindowRules::saveFailureText(doc->lastSaveError), UserMessenger::Error);
 }
 
 void NodletMainWindow::onImport(wxCommandEvent&)

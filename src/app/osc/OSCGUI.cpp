@@ -23,6 +23,8 @@
 #include <wx/treectrl.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <vector>
 
 namespace tarvik {
@@ -51,7 +53,11 @@ OSCGUI::OSCGUI(wxWindow* parent, const wxPoint& position, const wxSize& size)
     buildControls();
     finishLayout();
     fillTree();
-    OSCServer::instance()->addWindow(this);
+    OSCServer* server = OSCServer::instance();
+    server->addWindow(this);
+    // A server switched on at start-up whose port was taken does not listen.
+    if (server->isStarted() && !server->isListening())
+        showServerState(server->getPort(), server->getBindError());
 
     Bind(wxEVT_CHECKBOX, &OSCGUI::onEnable, this, EnableId);
     Bind(wxEVT_CHECKBOX, &OSCGUI::onNormalize, this, NormalizeId);
@@ -107,6 +113,9 @@ void OSCGUI::buildControls()
     serverRow->Add(portBox_, 0, wxALIGN_CENTER_VERTICAL);
     serverRow->Add(new PButton(serverParent, ApplyPortId, _("Apply")), 0, wxALIGN_CENTER_VERTICAL);
     serverBox->Add(serverRow, 0, wxALL, 5);
+    statusLabel_ = new StaticText(serverParent, StatusId, wxEmptyString, wxSize(350, 30));
+    statusLabel_->SetFont(wxFontInfo(10).FaceName(GuiFonts::kControlFace));
+    serverBox->Add(statusLabel_, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 5);
     grid->Add(serverBox, 0, wxEXPAND | wxLEFT | wxRIGHT, 5);
 
     auto* infoBox = new wxStaticBoxSizer(wxVERTICAL, panel, _("OSC Information"));
@@ -472,18 +481,35 @@ void OSCGUI::onCopyToClipboard(wxCommandEvent&)
 void OSCGUI::onEnable(wxCommandEvent&)
 {
     const bool on = enableBox_->GetValue();
-    writeConfigIntValue(setting::OSC_server, on ? 1 : 0);
     OSCServer* server = OSCServer::instance();
-    if (on && !server->isStarted()) {
-        // Starting already registers the modules; the tree is filled once
-        // the address space is complete, so nothing shows twice.
-        emptyTree();
-        server->start();
-        fillTree();
-        server->rebuildModules();
-    } else if (!on && server->isStarted()) {
+    if (on && !server->isListening()) {
+        int error = 0;
+        if (!server->isStarted()) {
+            // Starting already registers the modules; the tree is filled once
+            // the address space is complete, so nothing shows twice.
+            emptyTree();
+            error = server->start();
+            if (error == 0) {
+                fillTree();
+                server->rebuildModules();
+            }
+        } else {
+            error = server->restart();
+        }
+        if (error != 0) {
+            // Nothing listens: the server goes off again and the box says so.
+            emptyTree();
+            server->stop();
+        }
+        writeConfigIntValue(setting::OSC_server, error == 0 ? 1 : 0);
+        showServerState(server->getPort(), error);
+        return;
+    }
+    writeConfigIntValue(setting::OSC_server, on ? 1 : 0);
+    if (!on && server->isStarted()) {
         emptyTree();
         server->stop();
+        showServerState(0, 0);
     }
 }
 
@@ -498,12 +524,41 @@ void OSCGUI::onApplyPort(wxCommandEvent&)
 {
     const int32_t current = currentServerPort();
     const std::optional<int32_t> port = OSCPortText::parse(std::string(portBox_->GetValue().utf8_str()));
-    if (!port || *port == current)
+    if (!port)
+        return;
+    if (!OSCPortText::isServerPort(*port)) {
+        showServerState(*port, EINVAL);
+        return;
+    }
+    if (*port == current)
         return;
     writeConfigIntValue(setting::OSC_serverPort, *port);
     OSCServer* server = OSCServer::instance();
-    if (server->isStarted())
-        server->restart();
+    if (!server->isStarted())
+        return;
+    // The running socket stays until the new port is bound.
+    const int error = server->restart();
+    if (error != 0)
+        writeConfigIntValue(setting::OSC_serverPort, current);
+    showServerState(*port, error);
+}
+
+void OSCGUI::showServerState(int32_t port, int error)
+{
+    OSCServer* server = OSCServer::instance();
+    enableBox_->SetValue(server->isListening());
+    wxString text;
+    if (error == EADDRINUSE)
+        text = wxString::Format(_("Port %d is in use by another program."), port);
+    else if (error == EINVAL && !OSCPortText::isServerPort(port))
+        text = wxString::Format(_("Port %d is out of range (0 to 65535)."), port);
+    else if (error != 0)
+        text = wxString::Format(_("Port %d cannot be opened: %s."), port, wxString::FromUTF8(std::strerror(error)));
+    if (server->isListening()) {
+        const wxString listening = wxString::Format(_("Listening on port %d."), server->getBoundPort());
+        text = text.empty() ? listening : text + "\n" + listening;
+    }
+    statusLabel_->SetLabel(text);
 }
 
 } // namespace tarvik

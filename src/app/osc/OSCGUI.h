@@ -38,6 +38,7 @@ public:
         ApplyPortId = 10305,
         CopyId = 10306,
         NormalizeId = 10307,
+        StatusId = 10308,
     };
 
     OSCGUI(wxWindow* parent, const wxPoint& position = wxDefaultPosition, const wxSize& size = wxSize(430, 600));
@@ -55,6 +56,8 @@ public:
     TextBox* portBox() const { return portBox_; }
     StaticText* addressLabel() const { return addressLabel_; }
     StaticText* helpLabel() const { return helpLabel_; }
+    // Says where the server listens, or why a port was refused.
+    StaticText* statusLabel() const { return statusLabel_; }
     CheckBox* enableBox() const { return enableBox_; }
     // The item of a container UID or of a method in it (invalid when none).
     wxTreeItemId containerItem(const std::string& uid) const;
@@ -100,6 +103,10 @@ private:
     void onEnable(wxCommandEvent& event);
     void onNormalize(wxCommandEvent& event);
     void onApplyPort(wxCommandEvent& event);
+    // Ticks Enable as the server listens or not and shows why `port` was
+    // refused (`error` from the bind, 0 when it was not) and where the
+    // server listens.
+    void showServerState(int32_t port, int error);
     void onSelectionChanged(wxTreeEvent& event);
     void onCopyToClipboard(wxCommandEvent& event);
     void onItemDeleted(wxTreeEvent& event);
@@ -108,6 +115,7 @@ private:
     TextBox* portBox_ = nullptr;
     StaticText* addressLabel_ = nullptr;
     StaticText* helpLabel_ = nullptr;
+    StaticText* statusLabel_ = nullptr;
     CheckBox* enableBox_ = nullptr;
     CheckBox* normalizeBox_ = nullptr;
     wxTreeItemId rootItem_;

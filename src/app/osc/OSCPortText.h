@@ -15,6 +15,8 @@ struct OSCPortText {
     // A port a server can be sent to: parse, and 1..65535 (a stored server
     // list drops entries outside that range when it is read back).
     static std::optional<int32_t> parseClientPort(const std::string& text);
+    // A port the receiver can bind: 0 (any free port) to 65535.
+    static bool isServerPort(int32_t port) { return port >= 0 && port <= 65535; }
 };
 
 } // namespace tarvik

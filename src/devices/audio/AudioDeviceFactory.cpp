@@ -7,6 +7,10 @@
 
 namespace tarvik {
 
+namespace {
+constexpr const char* kOneDevice = "Only one audio device on the patchbay at the same time";
+}
+
 FactoryDeviceSource AudioDeviceFactory::source()
 {
     FactoryDeviceSource s;
@@ -58,12 +62,16 @@ Nodlet* AudioDeviceFactory::createDefault(NodletContext* context)
 Nodlet* AudioDeviceFactory::make(NodletContext* context, const FactoryEntry& entry, int32_t index)
 {
     DeviceManager* manager = DeviceManager::instance();
+    auto* instance = dynamic_cast<NodletInstance*>(context);
+    // The patch's own device may be the one asked for and in use: the rule
+    // is what refuses the second, whatever the state of the first.
+    if (instance && manager->holdsDevice(instance))
+        throw InstantiationException(kOneDevice);
     AudioDeviceRecord* record = manager->getAudioDevice(index);
     if (!record || !record->available)
         return nullptr;
-    auto* instance = dynamic_cast<NodletInstance*>(context);
     if (!manager->reserveAudioDevice(instance, index))
-        throw InstantiationException("Only one audio device on the patchbay at the same time");
+        throw InstantiationException(kOneDevice);
     auto* module = new AudioDevice(entry.getTypeId(), index, record->maxInputs, record->maxOutputs, record->kind);
     module->setContext(context);
     record->device = module;

@@ -126,6 +126,9 @@ public:
     // Claims the device for the instance: refused when the instance holds a
     // claim already or the device has no output.
     bool reserveAudioDevice(NodletInstance* instance, int32_t index);
+    // The instance holds a claim on an audio or slave device (its patch has
+    // its one device).
+    bool holdsDevice(NodletInstance* instance) const;
     // The module starts driving: a running real-time timer stops.
     void acquireAudioDevice(NodletInstance* instance, int32_t index);
     // The module gives the device back; for the claimed index the claim ends

@@ -35,6 +35,12 @@ bool DeviceManager::reserveAudioDevice(NodletInstance* instance, int32_t index)
     return true;
 }
 
+bool DeviceManager::holdsDevice(NodletInstance* instance) const
+{
+    const auto it = instances_.find(instance);
+    return it != instances_.end() && it->second->deviceReserved;
+}
+
 void DeviceManager::acquireAudioDevice(NodletInstance* instance, int32_t index)
 {
     PlayStopRecord* r = record(instance, OpAcquireAudio);

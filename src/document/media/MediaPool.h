@@ -89,7 +89,7 @@ public:
     void getFileNames(std::vector<std::string>& out) override;
     // The unique name of a pooled path; for a path not pooled, the name it
     // would get if it were loaded now.
-    std::string makeUniqueName(const std::string& path) const;
+    std::string makeUniqueName(const std::string& path) const override;
     // The pooled file under a unique name, or null.
     MediaFile* findFileByName(const std::string& name) const;
     // The current snapshot, read on the GUI thread without a pin.

@@ -137,7 +137,9 @@ bool XMLSerializer::save(NodletGroup* root, const std::string& path, NodletConte
     Log::info("--Saving %s", path.c_str());
     SafeFileWriter file(path);
     std::string error;
+    saveErrorNumber = 0;
     if (!file.open(error)) {
+        saveErrorNumber = file.errorNumber();
         Log::error("XMLSerializer::save failed, filestream is not good: %s (%s)", path.c_str(), error.c_str());
         UserMessenger::message(kSaveFailed, UserMessenger::Error);
         return false;
@@ -145,6 +147,7 @@ bool XMLSerializer::save(NodletGroup* root, const std::string& path, NodletConte
     bool ok = true;
     writeDocument(file.stream(), root, context, includeMediaPool, path, ok);
     if (ok && !file.commit(keepPrevious, error)) {
+        saveErrorNumber = file.errorNumber();
         Log::error("XMLSerializer::save failed, filestream is not good (disk full?) %s (%s)", path.c_str(),
                    error.c_str());
         UserMessenger::message(kSaveFailed, UserMessenger::Error);

@@ -22,9 +22,11 @@ namespace tarvik {
 class DSPAdapter;
 class DSPInfo;
 class Factory;
+class MediaPoolAccess;
 class Nodlet;
 class NodletContext;
 class NodletGroup;
+class Parameter;
 class ProgressListener;
 
 // The parameter links one selection has written, by their owners' UIDs and
@@ -68,6 +70,9 @@ public:
     bool mainLayout = false;
     // Writing: keep the destination's former content as "<path>.previous".
     bool keepPrevious = false;
+    // The system error number of the last failed save to a file (0: none,
+    // or a failure without one).
+    int saveErrorNumber = 0;
     // The canvas's backing scale to write as scaleFactor (set by the canvas
     // owner); -1 without a canvas. Written only when a context is given.
     double canvasScale = -1.0;
@@ -139,6 +144,10 @@ public:
     // module's missing file: a save writes the new path, so the patch is
     // changed.
     bool mediaMoved = false;
+    // The name the modules of the last load know a media entry by -> the
+    // name of the file found in its place, when the two differ (a file the
+    // user located under a new name): the modules' file choices follow it.
+    std::map<std::string, std::string> mediaRenames;
     // The reason the last load built nothing ("" when it built a patch).
     std::string loadError;
     // The last load failed because the file is no patch at all (not XML, or
@@ -168,6 +177,13 @@ public:
     void buildOSCServer(const tinyxml2::XMLElement& element);
     void buildWorkerAssignment(const tinyxml2::XMLElement& element);
     void buildMediaPool(const tinyxml2::XMLElement& element);
+    // Loads a missing entry's file from where it may have gone: the media
+    // folder, the base folder, then beside the patch (a patch carried with
+    // its files as one folder). NotFound when it is in none of them.
+    int loadFromKnownFolders(MediaPoolAccess& pool, const std::string& name);
+    // Loads the file found for the entry `name` at `path` and notes the move
+    // (mediaMoved, mediaRenames).
+    int loadMovedMedia(MediaPoolAccess& pool, const std::string& name, const std::string& path);
 
     // Element builders. buildNodlet and buildNodletGroup hand back an object
     // the caller adds to the parent; the adapter builders add theirs.
@@ -176,6 +192,9 @@ public:
     Nodlet* buildPolyphonyAdapter(const tinyxml2::XMLElement& element, NodletGroup* parent);
     Nodlet* buildDSPAdapter(const tinyxml2::XMLElement& element, NodletGroup* parent);
     void setParams(Nodlet* module, const tinyxml2::XMLElement& element);
+    // The value of a media file choice as the pool names the file now
+    // (mediaRenames); any other value as it is.
+    std::string renamedMedia(const Parameter* p, const std::string& value) const;
     void buildGUIForNodlet(Nodlet* module, const tinyxml2::XMLElement& element);
     void buildLink(const tinyxml2::XMLElement& element, Link& link);
     // The UID that now stands for a saved one.
@@ -244,6 +263,8 @@ private:
 
     ProgressListener* progress_ = nullptr;
     int64_t modulesBuilt_ = 0;
+    // The folder of the patch file being loaded ("" for a text).
+    std::string patchFolder_;
     // The group being given its parameters is a patch's root, whose first
     // rectangle is the main window's place on the screen, not a place on
     // the canvas: it keeps its numbers at any canvas scale.

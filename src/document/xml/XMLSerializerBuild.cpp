@@ -271,6 +271,17 @@ void handOverLateParameter(Nodlet& module, int id, const XMLElement& e, const st
 
 } // namespace
 
+std::string XMLSerializer::renamedMedia(const Parameter* p, const std::string& value) const
+{
+    // A media file found under another name: the module takes it.
+    if (!p || p->getType() != Parameter::StringType ||
+        !(p->hasProperty("isMediaPoolAudio") || p->hasProperty("isMediaPoolMIDI") ||
+          p->hasProperty("isMediaPoolPVOC")))
+        return value;
+    const auto renamed = mediaRenames.find(value);
+    return renamed == mediaRenames.end() ? value : renamed->second;
+}
+
 void XMLSerializer::setParams(Nodlet* module, const XMLElement& element)
 {
     for (const XMLElement* e = element.FirstChildElement(); e; e = e->NextSiblingElement()) {
@@ -298,6 +309,7 @@ void XMLSerializer::setParams(Nodlet* module, const XMLElement& element)
                     }
                 }
             }
+            value = renamedMedia(p, value);
             if (!module->setParameterValue(id, value))
                 Log::error("Failed to setParameter(%d, %s)", id, value.c_str());
             p = module->getParameter(id);
@@ -440,7 +452,10 @@ Nodlet* XMLSerializer::createModule(const XMLElement& element, const std::string
             if (!module && !anyAudioDevice)
                 Log::error("buildNodlet nothing found for name: %s (type: %s)", device.c_str(), type.c_str());
         } catch (const InstantiationException& e) {
+            // Refused (one audio device per patchbay): no other device and
+            // no placeholder takes its place, the patch goes without it.
             cannotCreate(type, e, true);
+            return nullptr;
         }
         if (!module) {
             int32_t never = 0;
@@ -458,6 +473,7 @@ Nodlet* XMLSerializer::createModule(const XMLElement& element, const std::string
                 module = factory->substituteDevice(context, type, uid);
             } catch (const InstantiationException& e) {
                 cannotCreate(type, e, true);
+                return nullptr;
             }
             if (module) {
                 if (anyAudioDevice)

@@ -109,6 +109,8 @@ std::unique_ptr<NodletGroup> XMLSerializer::load(const std::string& path, Nodlet
     tinyxml2::XMLDocument document;
     std::string error;
     std::unique_ptr<NodletGroup> root;
+    patchFolder_.clear();
+    wrap_FilenamePath(path, patchFolder_);
     if (!XMLInput::parseFile(path, document, error)) {
         takeParseError(document, error);
         Log::error("XMLSerializer::load %s: %s", path.c_str(), error.c_str());
@@ -127,6 +129,7 @@ std::unique_ptr<NodletGroup> XMLSerializer::loadText(const std::string& text, No
 {
     tinyxml2::XMLDocument document;
     std::string error;
+    patchFolder_.clear();
     if (!XMLInput::parseText(text, document, error)) {
         takeParseError(document, error);
         Log::error("XMLSerializer::load: %s", error.c_str());
@@ -188,6 +191,7 @@ std::unique_ptr<NodletGroup> XMLSerializer::build(tinyxml2::XMLDocument& documen
     builtUIDs.clear();
     missingTypes.clear();
     mediaMoved = false;
+    mediaRenames.clear();
     modulesBuilt_ = 0;
     progress_ = modules >= kProgressFromModules ? ProgressListener::shown() : nullptr;
     if (progress_)
@@ -278,6 +282,84 @@ std::unique_ptr<NodletGroup> XMLSerializer::buildBoardLayout(const XMLElement& r
     return result;
 }
 
+namespace {
+
+bool failedLoad(int result)
+{
+    return result == MediaPoolAccess::Failed || result == MediaPoolAccess::FailedFormat;
+}
+
+int loadMediaEntry(MediaPoolAccess& pool, const std::string& path)
+{
+    if (!isRegularFile(path)) {
+        if (wrap_FileExists(path)) {
+            Log::error("Media entry %s is not a regular file; not loaded", path.c_str());
+            return MediaPoolAccess::Failed;
+        }
+        return MediaPoolAccess::NotFound;
+    }
+    return pool.loadFile(path);
+}
+
+// The ends of a saved media name, shortest first: "tone.wav", then
+// "samples/tone.wav", and so on up to the whole name.
+std::vector<std::string> nameEnds(const std::string& name)
+{
+    std::vector<std::string> ends;
+    size_t at = name.size();
+    while (at > 0) {
+        const size_t separator = name.find_last_of("/\\", at - 1);
+        const size_t start = separator == std::string::npos ? 0 : separator + 1;
+        if (start < name.size())
+            ends.push_back(name.substr(start));
+        if (separator == std::string::npos)
+            break;
+        at = separator;
+    }
+    return ends;
+}
+
+} // namespace
+
+int XMLSerializer::loadMovedMedia(MediaPoolAccess& pool, const std::string& name, const std::string& path)
+{
+    // The name the patch's modules know the entry by, before the file found
+    // for it takes a name of its own.
+    const std::string known = pool.makeUniqueName(name);
+    const int result = loadMediaEntry(pool, path);
+    if (result == MediaPoolAccess::NotFound || failedLoad(result))
+        return result;
+    mediaMoved = mediaMoved || path != name;
+    const std::string given = pool.makeUniqueName(path);
+    if (!known.empty() && !given.empty() && known != given)
+        mediaRenames[known] = given;
+    return result;
+}
+
+int XMLSerializer::loadFromKnownFolders(MediaPoolAccess& pool, const std::string& name)
+{
+    std::vector<std::string> places;
+    // Looked for by file name in the media folder, by the whole name inside
+    // the base folder, and by the name's ends beside the patch; never
+    // outside these folders.
+    std::string mediaDir;
+    readConfigStringValue("Application.mediaDir", mediaDir);
+    places.push_back(insideFolder(mediaDir, baseNameOf(name)));
+    std::string baseDir;
+    readConfigStringValue("Application.baseDir", baseDir);
+    places.push_back(insideFolder(baseDir, name));
+    for (const std::string& end : nameEnds(name))
+        places.push_back(insideFolder(patchFolder_, end));
+    for (const std::string& place : places) {
+        if (place.empty() || place == name)
+            continue;
+        const int result = loadMovedMedia(pool, name, place);
+        if (result != MediaPoolAccess::NotFound)
+            return result;
+    }
+    return MediaPoolAccess::NotFound;
+}
+
 void XMLSerializer::buildMediaPool(const XMLElement& element)
 {
     MediaPoolAccess* pool = MediaPoolAccess::installed();
@@ -297,36 +379,9 @@ void XMLSerializer::buildMediaPool(const XMLElement& element)
         if (!XMLInput::has(*e, "filename"))
             continue;
         const std::string name = XMLInput::text(*e, "filename");
-        auto load = [&](const std::string& path) {
-            if (!isRegularFile(path)) {
-                if (wrap_FileExists(path)) {
-                    Log::error("Media entry %s is not a regular file; not loaded", path.c_str());
-                    return int(MediaPoolAccess::Failed);
-                }
-                return int(MediaPoolAccess::NotFound);
-            }
-            return pool->loadFile(path);
-        };
-        auto failed = [](int r) { return r == MediaPoolAccess::Failed || r == MediaPoolAccess::FailedFormat; };
-        auto loadMoved = [&](const std::string& path) {
-            const int r = load(path);
-            mediaMoved = mediaMoved || (r != MediaPoolAccess::NotFound && !failed(r) && path != name);
-            return r;
-        };
-        const int result = load(name);
+        const int result = loadMediaEntry(*pool, name);
         if (search && result == MediaPoolAccess::NotFound) {
-            const std::string base = baseNameOf(name);
-            std::string mediaDir;
-            readConfigStringValue("Application.mediaDir", mediaDir);
-            // Looked for by file name in the media folder, and by the whole
-            // name inside the base folder; never outside either.
-            const std::string inMedia = insideFolder(mediaDir, base);
-            if (!inMedia.empty() && loadMoved(inMedia) != MediaPoolAccess::NotFound)
-                continue;
-            std::string baseDir;
-            readConfigStringValue("Application.baseDir", baseDir);
-            const std::string inBase = insideFolder(baseDir, name);
-            if (!inBase.empty() && loadMoved(inBase) != MediaPoolAccess::NotFound)
+            if (loadFromKnownFolders(*pool, name) != MediaPoolAccess::NotFound)
                 continue;
             if (ask) {
                 ask = false;
@@ -336,23 +391,26 @@ void XMLSerializer::buildMediaPool(const XMLElement& element)
                     continue;
                 }
             }
+            const std::string base = baseNameOf(name);
+            std::string mediaDir;
+            readConfigStringValue("Application.mediaDir", mediaDir);
             std::string chosen;
             const std::string folder = wrap_FileExists(mediaDir) ? mediaDir : std::string();
             if (UserQuestions::choose("Locate media file: " + base, folder, base, chosen)) {
                 std::string chosenFolder;
                 wrap_FilenamePath(chosen, chosenFolder);
                 writeConfigStringValue("Application.mediaDir", chosenFolder);
-                const int found = loadMoved(chosen);
-                if (failed(found))
+                const int found = loadMovedMedia(*pool, name, chosen);
+                if (failedLoad(found))
                     UserMessenger::message("Unable to load: " + name, UserMessenger::Error);
-                if (found == MediaPoolAccess::NotFound || failed(found))
+                if (found == MediaPoolAccess::NotFound || failedLoad(found))
                     noteMissing(name);
             } else {
                 noteMissing(name);
             }
         } else if (result == MediaPoolAccess::NotFound) {
             noteMissing(name);
-        } else if (failed(result)) {
+        } else if (failedLoad(result)) {
             UserMessenger::message("Unable to load: " + name, UserMessenger::Error);
         }
     }

@@ -4,6 +4,7 @@
 #include "engine/idle/HostGUITimer.h"
 #include "engine/services/MainWindowLink.h"
 #include "engine/services/MediaFiles.h"
+#include "model/context/UserMessenger.h"
 #include "util/Log.h"
 #include "util/threads/MutexLocker.h"
 
@@ -39,12 +40,17 @@ void MainDispatchQueue::OnIdle(double)
             incoming_.pop_front();
         }
     }
+    // A failed command's alert is shown after the pass: the records posted
+    // while it is up (a stop sent after a failed open) are performed by the
+    // passes of its modal loop instead of waiting for it to close.
+    UserMessenger::hold();
     while (!pending_.empty()) {
         DispatchRecord record = pending_.front();
         pending_.pop_front();
         perform(record);
     }
     draining_ = false;
+    UserMessenger::release();
 }
 
 void MainDispatchQueue::perform(const DispatchRecord& record)

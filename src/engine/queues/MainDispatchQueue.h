@@ -14,7 +14,9 @@ class DispatchTarget;
 // GUI thread: any thread posts a fixed-size record; each GUI idle pass drains
 // the queue and performs the records in posting order. Records posted during
 // a drain wait for the next one, and a command that runs a modal loop cannot
-// start a nested drain.
+// start a nested drain. The messages the commands show (a failed open's
+// alert) are kept until the drain has ended (UserMessenger::hold), so the
+// passes of their modal loops perform the records posted meanwhile.
 //
 // Threads: post on any thread except real-time ones (takes "MDQAddQ" for
 // one copy); OnIdle, setTarget and destruction on the GUI thread.

@@ -77,15 +77,19 @@ uint64_t OSCServer::getNonProcessedCount() const
     return receiver_ ? receiver_->nonProcessedCount() : 0;
 }
 
-void OSCServer::startThread()
+int OSCServer::bindPort(int32_t port, int& error) const
 {
-    if (port_ < 0 || port_ > 65535) {
-        Log::error("unable to bind OSCServer port: %d with error %d", port_, EINVAL);
-        return;
-    }
     std::string address = kDefaultAddress;
     readConfigStringValue(kServerAddressSetting, address);
-    thread_ = std::make_unique<OSCThread>(address, port_, receiver_);
+    return OSCThread::bindSocket(address, port, error);
+}
+
+int OSCServer::startThread()
+{
+    const int fd = bindPort(port_, bindError_);
+    if (fd >= 0)
+        thread_ = std::make_unique<OSCThread>(fd, receiver_);
+    return bindError_;
 }
 
 void OSCServer::stopThread()
@@ -108,10 +112,10 @@ void OSCServer::stopThread()
     }
 }
 
-void OSCServer::start()
+int OSCServer::start()
 {
     if (started_ || thread_)
-        return;
+        return bindError_;
     root_ = std::make_unique<OSCContainer>();
     OSCContainer* preferences = nullptr;
     OSCContainer* dsp = nullptr;
@@ -130,7 +134,7 @@ void OSCServer::start()
     started_ = true;
     // Modules registered while the server was off have no addresses yet.
     rebuildModules();
-    startThread();
+    return startThread();
 }
 
 void OSCServer::stop()
@@ -155,13 +159,26 @@ void OSCServer::stop()
     moduleMethodKeysIn_.clear();
 }
 
-void OSCServer::restart()
+int OSCServer::restart()
 {
     if (!started_)
-        return;
+        return 0;
+    const int32_t port = readPort();
+    if (!thread_ || (port != 0 && port == thread_->boundPort())) {
+        // Nothing to keep, or the running thread holds the port itself.
+        stopThread();
+        port_ = port;
+        return startThread();
+    }
+    int error = 0;
+    const int fd = bindPort(port, error);
+    if (fd < 0)
+        return bindError_ = error;
     stopThread();
-    port_ = readPort();
-    startThread();
+    port_ = port;
+    bindError_ = 0;
+    thread_ = std::make_unique<OSCThread>(fd, receiver_);
+    return 0;
 }
 
 } // namespace tarvik

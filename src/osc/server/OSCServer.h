@@ -59,11 +59,21 @@ public:
 
     // On when "OSC.server" is 1. Registers every module of the open patch
     // (rebuildModules), however long it has been there.
-    void start();
+    // Both answer 0 when the receive thread listens, else the system error
+    // number of the bind (EADDRINUSE for a port another program holds,
+    // EINVAL for one outside 0..65535); a failed start leaves the server on
+    // without a thread.
+    int start();
     void stop();
     // A new receive thread on the port read again; the address space stays.
-    void restart();
+    // The new port is bound before the running thread is stopped: when it
+    // cannot be, the running thread goes on receiving on its port.
+    int restart();
     bool isStarted() const { return started_; }
+    // A receive thread exists (its socket is bound).
+    bool isListening() const { return thread_ != nullptr; }
+    // The error of the last start or restart, 0 when it bound its port.
+    int getBindError() const { return bindError_; }
     // The port of the last start; the port actually bound (0 when none).
     int32_t getPort() const { return port_; }
     int32_t getBoundPort() const;
@@ -150,7 +160,9 @@ private:
     using ModuleMethodKey = std::pair<std::string, std::string>;
 
     int32_t readPort() const;
-    void startThread();
+    // A socket bound to the port at the configured address, or -1.
+    int bindPort(int32_t port, int& error) const;
+    int startThread();
     void stopThread();
     // The container UID for the windows ("/" for the root, "" unknown).
     std::string containerUID(const OSCContainer* container) const;
@@ -163,6 +175,7 @@ private:
 
     bool started_ = false;
     int32_t port_ = kDefaultPort;
+    int bindError_ = 0;
     std::atomic<bool> normalize_{false};
     std::unique_ptr<OSCContainer> root_;
     std::shared_ptr<OSCReceiver> receiver_;

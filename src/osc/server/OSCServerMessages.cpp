@@ -56,7 +56,11 @@ void setNumber(ParameterSource* owner, Parameter* p, double v, bool asInt)
     v = clampToUserRange(p, v);
     if (!p->isTrigger() && std::fabs(v - currentValue(p)) <= kSameValue)
         return;
-    if (asInt)
+    // An int sent to a real parameter names the real value: setting it as an
+    // int would cut the clamped value to a whole number.
+    if (p->getType() == Parameter::RealType)
+        owner->setParameterDouble(p, v);
+    else if (asInt)
         owner->setParameterInt(p, static_cast<int>(v));
     else
         owner->setParameterFloat(p, static_cast<float>(v));

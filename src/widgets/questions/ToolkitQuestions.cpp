@@ -21,6 +21,9 @@ bool ToolkitQuestions::askYesNo(const std::string& message, const std::string& c
     // draws the question mark itself.
     wxGenericMessageDialog dialog(parent(), wxGetTranslation(toolkitText(message)),
                                   wxGetTranslation(toolkitText(caption)), wxYES_NO | wxICON_QUESTION);
+    // Without a Cancel button the toolkit takes a close or Escape for the
+    // affirmative button: only Yes says yes.
+    dialog.SetEscapeId(wxID_NO);
     return dialog.ShowModal() == wxID_YES;
 }
 

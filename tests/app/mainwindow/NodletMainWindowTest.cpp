@@ -134,19 +134,25 @@ TEST_F(NodletMainWindowTest, SaveQuestionKeepsThePatchUnlessSavedOrDropped)
         const char* file;  // null: no file; "" under a missing folder
         bool result;
         int32_t modifiedAfter;
-        bool failureShown;
+        const char* failure;  // the message of a failed save, or null
     };
+    const std::string longName = std::string(256 - 7, 'n') + ".nodlet";
     const Case cases[] = {
-        {"cancel", wxID_CANCEL, "a.nodlet", false, 1, false},
-        {"no", wxID_NO, "a.nodlet", true, 0, false},
-        {"yes", wxID_YES, "a.nodlet", true, 0, false},
-        {"yes, save fails", wxID_YES, "", false, 1, true},
-        {"yes, untitled, dialog cancelled", wxID_YES, nullptr, false, 1, false},
+        {"cancel", wxID_CANCEL, "a.nodlet", false, 1, nullptr},
+        {"no", wxID_NO, "a.nodlet", true, 0, nullptr},
+        {"yes", wxID_YES, "a.nodlet", true, 0, nullptr},
+        {"yes, save fails", wxID_YES, "", false, 1, "Saving of layout failed: the folder does not exist"},
+        {"yes, name too long", wxID_YES, "long", false, 1,
+         "Saving of layout failed: the file name is longer than the file system allows (255 bytes)"},
+        {"yes, untitled, dialog cancelled", wxID_YES, nullptr, false, 1, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         messages.shown.clear();
-        document->documentPath = !c.file ? "Untitled" : *c.file ? savedAs(c.file) : folder / "gone/a.nodlet";
+        document->documentPath = !c.file                        ? "Untitled"
+                                 : std::string(c.file) == "long" ? folder / longName
+                                 : *c.file                       ? savedAs(c.file)
+                                                                 : folder / "gone/a.nodlet";
         instance->setModifiedFlag(1);
         std::string asked;
         window->questionHook = [&](const std::string& text) {
@@ -157,9 +163,8 @@ TEST_F(NodletMainWindowTest, SaveQuestionKeepsThePatchUnlessSavedOrDropped)
         EXPECT_EQ(window->askSaveChanges(false), c.result);
         EXPECT_EQ(asked, "Save changes to " + document->getPath());
         EXPECT_EQ(instance->getModifiedFlag(), c.modifiedAfter);
-        const bool shown = !messages.shown.empty() &&
-                           messages.shown.back() == "Saving of layout failed, destination is read-only?";
-        EXPECT_EQ(shown, c.failureShown);
+        EXPECT_EQ(messages.shown.empty() ? std::string() : messages.shown.back(),
+                  c.failure ? c.failure : "");
     }
     // A failed save keeps the document's file and New keeps the patch.
     document->documentPath = folder / "gone/a.nodlet";

@@ -508,6 +508,67 @@ TEST_F(OSCWindowsTest, ServerPortAppliesOnlyWholeNumbersAndRestartsARunningServe
     EXPECT_EQ(utf8(window->portBox()->GetValue()), std::to_string(next));
 }
 
+TEST_F(OSCWindowsTest, ServerRefusesAPortItCannotBindAndKeepsTheWorkingOne)
+{
+    // Another program listens on this port.
+    const int busyFd = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(busyFd, reinterpret_cast<sockaddr*>(&local), sizeof local), 0);
+    socklen_t length = sizeof local;
+    getsockname(busyFd, reinterpret_cast<sockaddr*>(&local), &length);
+    const int busy = ntohs(local.sin_port);
+
+    auto* window = open<OSCGUI>();
+    OSCServer* server = OSCServer::instance();
+    auto stored = [](const std::string& key) {
+        int32_t value = -1;
+        readConfigIntValue(key, value);
+        return value;
+    };
+    auto status = [&] { return utf8(window->statusLabel()->GetLabel()); };
+    auto apply = [&](const std::string& text) {
+        window->portBox()->ChangeValue(wxString::FromUTF8(text));
+        command(window, OSCGUI::ApplyPortId);
+    };
+    const std::string inUse = "Port " + std::to_string(busy) + " is in use by another program.";
+
+    apply(std::to_string(busy));
+    tick(window->enableBox(), true);
+    EXPECT_FALSE(window->enableBox()->GetValue());
+    EXPECT_FALSE(server->isStarted());
+    EXPECT_EQ(stored(setting::OSC_server), 0);
+    EXPECT_FALSE(window->tree()->ItemHasChildren(window->rootItem()));
+    EXPECT_EQ(status(), inUse);
+
+    const int working = test::freeLoopbackUdpPort();
+    apply(std::to_string(working));
+    tick(window->enableBox(), true);
+    ASSERT_TRUE(window->enableBox()->GetValue());
+    ASSERT_EQ(server->getBoundPort(), working);
+    const std::string listening = "Listening on port " + std::to_string(working) + ".";
+    EXPECT_EQ(status(), listening);
+
+    struct Case {
+        std::string text;
+        std::string message;
+    };
+    const Case refused[] = {
+        {std::to_string(busy), inUse},
+        {"70000", "Port 70000 is out of range (0 to 65535)."},
+        {"-1", "Port -1 is out of range (0 to 65535)."},
+    };
+    for (const Case& c : refused) {
+        apply(c.text);
+        EXPECT_EQ(status(), c.message + "\n" + listening) << c.text;
+        EXPECT_TRUE(window->enableBox()->GetValue()) << c.text;
+        EXPECT_EQ(server->getBoundPort(), working) << c.text;
+        EXPECT_EQ(stored(setting::OSC_serverPort), working) << c.text;
+    }
+    close(busyFd);
+}
+
 TEST_F(OSCWindowsTest, ServerCopiesTheShownAddressAndStoresNormalizing)
 {
     auto* window = open<OSCGUI>();

@@ -2,6 +2,7 @@
 #include "engine/queues/MainDispatchQueue.h"
 #include "engine/services/MainWindowLink.h"
 #include "engine/services/MediaFiles.h"
+#include "model/context/UserMessenger.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -147,6 +148,51 @@ TEST_F(MainDispatchQueueTest, CommandThatRunsAModalLoopDoesNotNestTheDrain)
     window.onOpen = nullptr;
     queue->OnIdle(0);
     EXPECT_EQ(window.calls.back(), "import /late");
+}
+
+// Shows each message as a modal alert would: while it is up the GUI timer
+// keeps ticking and the receive thread keeps posting.
+struct ModalMessenger : UserMessenger {
+    bool showMessage(const std::string& text, Kind, int flags, bool) override
+    {
+        calls.push_back("up " + text);
+        if (whileUp)
+            whileUp();
+        calls.push_back("closed " + text);
+        return (flags & ButtonCancel) == 0;
+    }
+    void showAlert(const std::string& message, const std::string&, Kind kind) override
+    {
+        showMessage(message, kind, ButtonOK, false);
+    }
+    std::vector<std::string>& calls;
+    std::function<void()> whileUp;
+    explicit ModalMessenger(std::vector<std::string>& into) : calls(into) {}
+};
+
+TEST_F(MainDispatchQueueTest, FailedCommandsAlertDoesNotHoldTheCommandsAfterIt)
+{
+    ModalMessenger messenger(window.calls);
+    UserMessenger::install(&messenger);
+    bool asked = false;
+    window.onOpen = [&] {
+        UserMessenger::message("The specified file cannot be found", UserMessenger::Error);
+        // A question's answer is needed by its caller: it is asked at once.
+        asked = !UserMessenger::message("Go on?", UserMessenger::Warning, UserMessenger::ButtonCancel);
+    };
+    messenger.whileUp = [&] {
+        if (window.calls.back() != "up The specified file cannot be found")
+            return;
+        std::thread([&] { queue->post({DispatchRecord::PlayToggle, ""}); }).join();
+        queue->OnIdle(0);
+    };
+    queue->post({DispatchRecord::OpenPatch, "/missing.nodlet"});
+    queue->OnIdle(0);
+    UserMessenger::install(nullptr);
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(window.calls, (std::vector<std::string>{"open /missing.nodlet", "up Go on?", "closed Go on?",
+                                                     "up The specified file cannot be found", "toggle",
+                                                     "closed The specified file cannot be found"}));
 }
 
 TEST(DispatchRecordTest, PayloadIsBoundedAndZeroFilled)

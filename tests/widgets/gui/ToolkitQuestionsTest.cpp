@@ -3,6 +3,7 @@
 #include "hosts/vst2/NodletVST.h"
 #include "support/ModuleBench.h"
 #include "support/ScratchFolder.h"
+#include "widgets/harness/CloseRequests.h"
 #include "widgets/harness/GuiTest.h"
 #include "widgets/harness/ModalAnswers.h"
 #include "widgets/plugins/vst2/VSTGui2.h"
@@ -50,6 +51,34 @@ TEST_F(ToolkitQuestionsTest, TheYesNoQuestionIsAMessageDialogOnTheWindow)
         EXPECT_EQ(s.style & (wxYES_NO | wxICON_QUESTION), wxYES_NO | wxICON_QUESTION);
         EXPECT_TRUE(s.icon) << "the question shows no icon";
         EXPECT_EQ(s.parent, frame);
+    }
+}
+
+// Shown for real and closed by the window manager, or by Escape: the
+// question is answered No, as only the Yes button says Yes.
+TEST_F(ToolkitQuestionsTest, ClosingTheYesNoQuestionAnswersNo)
+{
+    for (const bool byEscape : {false, true}) {
+        SCOPED_TRACE(byEscape ? "Escape" : "close button");
+        bool seen = false;
+        onNextDialog([&](wxDialog* dialog) {
+            seen = true;
+            ASSERT_TRUE(waitUntil([&] { return dialog->IsShownOnScreen(); }));
+            pump(50);
+            if (byEscape) {
+                wxKeyEvent escape(wxEVT_CHAR_HOOK);
+                escape.m_keyCode = WXK_ESCAPE;
+                escape.SetEventObject(dialog);
+                dialog->GetEventHandler()->ProcessEvent(escape);
+            } else {
+                askToClose(dialog);
+            }
+            waitUntil([&] { return !dialog->IsModal(); }, 2000);
+            if (dialog->IsModal())
+                dialog->EndModal(wxID_ABORT);
+        });
+        EXPECT_FALSE(questions.askYesNo("Cannot find some Mediapool files. Browse for them?", "Tarvik Nodlet"));
+        EXPECT_TRUE(seen);
     }
 }
 
