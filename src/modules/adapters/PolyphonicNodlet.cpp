@@ -85,6 +85,8 @@ PolyphonicNodlet::PolyphonicNodlet(NodletContext* context, NodletGroup* group, u
     pool.unregisterGroup(group, true);
 
     declare(kTypeId, group->getInstanceName()).window(group->getGUIType());
+    // "Open UI" opens the first voice's window, whatever window kind it has.
+    keepOpenUIParameter();
     uint32_t counts[2][kSignalTypeCount] = {};
     for (int32_t direction : {Inputs, Outputs})
         for (const PinInfo& pin : group->getConnectors(direction))

@@ -3,6 +3,7 @@
 #include "document/PolyphonyAdapters.h"
 #include "document/xml/XMLSerializer.h"
 #include "engine/BlockRunner.h"
+#include "engine/DSPAdapter.h"
 #include "engine/GroupWalks.h"
 #include "engine/NodletRunState.h"
 #include "model/parameters/ParameterPool.h"
@@ -279,6 +280,32 @@ TEST_F(Adapter, NameAndUseFadesSplitBetweenTheAdapterAndItsFirstVoice)
     const bool voiceState = voiceFades->getState();
     adapter->setParameterState(voiceFades, !voiceState);
     EXPECT_EQ(voiceFades->getState(), !voiceState);
+}
+
+// Both adapters stand for a group whose window is the way to its presets
+// and exports: listing their parameters keeps "Open UI", and setting it
+// asks the instance for the adapter's window.
+TEST_F(Adapter, BothAdaptersKeepOpenUIAndAskForTheirWindow)
+{
+    auto poly = makeAdapter(2);
+    std::string message;
+    auto inner = DSPAdapter::makeInnerSettings(dsp, true, 2.0, message);
+    ASSERT_TRUE(inner) << message;
+    DSPAdapter adapted(&context, makeVoiceGroup(), inner.get(), true, 2.0);
+    for (Nodlet* adapter : {static_cast<Nodlet*>(poly.get()), static_cast<Nodlet*>(&adapted)}) {
+        SCOPED_TRACE(adapter->getTypeId());
+        std::vector<Parameter*> listed;
+        adapter->getVisibleParameters(listed);
+        Parameter* open = adapter->getParameter(Nodlet::ParamOpenUI);
+        ASSERT_NE(open, nullptr);
+        EXPECT_EQ(open->getOwner(), adapter);
+        EXPECT_NE(std::find(listed.begin(), listed.end(), open), listed.end());
+        context.events.clear();
+        adapter->setParameterBool(open, true);
+        adapter->fireParameterUpdate(open, true);
+        ASSERT_EQ(context.kinds(), std::vector<unsigned>{InstanceEvent::ShowWindow});
+        EXPECT_EQ(std::string(context.events[0].uid), adapter->getUID());
+    }
 }
 
 TEST_F(Adapter, PresetsAreTheFirstVoicesThroughEveryRead)
