@@ -570,17 +570,22 @@ void WrittenParameterLinks::note(const ParameterLink& link)
 
 namespace {
 
-// A voice an adapter cloned from its first voice: a group that no group
-// holds as its child and no adapter marks. The first voice's table reaches
-// such voices through entries the link pool never sees; the clones are made
-// again wherever the adapter is built, so those entries are not written.
-bool isClonedVoice(Nodlet* module)
+// A voice an adapter cloned from its first voice, or a module inside one:
+// a clone is a group that no group holds as its child and no adapter marks.
+// The first voice's tables reach the clones through entries the link pool
+// never sees; the clones are made again wherever the adapter is built, so
+// those entries are not written.
+bool isInClonedVoice(Nodlet* module)
 {
-    auto* group = dynamic_cast<NodletGroup*>(module);
-    if (!group || group->polyphonyMarked || group->wrapperMarked)
-        return false;
-    NodletGroup* parent = group->getParentGroup();
-    return parent && parent->getNodlet(group->uidRef()) != group;
+    for (Nodlet* at = module; at; at = at->getParentGroup()) {
+        auto* group = dynamic_cast<NodletGroup*>(at);
+        if (!group || group->polyphonyMarked || group->wrapperMarked)
+            continue;
+        NodletGroup* parent = group->getParentGroup();
+        if (parent && parent->getNodlet(group->uidRef()) != group)
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -600,7 +605,7 @@ void XMLSerializer::saveSelectionParameterLinks(std::ostream& out, Nodlet* modul
     auto passes = [&](const ParameterLink& link) {
         if (!link.producer || !link.listener || isExportPair(link.producer, link.listener))
             return false;
-        if (isMIDIDevice(link.listener->getOwnerModule()) || isClonedVoice(link.listener->getOwnerModule()))
+        if (isMIDIDevice(link.listener->getOwnerModule()) || isInClonedVoice(link.listener->getOwnerModule()))
             return false;
         return !(deduplicate && written && written->holds(link));
     };

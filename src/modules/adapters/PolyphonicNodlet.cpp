@@ -39,6 +39,26 @@ bool isInside(NodletGroup* group, const std::string& uid)
     return uid == group->uidRef() || group->hasNodlet(uid);
 }
 
+// Every module inside the group, at any depth (the group itself not).
+void modulesInside(NodletGroup* group, std::vector<Nodlet*>& out)
+{
+    for (const auto& [uid, child] : group->getChildMap()) {
+        if (!child)
+            continue;
+        out.push_back(child);
+        if (auto* inner = dynamic_cast<NodletGroup*>(child))
+            modulesInside(inner, out);
+    }
+}
+
+bool linksTo(const ParameterSource& owner, int id, const Parameter* listener)
+{
+    std::vector<ParameterSource::LinkPair> pairs;
+    owner.getLinks(id, pairs);
+    return std::any_of(pairs.begin(), pairs.end(),
+                       [listener](const ParameterSource::LinkPair& pair) { return pair.second == listener; });
+}
+
 } // namespace
 
 bool PolyphonicNodlet::canServe(NodletGroup* group, std::string& why)
@@ -110,6 +130,7 @@ PolyphonicNodlet::PolyphonicNodlet(NodletContext* context, NodletGroup* group, u
         if (from && to)
             pool.link(from, to, nullptr, true);
     }
+    followInnerParameters();
     group->polyphonyMarked = true;
     group->polyphonyOwnerUID = uidRef();
     group->wrapperMarked = true;
@@ -261,6 +282,63 @@ void PolyphonicNodlet::unfollow(NodletGroup* reference, NodletGroup* voice)
     for (Parameter* p : followed)
         if (Parameter* c = voice->getParameter(p->getId()); c && p->getOwner())
             p->getOwner()->removeLink(p->getId(), c);
+    unfollowInner(reference, voice);
+}
+
+void PolyphonicNodlet::followInnerParameters()
+{
+    NodletGroup* reference = first();
+    if (!reference || cloneUIDs_.empty())
+        return;
+    // What a link inside the first voice moves, or is moved by, is each
+    // voice's own modulation.
+    std::set<const Parameter*> ownModulation;
+    if (ParameterPool* pool = ParameterPool::existing())
+        for (const ParameterLink& link : pool->getLinks()) {
+            const std::string from = ownerUID(link.producer);
+            const std::string to = ownerUID(link.listener);
+            if (from == reference->uidRef() || to == reference->uidRef() || !reference->hasNodlet(from) ||
+                !reference->hasNodlet(to) || isExportPair(link.producer, link.listener))
+                continue;
+            ownModulation.insert(link.producer);
+            ownModulation.insert(link.listener);
+        }
+    std::vector<Parameter*> parameters;
+    for (const auto& uids : cloneUIDs_) {
+        for (const auto& [uid, cloneUID] : uids) {
+            Nodlet* module = uid == reference->uidRef() ? nullptr : findNodletByUID(uid);
+            Nodlet* counterpart = module ? findNodletByUID(cloneUID) : nullptr;
+            if (!counterpart || counterpart == module || !reference->hasNodlet(uid))
+                continue;
+            parameters.clear();
+            module->getParameters(parameters);
+            for (Parameter* p : parameters) {
+                Parameter* q = p->getId() >= 0 ? counterpart->getParameter(p->getId()) : nullptr;
+                if (!q || q == p || p->getOwner() != module)
+                    continue;
+                const bool wanted = !ownModulation.count(p);
+                const bool linked = linksTo(*module, p->getId(), q);
+                if (wanted && !linked)
+                    module->addLink(p->getId(), q);
+                else if (!wanted && linked)
+                    module->removeLink(p->getId(), q);
+            }
+        }
+    }
+}
+
+void PolyphonicNodlet::unfollowInner(NodletGroup* reference, NodletGroup* voice)
+{
+    std::vector<Nodlet*> inside;
+    modulesInside(reference, inside);
+    std::vector<LinkPair> pairs;
+    for (Nodlet* module : inside) {
+        pairs.clear();
+        module->ParameterSource::getAllLinks(pairs);
+        for (const auto& [producer, listener] : pairs)
+            if (producer && listener && voice->hasNodlet(ownerUID(listener)))
+                module->removeLink(producer->getId(), listener);
+    }
 }
 
 void PolyphonicNodlet::copyInnerLinks()
@@ -346,6 +424,8 @@ bool PolyphonicNodlet::setVoiceCount(uint64_t polyphony)
         unfollow(reference, voice);
         delete voice;
     }
+    if (!added.empty())
+        followInnerParameters();
     return true;
 }
 
@@ -417,6 +497,7 @@ void PolyphonicNodlet::finishLoad()
     if (NodletGroup* voice = first())
         voice->finishLoad();
     copyInnerLinks();
+    followInnerParameters();
 }
 
 void PolyphonicNodlet::start()
