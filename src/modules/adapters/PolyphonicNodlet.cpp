@@ -51,6 +51,14 @@ void modulesInside(NodletGroup* group, std::vector<Nodlet*>& out)
     }
 }
 
+// Whether both ends of the link are modules inside the voice (the voice
+// itself not) and it is no export's own pair: a link of the voice's own.
+bool isInnerLink(NodletGroup* voice, const ParameterLink& link, const std::string& from, const std::string& to)
+{
+    return from != voice->uidRef() && to != voice->uidRef() && voice->hasNodlet(from) && voice->hasNodlet(to) &&
+           !isExportPair(link.producer, link.listener);
+}
+
 bool linksTo(const ParameterSource& owner, int id, const Parameter* listener)
 {
     std::vector<ParameterSource::LinkPair> pairs;
@@ -295,10 +303,7 @@ void PolyphonicNodlet::followInnerParameters()
     std::set<const Parameter*> ownModulation;
     if (ParameterPool* pool = ParameterPool::existing())
         for (const ParameterLink& link : pool->getLinks()) {
-            const std::string from = ownerUID(link.producer);
-            const std::string to = ownerUID(link.listener);
-            if (from == reference->uidRef() || to == reference->uidRef() || !reference->hasNodlet(from) ||
-                !reference->hasNodlet(to) || isExportPair(link.producer, link.listener))
+            if (!isInnerLink(reference, link, ownerUID(link.producer), ownerUID(link.listener)))
                 continue;
             ownModulation.insert(link.producer);
             ownModulation.insert(link.listener);
@@ -350,8 +355,7 @@ void PolyphonicNodlet::copyInnerLinks()
     for (const ParameterLink& link : pool->getLinks()) {
         const std::string from = ownerUID(link.producer);
         const std::string to = ownerUID(link.listener);
-        if (from == reference->uidRef() || to == reference->uidRef() || !reference->hasNodlet(from) ||
-            !reference->hasNodlet(to) || isExportPair(link.producer, link.listener))
+        if (!isInnerLink(reference, link, from, to))
             continue;
         for (const auto& uids : cloneUIDs_) {
             auto producer = uids.find(from);

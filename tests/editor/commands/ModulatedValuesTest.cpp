@@ -2,7 +2,6 @@
 // mark nothing modified, while the same parameter changed from the window
 // does.
 #include "devices/block/BlockFrame.h"
-#include "devices/manager/DeviceManager.h"
 #include "editor/commands/CommandTestSupport.h"
 #include "model/parameters/ParameterPool.h"
 #include "support/TestModule.h"
@@ -12,21 +11,7 @@
 namespace tarvik::test {
 namespace {
 
-class ModulatedValuesTest : public CommandFixture {
-protected:
-    void SetUp() override
-    {
-        // Before the instance, which it keeps a record for.
-        DeviceManager::destroy();
-        DeviceManager::instance();
-        CommandFixture::SetUp();
-    }
-    void TearDown() override
-    {
-        CommandFixture::TearDown();
-        DeviceManager::destroy();
-    }
-};
+class ModulatedValuesTest : public PlayingCommandFixture {};
 
 TEST_F(ModulatedValuesTest, AModulatorMovingAParameterMarksNothingAndTheUsersChangeDoes)
 {
