@@ -150,6 +150,12 @@ int NodletApp::OnExit()
         return 0;
     exitDone_ = true;
     Log::info("----NodletApp::OnExit() in----");
+    // The settings reach the disk before the patch, the engine and the
+    // devices go: nothing their ending does can lose them. The stores are
+    // written again at the end for what the ending itself stored.
+    flushConfig();
+    if (wxConfigBase* config = wxConfigBase::Get(false))
+        config->Flush();
     endModalDialogsWhile(nullptr);
     stopDesktopRequests();
     PBundle::releaseSideCar();

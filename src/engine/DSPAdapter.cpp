@@ -136,6 +136,8 @@ DSPAdapter::DSPAdapter(NodletContext* context, NodletGroup* group, const DSPInfo
         pool.unlink(link.producer, link.listener, nullptr);
 
     declare("com.tarvik.DSPAdapter", group_->getInstanceName()).window(group_->getGUIType());
+    // "Open UI" opens the group's window, whatever window kind it has.
+    keepOpenUIParameter();
     setInstanceName(group_->getName());
 
     for (int32_t type : {int32_t(SignalSample), int32_t(SignalMIDI)

@@ -250,8 +250,11 @@ void NodletMainWindow::openedAtStart(const std::string& path)
 void NodletMainWindow::addToRecentFiles(const std::string& path)
 {
     fileHistory_.AddFileToHistory(wxString::FromUTF8(path));
-    if (wxConfigBase* config = wxConfigBase::Get())
+    // On disk at once: no later ending of the program can lose it.
+    if (wxConfigBase* config = wxConfigBase::Get()) {
         fileHistory_.Save(*config);
+        config->Flush();
+    }
 }
 
 void NodletMainWindow::takePatchPlace()
@@ -405,8 +408,11 @@ bool NodletMainWindow::onClose(bool canVeto)
     if (NodletDocument* doc = document(); doc && doc->getRoot())
         doc->getRoot()->closeWindows(doc->getPendingWindows());
     tearDown();
-    if (wxConfigBase* config = wxConfigBase::Get())
+    if (wxConfigBase* config = wxConfigBase::Get()) {
         fileHistory_.Save(*config);
+        config->Flush();
+    }
+    flushConfig();
     if (view) {
         instance_->setCanvas(nullptr);
         view->Destroy();

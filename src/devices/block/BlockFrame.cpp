@@ -5,6 +5,7 @@
 #include "engine/NodletInstance.h"
 #include "engine/workers/DSPWorkerThreadPool.h"
 #include "platform/hosttime/PHostTime.h"
+#include "util/threads/ProcessingPass.h"
 #include "util/threads/HandoverMutex.h"
 
 namespace tarvik {
@@ -88,6 +89,7 @@ BlockFrame::Result BlockFrame::run(NodletInstance& instance, BlockIO* io)
         lock->unlock();
         return Held;
     }
+    ProcessingPass pass;
     BlockScope scope(instance, *lock, *devices);
     scope.begin();
     if (io)

@@ -578,16 +578,44 @@ void WrittenParameterLinks::note(const ParameterLink& link)
     keys_.insert(keyOf(link));
 }
 
+namespace {
+
+// A voice an adapter cloned from its first voice, or a module inside one:
+// a clone is a group that no group holds as its child and no adapter marks.
+// The first voice's tables reach the clones through entries the link pool
+// never sees; the clones are made again wherever the adapter is built, so
+// those entries are not written.
+bool isInClonedVoice(Nodlet* module)
+{
+    for (Nodlet* at = module; at; at = at->getParentGroup()) {
+        auto* group = dynamic_cast<NodletGroup*>(at);
+        if (!group || group->polyphonyMarked || group->wrapperMarked)
+            continue;
+        NodletGroup* parent = group->getParentGroup();
+        if (parent && parent->getNodlet(group->uidRef()) != group)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 void XMLSerializer::saveSelectionParameterLinks(std::ostream& out, Nodlet* module, bool deduplicate,
                                                 WrittenParameterLinks* written)
 {
     if (!module)
         return;
+    // Deduplicating, every module inside is looked up in the pool too (a
+    // link from outside to a module inside a group or an adapter's voice
+    // lives in its producer's table only), so each link is noted once.
+    WrittenParameterLinks local;
+    if (deduplicate && !written)
+        written = &local;
     XMLLineWriter w(out);
     auto passes = [&](const ParameterLink& link) {
         if (!link.producer || !link.listener || isExportPair(link.producer, link.listener))
             return false;
-        if (isMIDIDevice(link.listener->getOwnerModule()))
+        if (isMIDIDevice(link.listener->getOwnerModule()) || isInClonedVoice(link.listener->getOwnerModule()))
             return false;
         return !(deduplicate && written && written->holds(link));
     };
@@ -611,15 +639,14 @@ void XMLSerializer::saveSelectionParameterLinks(std::ostream& out, Nodlet* modul
                 if (!passes(link))
                     continue;
                 writeParameterLink(w, ownerUID(link.producer), link.producer, link.listener);
-                if (written)
-                    written->note(link);
+                written->note(link);
             }
         }
     }
     std::vector<Nodlet*> inner;
     innerModules(module, inner);
     for (Nodlet* child : inner)
-        saveSelectionParameterLinks(out, child, false, nullptr);
+        saveSelectionParameterLinks(out, child, deduplicate, written);
 }
 
 void XMLSerializer::saveSelectionSyncLinks(std::ostream& out, Nodlet* module)

@@ -209,6 +209,7 @@ void NodletsTree::nodletCreated(const std::string& typeId)
     const wxString key = wxString::FromUTF8(historyKey(typeId));
     const long count = config->ReadLong(key, 0) + 1;
     config->Write(key, count);
+    historyUnwritten_ = true;
     const FactoryEntry* entry = Factory::instance()->findEntry(typeId);
     if (!entry)
         return;
@@ -237,6 +238,11 @@ void NodletsTree::sortHistory()
 void NodletsTree::OnIdle(double)
 {
     sortHistory();
+    if (historyUnwritten_) {
+        historyUnwritten_ = false;
+        if (wxConfigBase* config = wxConfigBase::Get(false))
+            config->Flush();
+    }
 }
 
 void NodletsTree::onIdle(wxIdleEvent& event)

@@ -97,6 +97,9 @@ private:
     wxFont groupFont_;
     bool shown_ = false;
     bool historyNeedsSorting_ = false;
+    // Counts written since the settings file was last written: the next
+    // idle tick writes them (a patch loading makes modules by the thousand).
+    bool historyUnwritten_ = false;
 
     wxDECLARE_EVENT_TABLE();
 };

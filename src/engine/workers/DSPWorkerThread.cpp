@@ -9,6 +9,7 @@
 #include "platform/hosttime/PHostTime.h"
 #include "util/Log.h"
 #include "util/threads/MutexLocker.h"
+#include "util/threads/ProcessingPass.h"
 
 #include <algorithm>
 
@@ -38,6 +39,7 @@ void* DSPWorkerThread::Entry()
         {
             // The worker's load, as its passes measure theirs.
             FlushDenormals denormals;
+            ProcessingPass pass;
             const uint64_t start = PHostTimeNanos();
             if (barrier_->work(static_cast<uint32_t>(index_)))
                 recordLoad(PHostTimeNanos() - start);
@@ -135,6 +137,7 @@ void DSPWorkerThread::runPass()
     Nodlet* current = nullptr;
     {
         FlushDenormals denormals;
+        ProcessingPass pass;
         uint64_t start = PHostTimeNanos();
         try {
             for (Nodlet* module : modules_) {

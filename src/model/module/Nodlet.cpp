@@ -7,6 +7,7 @@
 #include "model/sync/SyncSource.h"
 #include "util/threads/Condition.h"
 #include "util/Log.h"
+#include "util/threads/ProcessingPass.h"
 #include "util/threads/MutexLocker.h"
 #include "platform/preferences/Settings.h"
 #include "util/StringTools.h"
@@ -745,8 +746,10 @@ void Nodlet::parameterChanged(int id, Parameter* p)
         break;
     }
     // A held value refused the change (a stand-in keeps what the patch
-    // saved): nothing a save would write is different.
-    if (p->isSaveable() && !p->isValueHeld())
+    // saved): nothing a save would write is different. A change made while
+    // the patch processes (a modulator moving the value) is the patch
+    // playing, not an edit.
+    if (p->isSaveable() && !p->isValueHeld() && !ProcessingPass::active())
         postEvent(InstanceEvent::Modified);
 }
 

@@ -264,8 +264,8 @@ void ParameterPool::dropLink(const ParameterLink& link)
 void ParameterPool::unregisterSourceLocked(ParameterSource* source)
 {
     const std::string uid = source->getUID();
+    std::vector<ParameterLink> links;
     if (mayHaveLinks(source, uid)) {
-        std::vector<ParameterLink> links;
         getLinksOfLocked(uid, links);
         for (const ParameterLink& link : links)
             dropLink(link);
@@ -284,9 +284,18 @@ void ParameterPool::unregisterSourceLocked(ParameterSource* source)
     // parameters, as the module its UID names.
     const bool had = !mine.empty();
     ParameterSource* named = had ? sourceByUID(uid, source) : nullptr;
-    if (had)
-        for (auto& [number, window] : windows_)
+    // A source that had registered parameters leaves the windows whole,
+    // rows included; of one that had none (a module inside a polyphonic
+    // voice, linked all the same) the windows hear of each link going, or
+    // their rows would keep parameters about to be deleted.
+    for (auto& [number, window] : windows_) {
+        if (had) {
             window->removeSource(named);
+            continue;
+        }
+        for (const ParameterLink& link : links)
+            window->removeLink(link.producer, link.listener);
+    }
 
     OSCRegistrationListener* osc = getOSCListener();
     if (!osc)

@@ -39,6 +39,34 @@ bool isInside(NodletGroup* group, const std::string& uid)
     return uid == group->uidRef() || group->hasNodlet(uid);
 }
 
+// Every module inside the group, at any depth (the group itself not).
+void modulesInside(NodletGroup* group, std::vector<Nodlet*>& out)
+{
+    for (const auto& [uid, child] : group->getChildMap()) {
+        if (!child)
+            continue;
+        out.push_back(child);
+        if (auto* inner = dynamic_cast<NodletGroup*>(child))
+            modulesInside(inner, out);
+    }
+}
+
+// Whether both ends of the link are modules inside the voice (the voice
+// itself not) and it is no export's own pair: a link of the voice's own.
+bool isInnerLink(NodletGroup* voice, const ParameterLink& link, const std::string& from, const std::string& to)
+{
+    return from != voice->uidRef() && to != voice->uidRef() && voice->hasNodlet(from) && voice->hasNodlet(to) &&
+           !isExportPair(link.producer, link.listener);
+}
+
+bool linksTo(const ParameterSource& owner, int id, const Parameter* listener)
+{
+    std::vector<ParameterSource::LinkPair> pairs;
+    owner.getLinks(id, pairs);
+    return std::any_of(pairs.begin(), pairs.end(),
+                       [listener](const ParameterSource::LinkPair& pair) { return pair.second == listener; });
+}
+
 } // namespace
 
 bool PolyphonicNodlet::canServe(NodletGroup* group, std::string& why)
@@ -85,6 +113,8 @@ PolyphonicNodlet::PolyphonicNodlet(NodletContext* context, NodletGroup* group, u
     pool.unregisterGroup(group, true);
 
     declare(kTypeId, group->getInstanceName()).window(group->getGUIType());
+    // "Open UI" opens the first voice's window, whatever window kind it has.
+    keepOpenUIParameter();
     uint32_t counts[2][kSignalTypeCount] = {};
     for (int32_t direction : {Inputs, Outputs})
         for (const PinInfo& pin : group->getConnectors(direction))
@@ -108,6 +138,7 @@ PolyphonicNodlet::PolyphonicNodlet(NodletContext* context, NodletGroup* group, u
         if (from && to)
             pool.link(from, to, nullptr, true);
     }
+    followInnerParameters();
     group->polyphonyMarked = true;
     group->polyphonyOwnerUID = uidRef();
     group->wrapperMarked = true;
@@ -259,6 +290,60 @@ void PolyphonicNodlet::unfollow(NodletGroup* reference, NodletGroup* voice)
     for (Parameter* p : followed)
         if (Parameter* c = voice->getParameter(p->getId()); c && p->getOwner())
             p->getOwner()->removeLink(p->getId(), c);
+    unfollowInner(reference, voice);
+}
+
+void PolyphonicNodlet::followInnerParameters()
+{
+    NodletGroup* reference = first();
+    if (!reference || cloneUIDs_.empty())
+        return;
+    // What a link inside the first voice moves, or is moved by, is each
+    // voice's own modulation.
+    std::set<const Parameter*> ownModulation;
+    if (ParameterPool* pool = ParameterPool::existing())
+        for (const ParameterLink& link : pool->getLinks()) {
+            if (!isInnerLink(reference, link, ownerUID(link.producer), ownerUID(link.listener)))
+                continue;
+            ownModulation.insert(link.producer);
+            ownModulation.insert(link.listener);
+        }
+    std::vector<Parameter*> parameters;
+    for (const auto& uids : cloneUIDs_) {
+        for (const auto& [uid, cloneUID] : uids) {
+            Nodlet* module = uid == reference->uidRef() ? nullptr : findNodletByUID(uid);
+            Nodlet* counterpart = module ? findNodletByUID(cloneUID) : nullptr;
+            if (!counterpart || counterpart == module || !reference->hasNodlet(uid))
+                continue;
+            parameters.clear();
+            module->getParameters(parameters);
+            for (Parameter* p : parameters) {
+                Parameter* q = p->getId() >= 0 ? counterpart->getParameter(p->getId()) : nullptr;
+                if (!q || q == p || p->getOwner() != module)
+                    continue;
+                const bool wanted = !ownModulation.count(p);
+                const bool linked = linksTo(*module, p->getId(), q);
+                if (wanted && !linked)
+                    module->addLink(p->getId(), q);
+                else if (!wanted && linked)
+                    module->removeLink(p->getId(), q);
+            }
+        }
+    }
+}
+
+void PolyphonicNodlet::unfollowInner(NodletGroup* reference, NodletGroup* voice)
+{
+    std::vector<Nodlet*> inside;
+    modulesInside(reference, inside);
+    std::vector<LinkPair> pairs;
+    for (Nodlet* module : inside) {
+        pairs.clear();
+        module->ParameterSource::getAllLinks(pairs);
+        for (const auto& [producer, listener] : pairs)
+            if (producer && listener && voice->hasNodlet(ownerUID(listener)))
+                module->removeLink(producer->getId(), listener);
+    }
 }
 
 void PolyphonicNodlet::copyInnerLinks()
@@ -270,8 +355,7 @@ void PolyphonicNodlet::copyInnerLinks()
     for (const ParameterLink& link : pool->getLinks()) {
         const std::string from = ownerUID(link.producer);
         const std::string to = ownerUID(link.listener);
-        if (from == reference->uidRef() || to == reference->uidRef() || !reference->hasNodlet(from) ||
-            !reference->hasNodlet(to) || isExportPair(link.producer, link.listener))
+        if (!isInnerLink(reference, link, from, to))
             continue;
         for (const auto& uids : cloneUIDs_) {
             auto producer = uids.find(from);
@@ -344,6 +428,8 @@ bool PolyphonicNodlet::setVoiceCount(uint64_t polyphony)
         unfollow(reference, voice);
         delete voice;
     }
+    if (!added.empty())
+        followInnerParameters();
     return true;
 }
 
@@ -415,6 +501,7 @@ void PolyphonicNodlet::finishLoad()
     if (NodletGroup* voice = first())
         voice->finishLoad();
     copyInnerLinks();
+    followInnerParameters();
 }
 
 void PolyphonicNodlet::start()

@@ -162,6 +162,13 @@ private:
     void unfollow(NodletGroup* reference, NodletGroup* voice);
     // The first voice's inner parameter links made again inside each clone.
     void copyInnerLinks();
+    // Every parameter of a module inside the first voice is followed by the
+    // same parameter in each clone (a modulator linked to it from outside
+    // moves every voice), except those a link inside the voice moves or is
+    // moved by: each voice's own modulation stays its own. Idempotent; run
+    // once the links are in place.
+    void followInnerParameters();
+    void unfollowInner(NodletGroup* reference, NodletGroup* voice);
     Parameter* resolve(const std::string& uid, int id) const;
 
     // Voice states for voices_.size() voices, every voice idle and free.

@@ -42,7 +42,7 @@ void OverlapAddNodlet::connectionStateChanged(int32_t direction, int32_t, bool d
         clear();
 }
 
-void OverlapAddNodlet::addFrame(const Sample* frame, double gain)
+void OverlapAddNodlet::addFrame(const Sample* frame, double gain, const Sample* finish)
 {
     const uint32_t n = fftSize();
     const uint32_t hop = hopSize();
@@ -50,7 +50,7 @@ void OverlapAddNodlet::addFrame(const Sample* frame, double gain)
     for (uint32_t i = 0; i < n; ++i)
         overlapBuffer_[i] += gain * frame[i] * static_cast<double>(w[i]);
     for (uint32_t i = 0; i < hop && writePosition_ + i < n; ++i)
-        outputRing_[writePosition_ + i] = overlapBuffer_[i];
+        outputRing_[writePosition_ + i] = finish ? overlapBuffer_[i] * finish[i] : overlapBuffer_[i];
     writePosition_ += hop;
     std::copy(overlapBuffer_.begin() + hop, overlapBuffer_.begin() + n + hop, overlapBuffer_.begin());
     if (++framesSinceArm_ >= overlap())

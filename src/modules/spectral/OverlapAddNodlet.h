@@ -29,8 +29,9 @@ protected:
     void clearRing();
     // Whether frames are to be synthesised in this block.
     bool framesDue() const { return (armed_ || running_) && frameDue_ && !outputRing_.empty(); }
-    // Overlap-adds gain x frame[n] x window[n] and moves one hop to the ring.
-    void addFrame(const Sample* frame, double gain);
+    // Overlap-adds gain x frame[n] x window[n] and moves one hop to the ring,
+    // sample i of the hop times finish[i] when finish is given (H values).
+    void addFrame(const Sample* frame, double gain, const Sample* finish = nullptr);
     // Ends the block's synthesis and writes the block's output samples.
     void readOut(Sample* y, uint32_t count);
     void startReadingOneHopLate()

@@ -26,7 +26,35 @@ void iFFT::allocate()
     spectrum_.assign(n, 0.0);
     ifftOutput_.assign(n, 0.0);
     scratch_.assign(n, 0.0);
+    finish_.assign(hopSize(), 1.0);
     allocateRing();
+}
+
+uint32_t iFFT::latency() const
+{
+    return blockSize() >= hopSize() ? fftSize() - hopSize() : fftSize();
+}
+
+void iFFT::computeFinish()
+{
+    // Frame j leaves 2 x analysis window x input; the overlap-add adds
+    // (2 / O) x synthesis window of it: sample i of a hop gets
+    // (4 / O) x the sum of window^2 over the O frames covering it.
+    const uint32_t n = fftSize();
+    const uint32_t hop = hopSize();
+    const float* w = window();
+    const double g = static_cast<double>(static_cast<float>(2.0 / overlap()));
+    double largest = 0.0;
+    for (uint32_t i = 0; i < hop; ++i) {
+        double sum = 0.0;
+        for (uint32_t at = i; at < n; at += hop)
+            sum += static_cast<double>(w[at]) * static_cast<double>(w[at]);
+        finish_[i] = 2.0 * g * sum;
+        largest = std::max(largest, static_cast<double>(finish_[i]));
+    }
+    const double floor = largest * 1e-2;
+    for (uint32_t i = 0; i < hop; ++i)
+        finish_[i] = largest > 0.0 ? 1.0 / std::max(static_cast<double>(finish_[i]), floor) : 1.0;
 }
 
 void iFFT::clear()
@@ -62,7 +90,8 @@ void iFFT::synthesiseFrame(const float* magnitude, const float* frequency)
     const double invN = 1.0 / n;
     for (Sample& v : ifftOutput_)
         v *= invN;
-    addFrame(ifftOutput_.data(), static_cast<double>(static_cast<float>(2.0 / overlap())));
+    computeFinish();
+    addFrame(ifftOutput_.data(), static_cast<double>(static_cast<float>(2.0 / overlap())), finish_.data());
 }
 
 void iFFT::process()

@@ -1,4 +1,5 @@
 #pragma once
+#include "devices/manager/DeviceManager.h"
 #include "document/NodletDocument.h"
 #include "document/xml/XMLSerializer.h"
 #include "editor/canvas/CanvasTestSupport.h"
@@ -154,6 +155,24 @@ public:
     EditHistory* history = nullptr;
     std::unique_ptr<SceneCanvas> canvas;
     MemoryClipboard* clipboard = nullptr;
+};
+
+// A CommandFixture whose blocks run as a device runs them
+// (BlockFrame::run): the device manager is made before the instance, which
+// keeps a record for it, and goes after it.
+class PlayingCommandFixture : public CommandFixture {
+protected:
+    void SetUp() override
+    {
+        DeviceManager::destroy();
+        DeviceManager::instance();
+        CommandFixture::SetUp();
+    }
+    void TearDown() override
+    {
+        CommandFixture::TearDown();
+        DeviceManager::destroy();
+    }
 };
 
 } // namespace tarvik::test

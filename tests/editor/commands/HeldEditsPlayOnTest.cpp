@@ -137,20 +137,8 @@ std::vector<HeldEdit> heldEdits()
     };
 }
 
-class PlayingEditFixture : public CommandFixture {
+class PlayingEditFixture : public PlayingCommandFixture {
 protected:
-    void SetUp() override
-    {
-        // Before the instance, which it keeps a record for.
-        DeviceManager::destroy();
-        DeviceManager::instance();
-        CommandFixture::SetUp();
-    }
-    void TearDown() override
-    {
-        CommandFixture::TearDown();
-        DeviceManager::destroy();
-    }
     // A source, a chain of Gains from it into the end's first input, and a
     // cable from the source straight into the end's second input.
     void buildPatch(int gains)

@@ -241,6 +241,24 @@ TEST_F(ParameterPoolTest, UnregisteringAModuleDropsItsLinksAtBothEnds)
     EXPECT_TRUE(tableOf(gain).empty());
 }
 
+// A module that never offered its parameters (one inside a polyphonic
+// voice) can still be linked to; when it goes, the windows drop that link's
+// row, so no row keeps its deleted parameter (a rename rewrites every row).
+TEST_F(ParameterPoolTest, AnUnregisteredModuleGoingTakesItsRowsFromTheWindows)
+{
+    pool().registerSource(&osc);
+    FakePoolWindow window;
+    pool().addListener(&window);
+    auto inVoice = std::make_unique<PoolModule>("Voice Filter");
+    Parameter* voiceCutoff = inVoice->add(0, "Voice Cutoff");
+    ASSERT_TRUE(pool().link(gain, voiceCutoff, nullptr, true));
+    window.journal.clear();
+    inVoice.reset();
+    EXPECT_TRUE(pool().getLinks().empty());
+    EXPECT_TRUE(tableOf(gain).empty());
+    EXPECT_EQ(window.journal, Texts{"unlink Gain>Voice Cutoff"});
+}
+
 TEST_F(ParameterPoolTest, UnregisteringTakesTheSourcesOwnEntriesAndNoOthers)
 {
     for (PoolModule* m : {&osc, &filter, &env})

@@ -3,6 +3,7 @@
 #include "document/PolyphonyAdapters.h"
 #include "document/xml/XMLSerializer.h"
 #include "engine/BlockRunner.h"
+#include "engine/DSPAdapter.h"
 #include "engine/GroupWalks.h"
 #include "engine/NodletRunState.h"
 #include "model/parameters/ParameterPool.h"
@@ -281,6 +282,32 @@ TEST_F(Adapter, NameAndUseFadesSplitBetweenTheAdapterAndItsFirstVoice)
     EXPECT_EQ(voiceFades->getState(), !voiceState);
 }
 
+// Both adapters stand for a group whose window is the way to its presets
+// and exports: listing their parameters keeps "Open UI", and setting it
+// asks the instance for the adapter's window.
+TEST_F(Adapter, BothAdaptersKeepOpenUIAndAskForTheirWindow)
+{
+    auto poly = makeAdapter(2);
+    std::string message;
+    auto inner = DSPAdapter::makeInnerSettings(dsp, true, 2.0, message);
+    ASSERT_TRUE(inner) << message;
+    DSPAdapter adapted(&context, makeVoiceGroup(), inner.get(), true, 2.0);
+    for (Nodlet* adapter : {static_cast<Nodlet*>(poly.get()), static_cast<Nodlet*>(&adapted)}) {
+        SCOPED_TRACE(adapter->getTypeId());
+        std::vector<Parameter*> listed;
+        adapter->getVisibleParameters(listed);
+        Parameter* open = adapter->getParameter(Nodlet::ParamOpenUI);
+        ASSERT_NE(open, nullptr);
+        EXPECT_EQ(open->getOwner(), adapter);
+        EXPECT_NE(std::find(listed.begin(), listed.end(), open), listed.end());
+        context.events.clear();
+        adapter->setParameterBool(open, true);
+        adapter->fireParameterUpdate(open, true);
+        ASSERT_EQ(context.kinds(), std::vector<unsigned>{InstanceEvent::ShowWindow});
+        EXPECT_EQ(std::string(context.events[0].uid), adapter->getUID());
+    }
+}
+
 TEST_F(Adapter, PresetsAreTheFirstVoicesThroughEveryRead)
 {
     auto adapter = makeAdapter(2);
@@ -463,6 +490,93 @@ TEST_F(Adapter, ASavedPolyphonicGroupReloadsAndRendersTheSame)
     }
     EXPECT_EQ(first, second);
     EXPECT_NE(first[100], Sample(0));
+}
+
+// A knob outside linked to a module inside the voice (a parameter the group
+// does not export) moves that module in every voice, before and after the patch is saved and read again; a link
+// inside the voice stays each voice's own.
+TEST_F(Adapter, AnOutsideLinkIntoTheVoiceMovesEveryVoiceAndSurvivesAReload)
+{
+    LogCapture quiet;
+    auto root = std::make_unique<NodletGroup>(nullptr);
+    root->init(&context, &dsp);
+    auto make = [&](NodletGroup& in, const char* type, const char* name) {
+        Nodlet* m = Factory::instance()->newInstance(&context, type, "");
+        m->init(&context, &dsp);
+        in.addNodlet(m);
+        m->rename(name);
+        return m;
+    };
+    NodletGroup* group = makeVoiceGroup();
+    Nodlet* innerKnob = make(*group, "com.tarvik.Gain", "Inner Knob");
+    Nodlet* own = make(*group, "com.tarvik.Gain", "Own");
+    Nodlet* target = make(*group, "com.tarvik.Gain", "Target");
+    Nodlet* knob = make(*root, "com.tarvik.Gain", "Knob");
+    ParameterPool* pool = ParameterPool::instance();
+    ASSERT_TRUE(pool->link(innerKnob->getParameter(0), own->getParameter(0), nullptr, true));
+    ASSERT_TRUE(pool->link(knob->getParameter(0), target->getParameter(0), nullptr, true));
+    auto* adapter = new PolyphonicNodlet(&context, group, 2);
+    adapter->init(&context, &dsp);
+    root->addNodlet(adapter);
+    adapter->setParentGroup(root.get());
+
+    auto childNamed = [](NodletGroup* voice, const std::string& name) -> Nodlet* {
+        for (const auto& [uid, child] : voice->getChildMap())
+            if (child->getName() == name)
+                return child;
+        return nullptr;
+    };
+    auto turn = [](Nodlet* m, double value) {
+        m->setParameterDouble(m->getParameter(0), value);
+        m->fireParameterUpdate(m->getParameter(0), true);
+    };
+    auto check = [&](PolyphonicNodlet& a, Nodlet* outside, double level) {
+        turn(outside, level);
+        turn(childNamed(a.getVoice(0), "Inner Knob"), 2.0);
+        EXPECT_DOUBLE_EQ(valueOf(childNamed(a.getVoice(0), "Target")->getParameter(0)), level);
+        for (size_t d = 0; d < a.getVoiceCount(); ++d) {
+            SCOPED_TRACE(d);
+            NodletGroup* voice = a.getVoice(d);
+            EXPECT_DOUBLE_EQ(valueOf(childNamed(voice, "Target")->getParameter(0)), level);
+            EXPECT_DOUBLE_EQ(valueOf(childNamed(voice, "Own")->getParameter(0)), d == 0 ? 2.0 : 1.0);
+        }
+        turn(childNamed(a.getVoice(0), "Inner Knob"), 1.0);
+    };
+    {
+        SCOPED_TRACE("made");
+        check(*adapter, knob, 0.25);
+    }
+    // Growing the adapter: the new voices follow too.
+    ASSERT_TRUE(adapter->setVoiceCount(3));
+    {
+        SCOPED_TRACE("grown");
+        check(*adapter, knob, 0.75);
+    }
+
+    root->prepareSave();
+    XMLSerializer writer;
+    std::ostringstream text;
+    ASSERT_TRUE(writer.save(root.get(), text, &context, false));
+    std::string saved = text.str();
+    root.reset();
+    XMLSerializer reader;
+    std::unique_ptr<NodletGroup> loaded = reader.loadText(saved, &context, nullptr);
+    ASSERT_TRUE(loaded);
+    loaded->finishLoad();
+    PolyphonicNodlet* again = nullptr;
+    Nodlet* knobAgain = nullptr;
+    for (const auto& [uid, child] : loaded->getChildMap()) {
+        if (auto* p = dynamic_cast<PolyphonicNodlet*>(child))
+            again = p;
+        else if (child->getName() == "Knob")
+            knobAgain = child;
+    }
+    ASSERT_TRUE(again && knobAgain);
+    ASSERT_EQ(again->getVoiceCount(), 4u);
+    {
+        SCOPED_TRACE("reloaded");
+        check(*again, knobAgain, 0.5);
+    }
 }
 
 TEST(PolyphonyDialog, ConfirmsOnlyAcceptedVoiceCountsAndRetriggersOnlyOne)

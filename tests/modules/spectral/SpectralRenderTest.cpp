@@ -98,9 +98,8 @@ protected:
 };
 
 // A tone analysed and resynthesised in a patch rendered offline comes back
-// as the input delayed by N - H, each sample scaled by 4 / O times the sum
-// of the squared window over the frames that cover it.
-TEST_F(SpectralRender, AnalysedAndResynthesisedToneIsTheDelayedScaledInput)
+// as the input delayed by N - H.
+TEST_F(SpectralRender, AnalysedAndResynthesisedToneIsTheDelayedInput)
 {
     std::vector<Sample> input, output;
     std::vector<float> window;
@@ -135,7 +134,7 @@ TEST_F(SpectralRender, AnalysedAndResynthesisedToneIsTheDelayedScaledInput)
     double worst = 0.0;
     for (size_t t = delay; t < kFrames; ++t) {
         const long s = static_cast<long>(t) - delay;
-        const double expected = roundTripGain(window.data(), s, kFFTSize, kOverlap) * input[static_cast<size_t>(s)];
+        const double expected = finishedGain(window.data(), s, kFFTSize, kOverlap) * input[static_cast<size_t>(s)];
         worst = std::max(worst, std::abs(wave[t] - expected));
     }
     EXPECT_LT(worst, tolerance);

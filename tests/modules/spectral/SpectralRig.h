@@ -51,9 +51,10 @@ public:
     std::vector<ClockListener*> preClock;
 };
 
-// What FFT -> iFFT makes of input sample s: (4 / O) times the sum of
-// analysis x synthesis window over the frames that cover it (frame j covers
-// samples (j + 1)H - N ... (j + 1)H - 1 of the stamps' hop grid).
+// The window gain FFT -> iFFT gives input sample s before the iFFT divides
+// it out: (4 / O) times the sum of analysis x synthesis window over the
+// frames that cover it (frame j covers samples (j + 1)H - N ... (j + 1)H - 1
+// of the stamps' hop grid).
 inline double roundTripGain(const float* window, long s, int fftSize, int overlap)
 {
     const long hop = fftSize / overlap;
@@ -64,6 +65,20 @@ inline double roundTripGain(const float* window, long s, int fftSize, int overla
             gain += static_cast<double>(window[s - start]) * window[s - start];
     }
     return 4.0 / overlap * gain;
+}
+
+// What FFT -> iFFT makes of input sample s: 1 (the input itself) wherever
+// the windows leave something to divide out; where they all but vanish (a
+// tapered window without overlap) the division is bounded at a hundredth
+// of the largest gain and the sample comes back attenuated.
+inline double finishedGain(const float* window, long s, int fftSize, int overlap)
+{
+    const long hop = fftSize / overlap;
+    double largest = 0.0;
+    for (long i = 0; i < hop; ++i)
+        largest = std::max(largest, roundTripGain(window, fftSize + i, fftSize, overlap));
+    const double gain = roundTripGain(window, fftSize + s % hop, fftSize, overlap);
+    return gain / std::max(gain, largest * 1e-2);
 }
 
 // One frame module run block by block on its own settings: the pre-clock
