@@ -7,6 +7,7 @@
 class wxCommandEvent;
 class wxEvtHandler;
 class wxIdleEvent;
+class wxMenuEvent;
 class wxSizeEvent;
 class wxTimerEvent;
 class wxWindow;
@@ -90,6 +91,7 @@ public:
 
     // Events
     void onIdle(wxIdleEvent& event);
+    void onMenuOpen(wxMenuEvent& event);
     void onFlushTimer(wxTimerEvent& event);     // the flush timer
     void onSize(wxSizeEvent& event);
 
