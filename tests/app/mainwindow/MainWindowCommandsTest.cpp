@@ -569,6 +569,48 @@ TEST_F(MainWindowCommandsTest, CloseWindowKeyClosesTheFocusedToolWindowNotADialo
     pump(20);
 }
 
+// A window closes with Ctrl+W whatever control of it has the focus: also
+// after a click on a button that disables itself (a sequencer's Play, which
+// hands over to Stop), where the focus is on no enabled control.
+TEST_F(MainWindowCommandsTest, CloseWindowKeyClosesAWindowAfterAClickOnItsButtons)
+{
+    auto* tool = new wxFrame(frame, wxID_ANY, "sequencer", wxPoint(200, 200), wxSize(300, 200));
+    auto* play = new wxButton(tool, wxID_ANY, "Play", wxPoint(10, 10), wxSize(80, 30));
+    auto* stop = new wxButton(tool, wxID_ANY, "Stop", wxPoint(100, 10), wxSize(80, 30));
+    stop->Disable();
+    play->Bind(wxEVT_BUTTON, [&](wxCommandEvent&) {
+        play->Disable();
+        stop->Enable();
+    });
+    stop->Bind(wxEVT_BUTTON, [&](wxCommandEvent&) {
+        stop->Disable();
+        play->Enable();
+    });
+    int closes = 0;
+    tool->Bind(wxEVT_CLOSE_WINDOW, [&](wxCloseEvent& event) {
+        ++closes;
+        event.Veto();
+        tool->Hide();
+    });
+    for (wxButton* button : {play, stop}) {
+        SCOPED_TRACE(std::string(button->GetLabel().utf8_str()));
+        tool->Show();
+        tool->Raise();
+        ASSERT_TRUE(waitUntil([&] { return tool->IsShown() && tool->IsActive(); }));
+        const int before = closes;
+        click(button);
+        ASSERT_TRUE(waitUntil([&] { return !button->IsEnabled(); }));
+        pump(100);
+        // The key as typed, wherever the focus went.
+        wxUIActionSimulator().Char('W', wxMOD_CONTROL);
+        EXPECT_TRUE(waitUntil([&] { return closes == before + 1; }));
+        EXPECT_FALSE(tool->IsShown());
+    }
+    EXPECT_TRUE(frame->IsShown());
+    tool->Destroy();
+    pump(20);
+}
+
 TEST_F(MainWindowCommandsTest, ClearingReWireModeStatusSaysWhatHappened)
 {
     const std::string params = getNodletTempDir() + "/nodlet.params";
