@@ -25,10 +25,12 @@ protected:
 
 // The shipped default patch with four discrete modules as Nodlet64 saves it
 // (discrete-64.nodlet), and as Nodlet32 saves it once it opened that file
-// (discrete-32.nodlet). The build without the discrete type keeps those
-// modules' pins and the cables between them, says once that it cannot run
-// them, and writes them back; the only difference is the discrete counts
-// of the modules it does run, which it has none of.
+// (discrete-32.nodlet); the same patch with two of them in a group whose
+// pins are discrete (discrete-group-*.nodlet). The build without the
+// discrete type keeps those modules' pins and the group's, and the cables
+// between them inside and outside the group, says once that it cannot run
+// the modules, and writes it all back; the only difference is the discrete
+// counts of the modules it does run, which it has none of.
 TEST_F(CarriedPatchTest, APatchCarriedBetweenTheBuildsKeepsEveryCable)
 {
     const char* source = std::getenv("NODLET_SOURCE_DIR");
@@ -47,43 +49,58 @@ TEST_F(CarriedPatchTest, APatchCarriedBetweenTheBuildsKeepsEveryCable)
                 lines.push_back(line);
         return lines;
     };
-    const std::string saved64 = read("discrete-64.nodlet");
-    const std::string saved32 = read("discrete-32.nodlet");
-    ASSERT_EQ(linkLines(saved64).size(), 11u);
-    EXPECT_EQ(linkLines(saved32), linkLines(saved64));
+    auto linkCount = [](NodletGroup& group) {
+        size_t n = group.getLinks().size();
+        for (const auto& [uid, module] : group.getChildMap())
+            if (auto* inner = dynamic_cast<NodletGroup*>(module))
+                n += inner->getLinks().size();
+        return n;
+    };
+    const struct {
+        const char* name;
+        size_t links;
+    } patches[] = {{"discrete", 11}, {"discrete-group", 15}};
+    for (const auto& carried : patches) {
+        SCOPED_TRACE(carried.name);
+        const std::string saved64 = read(std::string(carried.name) + "-64.nodlet");
+        const std::string saved32 = read(std::string(carried.name) + "-32.nodlet");
+        ASSERT_EQ(linkLines(saved64).size(), carried.links);
+        EXPECT_EQ(linkLines(saved32), linkLines(saved64));
 
-    ShownTexts messages;
-    UserMessenger::install(&messages);
-    LogCapture log;
-    XMLSerializer first;
-    auto opened = load(saved64, &first);
-    first.tellMissingTypes();
-    UserMessenger::install(nullptr);
-    ASSERT_TRUE(opened);
-    EXPECT_EQ(opened->getLinks().size(), 11u);
-    EXPECT_FALSE(log.contains("invalid channel index"));
+        ShownTexts messages;
+        UserMessenger::install(&messages);
+        LogCapture log;
+        XMLSerializer first;
+        auto opened = load(saved64, &first);
+        first.tellMissingTypes();
+        UserMessenger::install(nullptr);
+        ASSERT_TRUE(opened);
+        EXPECT_EQ(linkCount(*opened), carried.links);
+        EXPECT_FALSE(log.contains("invalid channel index"));
+        EXPECT_FALSE(log.contains("non-matching channel types"));
 #ifdef NODLET_DISCRETE
-    EXPECT_EQ(patchText(opened.get()), saved64);
-    EXPECT_TRUE(messages.shown.empty());
-    // Back from Nodlet32: the same patch.
-    opened.reset();
-    auto back = load(saved32);
-    ASSERT_TRUE(back);
-    EXPECT_EQ(patchText(back.get()), saved64);
+        EXPECT_EQ(patchText(opened.get()), saved64);
+        EXPECT_TRUE(messages.shown.empty());
+        // Back from Nodlet32: the same patch.
+        opened.reset();
+        auto back = load(saved32);
+        ASSERT_TRUE(back);
+        EXPECT_EQ(patchText(back.get()), saved64);
 #else
-    EXPECT_EQ(patchText(opened.get()), saved32);
-    ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_EQ(messages.shown[0], std::string(XMLSerializer::kMissingTypes) +
-                                     "\nEvent Delay (com.tarvik.DiscreteBasicDelay)"
-                                     "\nActivity (com.tarvik.discrete.Activity)"
-                                     "\nTo Events (com.tarvik.discrete.AudioToDiscrete)"
-                                     "\nTo Audio (com.tarvik.discrete.DiscreteToAudio)");
-    // Nodlet32 saves what it saved once more.
-    opened.reset();
-    auto again = load(saved32);
-    ASSERT_TRUE(again);
-    EXPECT_EQ(patchText(again.get()), saved32);
+        EXPECT_EQ(patchText(opened.get()), saved32);
+        ASSERT_EQ(messages.shown.size(), 1u);
+        EXPECT_EQ(messages.shown[0], std::string(XMLSerializer::kMissingTypes) +
+                                         "\nEvent Delay (com.tarvik.DiscreteBasicDelay)"
+                                         "\nActivity (com.tarvik.discrete.Activity)"
+                                         "\nTo Events (com.tarvik.discrete.AudioToDiscrete)"
+                                         "\nTo Audio (com.tarvik.discrete.DiscreteToAudio)");
+        // Nodlet32 saves what it saved once more.
+        opened.reset();
+        auto again = load(saved32);
+        ASSERT_TRUE(again);
+        EXPECT_EQ(patchText(again.get()), saved32);
 #endif
+    }
 }
 
 // A patch saved where there were more workers than here (one processor:

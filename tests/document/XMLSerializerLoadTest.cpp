@@ -458,11 +458,12 @@ TEST_F(LoadTest, VariantsOpenEachOthersFiles)
     ASSERT_NE(pins, nullptr);
     const auto& inputs = pins->getConnectors(0);
     ASSERT_EQ(inputs.size(), 2u);
-#ifdef NODLET_DISCRETE
+    // Where the build has no discrete type the group keeps the pin as saved.
     EXPECT_EQ(inputs[1].type, SignalDiscrete);
+    EXPECT_NE(patchText(root.get()).find("name=\"d\" direction=\"input\" type=\"discrete\""), std::string::npos);
+#ifdef NODLET_DISCRETE
     EXPECT_EQ(child(*root, "Old")->getNumInputs(SignalDiscrete), 3u);
 #else
-    EXPECT_EQ(inputs[1].type, SignalMagnitude);
     // The placeholder keeps the discrete pins this build has no type for.
     const auto& old = child(*root, "Old")->getConnectors(0);
     ASSERT_EQ(old.size(), 4u);

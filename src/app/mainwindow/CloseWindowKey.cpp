@@ -1,8 +1,10 @@
 #include "app/mainwindow/CloseWindowKey.h"
 
+#include <wx/app.h>
 #include <wx/dialog.h>
 #include <wx/eventfilter.h>
 #include <wx/toplevel.h>
+#include <wx/weakref.h>
 
 namespace tarvik {
 
@@ -14,6 +16,10 @@ public:
 
     int FilterEvent(wxEvent& event) override
     {
+        if (event.GetEventType() == wxEVT_BUTTON) {
+            keepKeysAfterClick(event.GetEventObject());
+            return Event_Skip;
+        }
         if (event.GetEventType() != wxEVT_CHAR_HOOK)
             return Event_Skip;
         const auto& key = static_cast<const wxKeyEvent&>(event);
@@ -28,6 +34,30 @@ public:
     }
 
 private:
+    // A button that its click disables (a transport's Play, which hands over
+    // to Stop) keeps the keyboard focus, and the toolkit gives no key to a
+    // disabled control: the window's keys, Close Window's among them, would
+    // go nowhere. Once the click is handled, the focus moves on to the next
+    // control that takes it, else to the window.
+    static void keepKeysAfterClick(wxObject* source)
+    {
+        auto* button = dynamic_cast<wxWindow*>(source);
+        if (!button || button->IsTopLevel())
+            return;
+        wxTheApp->CallAfter([clicked = wxWeakRef<wxWindow>(button)] {
+            wxWindow* focus = wxWindow::FindFocus();
+            if (!clicked || (focus && focus != clicked) || clicked->IsThisEnabled())
+                return;
+            wxWindow* top = wxGetTopLevelParent(clicked);
+            if (!top || !top->IsShown())
+                return;
+            clicked->Navigate();
+            focus = wxWindow::FindFocus();
+            if (!focus || focus == clicked)
+                top->SetFocus();
+        });
+    }
+
     std::function<wxTopLevelWindow*()> mainWindow_;
 };
 

@@ -108,6 +108,7 @@ void MainWindowCommands::bindTo(wxEvtHandler& window)
         if (command.commands)
             window.Bind(wxEVT_MENU, command.commands, this, command.id);
     window.Bind(wxEVT_IDLE, &MainWindowCommands::onIdle, this);
+    window.Bind(wxEVT_MENU_OPEN, &MainWindowCommands::onMenuOpen, this);
     window.Bind(wxEVT_SIZE, &MainWindowCommands::onSize, this);
 }
 
@@ -120,6 +121,8 @@ void MainWindowCommands::onUndo(wxCommandEvent&)
             text->Undo();
     } else if (parts_.history && parts_.history->canUndo()) {
         parts_.history->undo();
+        if (parts_.canvas)
+            parts_.canvas->updateEditMenus();
     }
 }
 
@@ -130,6 +133,8 @@ void MainWindowCommands::onRedo(wxCommandEvent&)
             text->Redo();
     } else if (parts_.history) {
         parts_.history->redo();
+        if (parts_.canvas)
+            parts_.canvas->updateEditMenus();
     }
 }
 
@@ -140,6 +145,9 @@ void MainWindowCommands::cutOrCopy(int mode)
         return;
     std::vector<GLObject*> selection;
     GLObject::collectSelected(canvas->getScene(), selection);
+    // Nothing to act on records no step and leaves the clipboard alone.
+    if (!CutSelectionCommand::actsOn(selection))
+        return;
     const wxString name = mode == CutSelectionCommand::Cut ? _("Cut Selection") : _("Copy Selection");
     parts_.history->submit(
         new CutSelectionCommand(canvas->getCurrentGroup(), selection, parts_.instance, mode, name));
@@ -184,6 +192,8 @@ void MainWindowCommands::onCopyPaste(wxCommandEvent&)
         return;
     std::vector<GLObject*> selection;
     GLObject::collectSelected(canvas->getScene(), selection);
+    if (!CutSelectionCommand::actsOn(selection))
+        return;
     {
         // Run directly and dropped: only the paste is undoable.
         CutSelectionCommand copy(canvas->getCurrentGroup(), selection, parts_.instance,
@@ -217,6 +227,8 @@ bool MainWindowCommands::forwardKey(int key, int bits)
         return false;
     if (parts_.instance)
         parts_.instance->pushEvent(InstanceEvent::Redraw, nullptr);
+    // The keys select, deselect and delete.
+    parts_.canvas->updateEditMenus();
     return true;
 }
 
@@ -337,8 +349,10 @@ void MainWindowCommands::onFind(wxCommandEvent&)
     std::string text;
     if (!askFindText || !askFindText(parts_.frame, text))
         return;
-    if (parts_.canvas && parts_.canvas->getScene())
+    if (parts_.canvas && parts_.canvas->getScene()) {
         parts_.canvas->getScene()->selectByName(text);
+        parts_.canvas->updateEditMenus();
+    }
 }
 
 void MainWindowCommands::setGhostMode(bool on, int alphaPercent)
@@ -480,6 +494,14 @@ void MainWindowCommands::onQuit(wxCommandEvent&)
 }
 
 // Events
+
+void MainWindowCommands::onMenuOpen(wxMenuEvent& event)
+{
+    // Whatever changed the selection since, a menu opens as it stands.
+    if (parts_.canvas)
+        parts_.canvas->updateEditMenus();
+    event.Skip();
+}
 
 void MainWindowCommands::onIdle(wxIdleEvent& event)
 {

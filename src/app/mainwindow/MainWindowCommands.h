@@ -7,6 +7,7 @@
 class wxCommandEvent;
 class wxEvtHandler;
 class wxIdleEvent;
+class wxMenuEvent;
 class wxSizeEvent;
 class wxWindow;
 
@@ -91,6 +92,7 @@ public:
 
     // Events
     void onIdle(wxIdleEvent& event);
+    void onMenuOpen(wxMenuEvent& event);
     void onSize(wxSizeEvent& event);
 
     // Draws the main window translucent at alphaPercent (on) or opaque.

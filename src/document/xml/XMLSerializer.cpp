@@ -129,7 +129,8 @@ const char* XMLSerializer::processingModeText(int32_t mode)
 const char* XMLSerializer::signalTypeText(int32_t type)
 {
     static const char* const texts[] = {"samples", "midi", "magnitudes", "frequencies", "discrete"};
-    return type >= 0 && type < kSignalTypeCount ? texts[type] : "";
+    // Discrete also where this build has none: a group keeps such pins.
+    return type >= 0 && type <= SignalDiscrete ? texts[type] : "";
 }
 
 bool XMLSerializer::save(NodletGroup* root, const std::string& path, NodletContext* context, bool includeMediaPool)

@@ -74,10 +74,10 @@ int32_t signalTypeOf(const std::string& text)
         return SignalSample;
     if (text == "midi")
         return SignalMIDI;
-#ifdef NODLET_DISCRETE
+    // Also where this build has no discrete type: the group keeps such pins
+    // as saved (NodletGroup::setChannels), and with them their cables.
     if (text == "discrete")
         return SignalDiscrete;
-#endif
     if (text == "frequencies")
         return SignalFrequency;
     return SignalMagnitude;
@@ -566,7 +566,7 @@ Nodlet* XMLSerializer::buildNodlet(const XMLElement& element, NodletGroup* paren
 
 void XMLSerializer::buildGroupPins(const XMLElement& element, NodletGroup* group)
 {
-    uint32_t counts[2][kSignalTypeCount] = {};
+    uint32_t counts[2][SignalDiscrete + 1] = {};
     std::vector<std::string> names[2];
     for (const XMLElement* c = element.FirstChildElement("Channel"); c; c = c->NextSiblingElement("Channel")) {
         const int direction = XMLInput::text(*c, "direction") == "input" ? 0 : 1;
@@ -576,15 +576,8 @@ void XMLSerializer::buildGroupPins(const XMLElement& element, NodletGroup* group
         ++counts[direction][type];
         names[direction].push_back(XMLInput::text(*c, "name"));
     }
-#ifdef NODLET_DISCRETE
-    const uint32_t discreteIn = counts[0][SignalDiscrete];
-    const uint32_t discreteOut = counts[1][SignalDiscrete];
-#else
-    const uint32_t discreteIn = 0;
-    const uint32_t discreteOut = 0;
-#endif
     group->setChannels(counts[0][SignalSample], counts[1][SignalSample], counts[0][SignalMIDI],
-                       counts[1][SignalMIDI], discreteIn, discreteOut, counts[0][SignalFrequency],
+                       counts[1][SignalMIDI], counts[0][SignalDiscrete], counts[1][SignalDiscrete], counts[0][SignalFrequency],
                        counts[1][SignalFrequency], counts[0][SignalMagnitude], counts[1][SignalMagnitude]);
     for (int direction : {0, 1}) {
         std::vector<PinInfo>& pins = group->getConnectors(direction);

@@ -18,7 +18,7 @@ bool Scene::onKeyDown(int32_t bits, int32_t key)
     case 127: {
         std::vector<GLObject*> selection;
         collectSelected(this, selection);
-        if (selection.empty())
+        if (!CutSelectionCommand::actsOn(selection))
             return false;
         forgetHovered();
         submit(new CutSelectionCommand(currentGroup(), selection, instance_, CutSelectionCommand::Delete,

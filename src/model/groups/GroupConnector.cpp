@@ -2,6 +2,7 @@
 #include "model/module/NodletStepClaim.h"
 
 #include "model/context/DSPInfo.h"
+#include "model/module/CarriedPins.h"
 #include "model/groups/NodletGroup.h"
 
 #include <algorithm>
@@ -53,6 +54,12 @@ GroupConnector::GroupConnector(bool input, NodletGroup* owner)
 {
     declare("com.tarvik.GroupConnector", "GroupConnector").window(GUINone);
     setInstanceName(getInstanceName());
+}
+
+void GroupConnector::nameConnectors()
+{
+    appendCarriedPins(getConnectors(inputFlag ? Outputs : Inputs), SignalDiscrete, carried,
+                      inputFlag ? "Discrete Output Port " : "Discrete Input Port ");
 }
 
 bool GroupConnector::init(NodletContext* context, DSPInfo* dsp)

@@ -66,6 +66,12 @@ public:
     void resetInputsAfterBlock();
     void resetInputsAfterStep();
 
+    // Pins of the group's that this build has no buffers for (discrete in
+    // the 32-bit build): outputs of the input pin module, inputs of the
+    // output pin module, laid out with the connectors (appendCarriedPins).
+    void carryPins(uint32_t count) { carried = count; }
+    void nameConnectors() override;
+
     bool isInputPin() const { return inputFlag; }
     bool buffersAreSet() const { return buffersSet; }
     bool isStepMode() const { return stepMode; }
@@ -76,6 +82,7 @@ private:
     void copyBlockToOutputs();
 
     bool inputFlag;
+    uint32_t carried = 0;
     Borrowed borrowed;
     bool buffersSet = false;
     NodletGroup* owningGroup;

@@ -275,6 +275,9 @@ private:
     std::map<int32_t, int32_t> syncableCounts;
     bool channelsSet = false;
     ReplacedExports replacedExports;
+    // Discrete inputs and outputs kept without buffers where this build has
+    // no discrete type (appendCarriedPins), as setChannels was given them.
+    uint32_t carriedDiscrete[2] = {0, 0};
     std::map<int32_t, std::string> savedInputNames;
     std::map<int32_t, std::string> savedOutputNames;
     bool parametersChanged = false;

@@ -2,6 +2,7 @@
 // through its pin modules, pin changes, DSP settings and the operations it
 // carries to its children.
 #include "model/groups/NodletGroup.h"
+#include "model/module/CarriedPins.h"
 #include "model/module/NodletStepClaim.h"
 
 #include "model/context/DSPInfo.h"
@@ -132,6 +133,10 @@ void NodletGroup::setChannels(uint32_t sampleIn, uint32_t sampleOut, uint32_t mi
     Nodlet::setChannels(SignalSample, sampleIn, sampleOut);
     Nodlet::setChannels(SignalMIDI, midiIn, midiOut);
     Nodlet::setChannels(SignalDiscrete, discreteIn, discreteOut);
+    // Without the discrete type the group keeps those pins as saved, so that
+    // the cables to them inside and outside stay.
+    carriedDiscrete[0] = kSignalTypeCount > SignalDiscrete ? 0 : discreteIn;
+    carriedDiscrete[1] = kSignalTypeCount > SignalDiscrete ? 0 : discreteOut;
     Nodlet::setChannels(SignalFrequency, frequencyIn, frequencyOut);
     Nodlet::setChannels(SignalMagnitude, magnitudeIn, magnitudeOut);
     allocateConnectors();
@@ -152,6 +157,7 @@ void NodletGroup::setChannels(uint32_t sampleIn, uint32_t sampleOut, uint32_t mi
         inputPin->init(context, getDSPInfo());
         for (int32_t type = 0; type < kSignalTypeCount; ++type)
             inputPin->setChannels(type, 0, getNumInputs(type));
+        inputPin->carryPins(carriedDiscrete[0]);
         inputPin->allocateConnectors();
     }
     if (!outputPins().empty()) {
@@ -159,6 +165,7 @@ void NodletGroup::setChannels(uint32_t sampleIn, uint32_t sampleOut, uint32_t mi
         outputPin->init(context, getDSPInfo());
         for (int32_t type = 0; type < kSignalTypeCount; ++type)
             outputPin->setChannels(type, getNumOutputs(type), 0);
+        outputPin->carryPins(carriedDiscrete[1]);
         outputPin->allocateConnectors();
     }
     if (locked)
@@ -167,6 +174,8 @@ void NodletGroup::setChannels(uint32_t sampleIn, uint32_t sampleOut, uint32_t mi
 
 void NodletGroup::nameConnectors()
 {
+    appendCarriedPins(inputPins(), SignalDiscrete, carriedDiscrete[0], "Discrete Input Port ");
+    appendCarriedPins(outputPins(), SignalDiscrete, carriedDiscrete[1], "Discrete Output Port ");
     for (const auto& [index, name] : savedInputNames)
         if (index >= 0 && static_cast<size_t>(index) < inputPins().size())
             inputPins()[index].name = name;

@@ -1,5 +1,7 @@
 #include "model/registry/UnknownNodlet.h"
 
+#include "model/module/CarriedPins.h"
+
 #include "model/midi/MissingMIDIDevices.h"
 #include "model/parameters/Parameter.h"
 
@@ -84,19 +86,10 @@ void UnknownNodlet::setSavedPins(int32_t type, uint32_t inputs, uint32_t outputs
 void UnknownNodlet::nameConnectors()
 {
     for (const auto& [type, counts] : pinsWithoutBuffers) {
-        for (int32_t direction : {Inputs, Outputs}) {
-            std::vector<PinInfo>& pins = getConnectors(direction);
-            const uint32_t n = direction == Inputs ? counts.first : counts.second;
-            for (uint32_t i = 0; i < n; ++i) {
-                PinInfo pin;
-                pin.index = static_cast<int32_t>(pins.size());
-                pin.type = type;
-                pin.indexInType = static_cast<int32_t>(i);
-                pin.name = std::string(type == SignalDiscrete ? "Discrete " : "") +
-                           (direction == Inputs ? "Input Port " : "Output Port ") + std::to_string(i + 1);
-                pins.push_back(pin);
-            }
-        }
+        for (int32_t direction : {Inputs, Outputs})
+            appendCarriedPins(getConnectors(direction), type, direction == Inputs ? counts.first : counts.second,
+                              std::string(type == SignalDiscrete ? "Discrete " : "") +
+                                  (direction == Inputs ? "Input Port " : "Output Port "));
     }
 }
 

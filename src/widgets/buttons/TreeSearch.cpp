@@ -72,6 +72,13 @@ TreeSearch::Item TreeSearch::findNext(const Tree& tree, Item selected, const std
         Item next = tree.nextSibling(s);
         s = next ? next : nextUp(tree, s);
     }
+    // A new search (the selection is no match of it: another search's, or
+    // the user's own) goes on from the top, so that a match before the
+    // selection is found too; going from match to match, the root still
+    // stands between the last match and the first.
+    if (start != root && upperCase(tree.text(current)).find(upperSearch) == std::string::npos)
+        if (Item found = searchFrom(tree, root, upperSearch))
+            return found;
     return root;
 }
 

@@ -28,9 +28,10 @@ public:
     static std::string upperCase(const std::string& text);
 
     // The next match after the selected item (null: nothing selected, which
-    // starts at the root). When nothing matches after it, the root: the
-    // following search then starts at the root again (its own text first).
-    // Null only for a tree without a root.
+    // starts at the root). When nothing matches after it: the first match
+    // from the root when the selected item is no match itself (a new
+    // search), else the root, and the following search then starts at the
+    // root again (its own text first). Null only for a tree without a root.
     static Item findNext(const Tree& tree, Item selected, const std::string& search);
 
 private:

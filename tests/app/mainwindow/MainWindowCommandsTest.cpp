@@ -38,6 +38,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <initializer_list>
 
 namespace tarvik {
@@ -295,6 +296,83 @@ TEST_F(MainWindowCommandsTest, PastesAfterCutLandInPlaceAndAfterCopyOffsetByTen)
     }
 }
 
+// Cut, Copy and Copy+Paste are enabled exactly while a module or cable is
+// selected, whatever took the selection away; with nothing selected their
+// commands record no step, keep the redo and leave the clipboard's copy.
+TEST_F(MainWindowCommandsTest, EditItemsActOnlyOnWhatIsSelected)
+{
+    test::LogCapture quiet;
+    wxMenuBar* bar = frame->GetMenuBar();
+    const auto items = [&] {
+        return std::vector<bool>{bar->IsEnabled(5031), bar->IsEnabled(5032), bar->IsEnabled(1028)};
+    };
+    const std::vector<bool> none{false, false, false};
+    const std::vector<bool> all{true, true, true};
+    const auto canvasCommand = [&](int id) {
+        wxCommandEvent event(wxEVT_MENU, id);
+        canvas->GetEventHandler()->ProcessEvent(event);
+    };
+    struct Case {
+        const char* name;
+        std::function<void(Nodlet*)> empty;
+    };
+    const Case cases[] = {
+        {"Delete from the module menu", [&](Nodlet*) { canvasCommand(60001); }},
+        {"the Delete key", [&](Nodlet*) { key(canvas, WXK_DELETE); }},
+        {"a click on empty canvas", [&](Nodlet*) { click(canvas, wxPoint(600, 400)); }},
+        {"an undone paste", [&](Nodlet*) {
+             command(5032);
+             command(5033);
+             // The pasted module is the selection; the undo takes it away.
+             ASSERT_EQ(moduleCount(), 2u);
+             command(5007);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        canvas->SetFocus();
+        Nodlet* module = add(200, 200);
+        select({module});
+        canvas->updateEditMenus();
+        EXPECT_EQ(items(), all);
+        c.empty(module);
+        ASSERT_TRUE(waitUntil([&] { return canvas->getScene()->selectionCount() == 0; }));
+        pump(50);
+        EXPECT_EQ(items(), none);
+        select(allModules());
+        command(5031);
+        ASSERT_EQ(moduleCount(), 0u);
+        made.clear();
+    }
+
+    // A copy stands on the clipboard and a paste waits to be redone.
+    Nodlet* module = add(200, 200);
+    select({module});
+    command(5032);
+    command(5033);
+    command(5007);
+    std::string copied;
+    ASSERT_TRUE(Clipboard::current()->getText(copied));
+    ASSERT_TRUE(history->canRedo());
+    const size_t steps = history->size();
+    for (int id : {5031, 5032, 1028}) {
+        SCOPED_TRACE(id);
+        command(id);
+        std::string held;
+        EXPECT_TRUE(Clipboard::current()->getText(held) && held == copied);
+        EXPECT_EQ(history->size(), steps);
+        EXPECT_TRUE(history->canRedo());
+        EXPECT_EQ(moduleCount(), 1u);
+    }
+    // A copy changes nothing the file holds; its undo neither.
+    instance->setModifiedFlag(0);
+    select({module});
+    command(5032);
+    EXPECT_EQ(instance->getModifiedFlag(), 0);
+    command(5007);
+    EXPECT_EQ(instance->getModifiedFlag(), 0);
+}
+
 TEST_F(MainWindowCommandsTest, ToolsCommandsActOnTheCanvasWindowAndSettings)
 {
     test::LogCapture quiet;
@@ -491,6 +569,48 @@ TEST_F(MainWindowCommandsTest, CloseWindowKeyClosesTheFocusedToolWindowNotADialo
     pump(20);
 }
 
+// A window closes with Ctrl+W whatever control of it has the focus: also
+// after a click on a button that disables itself (a sequencer's Play, which
+// hands over to Stop), where the focus is on no enabled control.
+TEST_F(MainWindowCommandsTest, CloseWindowKeyClosesAWindowAfterAClickOnItsButtons)
+{
+    auto* tool = new wxFrame(frame, wxID_ANY, "sequencer", wxPoint(200, 200), wxSize(300, 200));
+    auto* play = new wxButton(tool, wxID_ANY, "Play", wxPoint(10, 10), wxSize(80, 30));
+    auto* stop = new wxButton(tool, wxID_ANY, "Stop", wxPoint(100, 10), wxSize(80, 30));
+    stop->Disable();
+    play->Bind(wxEVT_BUTTON, [&](wxCommandEvent&) {
+        play->Disable();
+        stop->Enable();
+    });
+    stop->Bind(wxEVT_BUTTON, [&](wxCommandEvent&) {
+        stop->Disable();
+        play->Enable();
+    });
+    int closes = 0;
+    tool->Bind(wxEVT_CLOSE_WINDOW, [&](wxCloseEvent& event) {
+        ++closes;
+        event.Veto();
+        tool->Hide();
+    });
+    for (wxButton* button : {play, stop}) {
+        SCOPED_TRACE(std::string(button->GetLabel().utf8_str()));
+        tool->Show();
+        tool->Raise();
+        ASSERT_TRUE(waitUntil([&] { return tool->IsShown() && tool->IsActive(); }));
+        const int before = closes;
+        click(button);
+        ASSERT_TRUE(waitUntil([&] { return !button->IsEnabled(); }));
+        pump(100);
+        // The key as typed, wherever the focus went.
+        wxUIActionSimulator().Char('W', wxMOD_CONTROL);
+        EXPECT_TRUE(waitUntil([&] { return closes == before + 1; }));
+        EXPECT_FALSE(tool->IsShown());
+    }
+    EXPECT_TRUE(frame->IsShown());
+    tool->Destroy();
+    pump(20);
+}
+
 TEST_F(MainWindowCommandsTest, ClearingReWireModeStatusSaysWhatHappened)
 {
     const std::string params = getNodletTempDir() + "/nodlet.params";
@@ -508,3 +628,4 @@ TEST_F(MainWindowCommandsTest, ClearingReWireModeStatusSaysWhatHappened)
 
 } // namespace
 } // namespace tarvik
+

@@ -114,8 +114,7 @@ TEST_F(PatchRoundTripTest, CopyAllPastedIntoANewPatchCarriesWhatTheSelectionForm
     send(MenuIds::SelectAll);
     send(MenuIds::Copy);
     pump(50);
-    EXPECT_TRUE(modified()) << "a copy counts as a change";
-    instance->setModifiedFlag(0);
+    EXPECT_FALSE(modified()) << "a copy changes nothing the file holds";
     window->newDocument();
     pump(50);
     send(MenuIds::Paste);

@@ -11,6 +11,8 @@
 #include "editor/support/PaletteItem.h"
 #include "model/groups/NodletGroup.h"
 #include "support/LogCapture.h"
+#include "widgets/buttons/TreeSearcher.h"
+#include "widgets/controls/text/TextBox.h"
 
 #include <wx/app.h>
 #include <wx/timer.h>
@@ -145,6 +147,26 @@ TEST_F(SavedGroupPaletteTest, ASavedGroupIsInThePaletteAtOnceAndMadeFromIt)
     ASSERT_TRUE(leaf.IsOk()) << "the saved group is not in the palette without a scan";
     wxTreeCtrl* tree = window->palette()->tree();
     EXPECT_TRUE(tree->GetItemFont(leaf).GetStyle() == wxFONTSTYLE_ITALIC) << "the group font";
+    // The palette's search finds it in the run that saved it, as typed, also
+    // from an item the user selected below the new "Groups" folder: Return
+    // finds a first match at once and goes from match to match (the
+    // built-in Delay Line matches too).
+    const wxTreeItemId below = item({"MIDI", "Step Sequencer"});
+    ASSERT_TRUE(below.IsOk());
+    tree->SelectItem(below);
+    TextBox* field = window->palette()->searcher()->searchField();
+    type(field, "Delay Line");
+    key(field, WXK_RETURN);
+    pump(50);
+    EXPECT_EQ(std::string(tree->GetItemText(tree->GetSelection()).utf8_str()), "Delay Line")
+        << "the first Return finds a match";
+    std::vector<std::string> found;
+    for (int i = 0; i < 6 && tree->GetSelection() != leaf; ++i) {
+        key(field, WXK_RETURN);
+        pump(50);
+        found.push_back(std::string(tree->GetItemText(tree->GetSelection()).utf8_str()));
+    }
+    ASSERT_TRUE(tree->GetSelection() == leaf) << ::testing::PrintToString(found);
     tree->EnsureVisible(leaf);
     tree->SelectItem(leaf);
     pump(100);

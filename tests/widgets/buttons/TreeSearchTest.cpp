@@ -96,6 +96,12 @@ TEST(TreeSearch, DeeperTreesAreSearchedInOrder)
     // search starts over at the root and finds the first match again.
     EXPECT_EQ(walk(tree, "filter", 5), "Filters,Biquad filter,Comb filter,MIDI filter,Filters");
     EXPECT_EQ(walk(tree, "delay", 3), "Delay,Modules,Delay");
+    // A new search from an item that is no match of it finds a match before
+    // that item too (added there after the item was selected).
+    Node* comb = filters->children[1].get();
+    EXPECT_EQ(tree.text(TreeSearch::findNext(tree, comb, "biquad")), "Biquad filter");
+    EXPECT_EQ(tree.text(TreeSearch::findNext(tree, comb, "audio")), "Audio");
+    EXPECT_EQ(tree.text(TreeSearch::findNext(tree, comb, "nothing")), "Modules");
 }
 
 TEST(TreeSearch, UpperCaseMappingIsUnicode)

@@ -33,6 +33,7 @@ namespace {
 constexpr int kMenuCut = 5031;
 constexpr int kMenuCopy = 5032;
 constexpr int kMenuPaste = 5033;
+constexpr int kMenuCopyPaste = 1028;
 // The main window's tool-bar button that shows the enclosing group.
 constexpr int kParentButton = 1020;
 
@@ -138,7 +139,8 @@ void Patchbay::onEditCommand(wxCommandEvent& event)
     case CanvasMenuIds::Delete:
     case CanvasMenuIds::Cut:
     case CanvasMenuIds::Copy: {
-        if (!history)
+        // Nothing to act on records no step and leaves the clipboard alone.
+        if (!history || !CutSelectionCommand::actsOn(selection))
             return;
         const int id = event.GetId();
         const int32_t mode = id == CanvasMenuIds::Delete ? CutSelectionCommand::Delete
@@ -148,9 +150,8 @@ void Patchbay::onEditCommand(wxCommandEvent& event)
                               : id == CanvasMenuIds::Cut  ? _("Cut Selection")
                                             : _("Copy Selection");
         history->submit(new CutSelectionCommand(currentGroup_, selection, instance_, mode, name));
-        if (id == CanvasMenuIds::Delete)
-            return;
-        pasteCount = id == CanvasMenuIds::Cut ? 0 : 1;
+        if (id != CanvasMenuIds::Delete)
+            pasteCount = id == CanvasMenuIds::Cut ? 0 : 1;
         updateEditMenus();
         return;
     }
@@ -215,7 +216,10 @@ void Patchbay::enableParentButton(bool enabled)
 
 void Patchbay::updateEditMenus()
 {
-    const bool selected = scene_->selectionCount() != 0;
+    // Enabled exactly when the command would act: a module or a cable.
+    std::vector<GLObject*> selection;
+    GLObject::collectSelected(scene_, selection);
+    const bool selected = CutSelectionCommand::actsOn(selection);
     auto* frame = wxDynamicCast(GetParent(), wxFrame);
     wxMenuBar* bar = frame ? frame->GetMenuBar() : nullptr;
     auto enable = [](wxMenuItem* item, bool on) {
@@ -225,6 +229,7 @@ void Patchbay::updateEditMenus()
     if (bar) {
         enable(bar->FindItem(kMenuCut), selected);
         enable(bar->FindItem(kMenuCopy), selected);
+        enable(bar->FindItem(kMenuCopyPaste), selected);
     }
     wxMenuItem* paste = moduleMenu_ ? moduleMenu_->FindItem(CanvasMenuIds::Paste) : nullptr;
     wxMenuItem* cut = moduleMenu_ ? moduleMenu_->FindItem(CanvasMenuIds::Cut) : nullptr;

@@ -1,6 +1,7 @@
 #include "editor/commands/modules/CutSelectionCommand.h"
 
 #include "editor/canvas/Body.h"
+#include "editor/canvas/Cable.h"
 #include "editor/commands/history/Clipboard.h"
 #include "editor/commands/history/SelectionSnapshot.h"
 #include "engine/NodletInstance.h"
@@ -27,9 +28,21 @@ CutSelectionCommand::CutSelectionCommand(NodletGroup* group, const std::vector<G
     snapshot_ = SelectionSnapshot::write(modules, links_);
 }
 
+bool CutSelectionCommand::actsOn(const std::vector<GLObject*>& selection)
+{
+    for (GLObject* object : selection) {
+        if (auto* body = dynamic_cast<Body*>(object); body && body->module)
+            return true;
+        if (dynamic_cast<Cable*>(object))
+            return true;
+    }
+    return false;
+}
+
 bool CutSelectionCommand::Do()
 {
-    markModified();
+    if (mode_ != Copy)
+        markModified();
     if (mode_ != Delete)
         Clipboard::current()->setText(snapshot_);
     if (mode_ == Copy)
@@ -54,7 +67,8 @@ bool CutSelectionCommand::Do()
 
 bool CutSelectionCommand::Undo()
 {
-    restoreModified();
+    if (mode_ != Copy)
+        restoreModified();
     if (mode_ != Delete) {
         Clipboard* clipboard = Clipboard::current();
         std::string held;
@@ -69,7 +83,7 @@ bool CutSelectionCommand::Undo()
         restoreExports(pruned_);
     }
     requestRedraw();
-    return undone(true);
+    return mode_ == Copy ? true : undone(true);
 }
 
 } // namespace tarvik

@@ -10,7 +10,9 @@ class GLObject;
 // put it on the clipboard, cut and delete remove the selected modules and
 // every link they have. Undo builds the removed modules again under their
 // UIDs with their links and the groups' exports of them, and takes the document off the clipboard only
-// while the clipboard still holds it (another program's data stays).
+// while the clipboard still holds it (another program's data stays). A
+// copy changes nothing the patch file holds: it leaves the modified flag
+// alone, and so does its undo.
 //
 // GUI thread only.
 class CutSelectionCommand : public CommandBase {
@@ -24,6 +26,11 @@ public:
 
     bool Do() override;
     bool Undo() override;
+
+    // Whether a command on the selection would act: it names a module (a
+    // body) or a cable. Pins alone, or nothing, give nothing to cut, copy
+    // or delete, and no command is made for them.
+    static bool actsOn(const std::vector<GLObject*>& selection);
 
     const std::string& getSnapshot() const { return snapshot_; }
 
