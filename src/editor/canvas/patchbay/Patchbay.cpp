@@ -96,6 +96,7 @@ wxBEGIN_EVENT_TABLE(Patchbay, wxGLCanvas)
     EVT_MOTION(Patchbay::onMouse)
     EVT_MOUSEWHEEL(Patchbay::onMouse)
     EVT_LEFT_DCLICK(Patchbay::onMouse)
+    EVT_MOUSE_CAPTURE_LOST(Patchbay::onCaptureLost)
     EVT_TIMER(kBlinkTimerId, Patchbay::onBlinkTimer)
     EVT_MENU(CanvasMenuIds::HideAllWindows, Patchbay::onHideAllWindows)                  // hide all windows
 wxEND_EVENT_TABLE()
