@@ -4,6 +4,7 @@
 #include "editor/canvas/SceneFilling.h"
 #include "editor/canvas/patchbay/CanvasMenuIds.h"
 #include "editor/canvas/patchbay/PatchbayDropTarget.h"
+#include "editor/commands/history/EditHistory.h"
 #include "engine/NodletInstance.h"
 #include "engine/idle/IntervalTimer.h"
 #include "model/groups/NodletGroup.h"
@@ -357,6 +358,15 @@ bool Patchbay::showsParentOf(Nodlet* module)
 void Patchbay::rebuildNodlet(Nodlet* module, int, int, int, int)
 {
     rebuildNodlet(module);
+}
+
+void Patchbay::showReloadedGroup(Nodlet* group)
+{
+    // The edits of the history name the modules that went: none is undone
+    // on the new ones.
+    if (EditHistory* history = group ? nullptr : EditHistory::of(instance_))
+        history->clear();
+    setGroup(dynamic_cast<NodletGroup*>(group));
 }
 
 void Patchbay::rebuildNodlet(Nodlet* module)

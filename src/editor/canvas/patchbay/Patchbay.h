@@ -92,6 +92,7 @@ public:
     Nodlet* getShownGroup() override;
     bool showsParentOf(Nodlet* module) override;
     void rebuildNodlet(Nodlet* module, int oldInputs, int oldOutputs, int newInputs, int newOutputs) override;
+    void showReloadedGroup(Nodlet* group) override;
 
     // CommandCanvas
     Scene* commandScene() override { return scene_; }
