@@ -182,6 +182,45 @@ TEST_F(NodletDocumentTest, APatchOfTooManyModulesIsRefusedWithItsReason)
     EXPECT_EQ(findNodletByUID("UID_10"), nullptr);
 }
 
+// A patch grown past what the reader takes (pastes, drops) is not written:
+// the file could not be opened again. At the limit it saves as ever; a
+// module inside a group counts as the reader counts it.
+TEST_F(NodletDocumentTest, APatchOfMoreModulesThanItsReaderTakesIsNotSaved)
+{
+    // A patch at the limit, a group among its modules, read as the program
+    // reads it (a module added at a time would compile the walks each time).
+    std::string text = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<BoardLayout>\n"
+                       "<NodletGroup id=\"UID_1\" displayName=\"Full\">\n"
+                       "<NodletGroup id=\"UID_2\" displayName=\"Inner\"></NodletGroup>\n";
+    for (size_t i = 0; i + 1 < XMLSerializer::kMaxModules; ++i)
+        text += "<Nodlet id=\"UID_" + std::to_string(10 + i) + "\" type=\"com.tarvik.test.Preset\"/>\n";
+    text += "</NodletGroup>\n</BoardLayout>\n";
+    LogCapture log;
+    ASSERT_TRUE(document->openDocument(folder.write("full.nodlet", text), nullptr));
+    EXPECT_EQ(XMLSerializer::savedModuleCount(document->getRoot()), XMLSerializer::kMaxModules);
+    messages.messages.clear();  // the test type's missing-type notice
+    const std::string path = folder / "again.nodlet";
+    ASSERT_TRUE(document->saveDocument(path, nullptr, true, true));
+    EXPECT_TRUE(messages.messages.empty());
+
+    auto* inner = dynamic_cast<NodletGroup*>(document->getRoot()->getNodlet("UID_2"));
+    ASSERT_NE(inner, nullptr);
+    auto* one = new PresetModule();
+    one->init(instance.get(), instance->getDSPInfo());
+    inner->addNodlet(one);
+    instance->setModifiedFlag(1);
+    const std::string over = folder / "over.nodlet";
+    EXPECT_FALSE(document->saveDocument(over, nullptr, true, true));
+    EXPECT_FALSE(std::filesystem::exists(over));
+    EXPECT_EQ(instance->getModifiedFlag(), 1);
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].rfind("The patch holds more than 100000 modules", 0), 0u) << messages.messages[0];
+    // Nor does a save over the file it came from replace it.
+    const auto size = std::filesystem::file_size(path);
+    EXPECT_FALSE(document->saveDocument(path, nullptr, true, true));
+    EXPECT_EQ(std::filesystem::file_size(path), size);
+}
+
 // Closing a patch removes each module and link, in the main group and in a
 // group inside it: nothing is compiled for any of them, as nothing remains.
 TEST_F(NodletDocumentTest, AClearCompilesNoWalk)

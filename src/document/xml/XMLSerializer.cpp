@@ -131,9 +131,55 @@ const char* XMLSerializer::signalTypeText(int32_t type)
     return type >= 0 && type < kSignalTypeCount ? texts[type] : "";
 }
 
+namespace {
+
+// The elements a save writes for the module and all it holds, the way
+// saveNodlet walks it, adding to n until n passes limit.
+void countSaved(Nodlet* module, size_t limit, size_t& n)
+{
+    ++n;
+    Nodlet* inner = nullptr;
+    if (auto* adapter = dynamic_cast<DSPAdapter*>(module)) {
+        inner = adapter->getGroup();
+    } else if (auto* group = dynamic_cast<NodletGroup*>(module)) {
+        std::vector<std::string> uids;
+        group->getChildUIDs(uids);
+        for (size_t i = 0; i < uids.size() && n <= limit; ++i)
+            if (Nodlet* child = group->getNodlet(uids[i]))
+                countSaved(child, limit, n);
+        return;
+    } else if (PolyphonyAdapters* adapters = PolyphonyAdapters::installed()) {
+        PolyphonyAdapters::Settings settings;
+        if (!adapters->describe(module, settings, inner))
+            inner = nullptr;
+    }
+    if (inner && n <= limit)
+        countSaved(inner, limit, n);
+}
+
+} // namespace
+
+size_t XMLSerializer::savedModuleCount(NodletGroup* group, size_t limit)
+{
+    if (!group)
+        return 0;
+    size_t n = 0;
+    countSaved(group, limit == std::numeric_limits<size_t>::max() ? limit : limit + 1, n);
+    return n - 1;
+}
+
 bool XMLSerializer::save(NodletGroup* root, const std::string& path, NodletContext* context, bool includeMediaPool)
 {
     Log::info("--Saving %s", path.c_str());
+    // A file the reader refuses would be a patch lost: it is not written.
+    if (savedModuleCount(root) > kMaxModules) {
+        const std::string text = "The patch holds more than " + std::to_string(kMaxModules) +
+                                 " modules, the most a patch may hold, and was not saved: the program could not "
+                                 "open the file again. Remove modules, then save.";
+        Log::error("XMLSerializer::save refused %s: more than %zu modules", path.c_str(), kMaxModules);
+        UserMessenger::message(text, UserMessenger::Error);
+        return false;
+    }
     SafeFileWriter file(path);
     std::string error;
     if (!file.open(error)) {
