@@ -16,6 +16,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 namespace tarvik::test {
 namespace {
@@ -219,6 +221,37 @@ TEST_F(NodletDocumentTest, APatchOfMoreModulesThanItsReaderTakesIsNotSaved)
     const auto size = std::filesystem::file_size(path);
     EXPECT_FALSE(document->saveDocument(path, nullptr, true, true));
     EXPECT_EQ(std::filesystem::file_size(path), size);
+}
+
+// A module element without a type names nothing: it is not built, the
+// registry is not asked for it, and no save writes a module of no type.
+TEST_F(NodletDocumentTest, AModuleWithoutATypeIsNeitherBuiltNorSaved)
+{
+    LogCapture log;
+    const std::string path = folder.write("typeless.nodlet",
+                                          "<BoardLayout><NodletGroup id=\"UID_1\" displayName=\"Typeless\">"
+                                          "<Nodlet id=\"UID_10\" type=\"\" displayName=\"\"/>"
+                                          "<Nodlet id=\"UID_11\"/>"
+                                          "<Nodlet id=\"UID_12\" type=\"com.tarvik.test.Preset\"/>"
+                                          "</NodletGroup></BoardLayout>");
+    ASSERT_TRUE(document->openDocument(path, nullptr));
+    NodletGroup* root = document->getRoot();
+    EXPECT_EQ(root->getChildMap().size(), 1u);
+    EXPECT_EQ(root->getChildMap().count("UID_12"), 1u);
+    EXPECT_FALSE(log.contains("newInstance nothing found for type:  returning unknown"));
+
+    // One made some other way before: the save leaves it out.
+    auto* typeless = new UnknownNodlet("");
+    typeless->init(instance.get(), instance->getDSPInfo());
+    root->addNodlet(typeless);
+    const std::string saved = folder / "saved.nodlet";
+    ASSERT_TRUE(document->saveDocument(saved, nullptr, true, true));
+    std::ifstream in(saved);
+    const std::string text((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(text.find("type=\"\""), std::string::npos) << text;
+    EXPECT_EQ(text.find(typeless->getUID() + "\""), std::string::npos);
+    ASSERT_TRUE(document->openDocument(saved, nullptr));
+    EXPECT_EQ(document->getRoot()->getChildMap().size(), 1u);
 }
 
 // Closing a patch removes each module and link, in the main group and in a

@@ -25,6 +25,7 @@
 #include <exception>
 #include <limits>
 #include <map>
+#include <set>
 
 namespace tarvik {
 
@@ -132,6 +133,35 @@ const char* XMLSerializer::signalTypeText(int32_t type)
 }
 
 namespace {
+
+// The type a save writes for a plain module: a placeholder keeps the type
+// its file named.
+std::string savedTypeOf(Nodlet* module)
+{
+    std::string type = module->getTypeId();
+    if (type == UnknownNodlet::kTypeId) {
+        if (auto* placeholder = dynamic_cast<UnknownNodlet*>(module))
+            type = placeholder->getSavedTypeId();
+        else
+            Log::error("Smells like teen spirit. Simili unknown nodlet.");
+    }
+    return type;
+}
+
+// A plain module without a type, which no reader could make again: it is
+// not written, nor are its links.
+bool typeless(Nodlet* module)
+{
+    if (dynamic_cast<DSPAdapter*>(module) || dynamic_cast<NodletGroup*>(module))
+        return false;
+    if (PolyphonyAdapters* adapters = PolyphonyAdapters::installed()) {
+        PolyphonyAdapters::Settings settings;
+        Nodlet* held = nullptr;
+        if (adapters->describe(module, settings, held))
+            return false;
+    }
+    return savedTypeOf(module).empty();
+}
 
 // The elements a save writes for the module and all it holds, the way
 // saveNodlet walks it, adding to n until n passes limit.
@@ -327,11 +357,19 @@ void XMLSerializer::saveNodletGroup(std::ostream& out, NodletGroup* group, int l
 
     std::vector<std::string> uids;
     group->getChildUIDs(uids);
-    for (const std::string& uid : uids)
-        if (Nodlet* child = group->getNodlet(uid))
+    std::set<std::string> skipped;
+    for (const std::string& uid : uids) {
+        Nodlet* child = group->getNodlet(uid);
+        if (child && typeless(child)) {
+            Log::error("XMLSerializer: nodlet %s has no type, not saved", uid.c_str());
+            skipped.insert(uid);
+        } else if (child) {
             saveNodlet(out, child, level + 1);
+        }
+    }
     for (const Link& link : group->getLinks())
-        saveLink(out, link, level + 1);
+        if (!skipped.count(link.producerUID) && !skipped.count(link.listenerUID))
+            saveLink(out, link, level + 1);
 
     std::vector<Parameter*> parameters;
     group->getParameters(parameters);
@@ -372,13 +410,7 @@ void XMLSerializer::saveNodlet(std::ostream& out, Nodlet* module, int level)
             return;
         }
     }
-    std::string type = module->getTypeId();
-    if (type == UnknownNodlet::kTypeId) {
-        if (auto* placeholder = dynamic_cast<UnknownNodlet*>(module))
-            type = placeholder->getSavedTypeId();
-        else
-            Log::error("Smells like teen spirit. Simili unknown nodlet.");
-    }
+    const std::string type = savedTypeOf(module);
     XMLLineWriter w(out);
     w.start(level, "Nodlet").text("id", module->uidRef()).text("type", type).text("displayName", module->getName());
     w.raw(std::string(" processingMode=\"") + processingModeText(module->getProcessingMode()) + "\"").open();
