@@ -328,6 +328,23 @@ void endModalDialogs()
         if (GTK_IS_DIALOG(at->data) && gtk_window_get_modal(GTK_WINDOW(at->data)))
             gtk_dialog_response(GTK_DIALOG(at->data), GTK_RESPONSE_CANCEL);
     g_list_free(windows);
+    closeOpenMenus();
+}
+
+void closeOpenMenus()
+{
+    // Each open menu sits in a popup window of its own; a popup menu's loop
+    // returns once its menu is dismissed, as Escape would.
+    std::vector<GtkMenuShell*> open;
+    GList* windows = gtk_window_list_toplevels();
+    for (GList* at = windows; at; at = at->next) {
+        GtkWidget* child = GTK_IS_BIN(at->data) ? gtk_bin_get_child(GTK_BIN(at->data)) : nullptr;
+        if (child && GTK_IS_MENU(child) && gtk_widget_get_visible(child))
+            open.push_back(GTK_MENU_SHELL(child));
+    }
+    g_list_free(windows);
+    for (GtkMenuShell* menu : open)
+        gtk_menu_shell_cancel(menu);
 }
 
 namespace {
@@ -367,6 +384,11 @@ bool atMainLoopLevel()
 {
     wxEventLoopBase* active = wxEventLoopBase::GetActive();
     if (!active || !wxTheApp || active != wxTheApp->GetMainLoop() || active->IsYielding())
+        return false;
+    // A loop that runs the main context from inside an event of the main
+    // loop (a popup menu's, a scan's steps) is not the main loop's own
+    // level, though the toolkit still counts the main loop active.
+    if (g_main_depth() > 1)
         return false;
     for (wxWindow* window : wxTopLevelWindows)
         if (isModalDialog(window))

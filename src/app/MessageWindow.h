@@ -46,7 +46,10 @@ wxDialog* innermostModalDialog();
 // Ends the innermost modal dialog as if it was cancelled, and the toolkit's
 // own message boxes; the ones below it wait until its loop has returned
 // (called again then). GUI thread.
+// Open menus (a popup menu's loop, a menu bar's menu) close as if dismissed.
 void endModalDialogs();
+// The menus open now close as if dismissed. GUI thread.
+void closeOpenMenus();
 // True when the GUI thread runs its main loop itself: no modal dialog, no
 // nested loop, no yield. GUI thread.
 bool atMainLoopLevel();

@@ -78,6 +78,7 @@ std::vector<Interface> ProgramInterfaces::list()
         // Virtuals with a default that does nothing.
         NODLET_DECLARES("CommandCanvas::showArrowCursor", Patchbay, showArrowCursor),
         NODLET_DECLARES("CommandCanvas::enableParentButton", Patchbay, enableParentButton),
+        NODLET_DECLARES("CanvasLink::showReloadedGroup", Patchbay, showReloadedGroup),
         NODLET_DECLARES("AUWindow::savedWindow", AUGUI, savedWindow),
         NODLET_DECLARES("AUWindow::valuesChanged", AUGUI, valuesChanged),
         NODLET_DECLARES("DispatchTarget::getPlayState", NodletInstance, getPlayState),

@@ -227,7 +227,7 @@ private:
     // The steps of resetStaticDSP (NodletInstanceDSP.cpp), in their order.
     struct DSPReset;
     // True for the older method: save the patch and load it again.
-    bool resetKeepsFile();
+    bool resetKeepsFile(bool stopAudio);
     // True when processing ran and was stopped.
     bool stopForReset(bool stopAudio);
     void saveForReset(DSPReset& reset);

@@ -35,7 +35,7 @@ void NodletInstance::resetStaticDSP(int sampleRate, int blockSize, int fftSize, 
 {
     Log::info("NodletInstance::resetStaticDSP() 0x%llx in", addressOf(this));
     DSPReset reset;
-    reset.fileMethod = resetKeepsFile();
+    reset.fileMethod = resetKeepsFile(stopAudio);
     reset.wasPlaying = stopForReset(stopAudio);
     if (reset.fileMethod)
         saveForReset(reset);
@@ -58,7 +58,7 @@ void NodletInstance::resetStaticDSP(int sampleRate, int blockSize, int fftSize, 
     Log::info("NodletInstance::resetStaticDSP() 0x%llx out", addressOf(this));
 }
 
-bool NodletInstance::resetKeepsFile()
+bool NodletInstance::resetKeepsFile(bool stopAudio)
 {
     int32_t useOld = 0;
     readConfigIntValue("DSP.useOldResetDSP", useOld);
@@ -69,6 +69,14 @@ bool NodletInstance::resetKeepsFile()
     readConfigIntValue("DSP.alwaysUseDeviceSampleRate", alwaysDeviceRate);
     if (alwaysDeviceRate == 1) {
         Log::info("but set to always use device SR, so forcing it to new method");
+        return false;
+    }
+    // A change that leaves processing alone is one a start makes (to the
+    // rate of a device that has only one), under the device manager's lock
+    // and with the modules started: a reload there would wait for that lock
+    // to ask whether processing runs, and its modules would miss the start.
+    if (!stopAudio) {
+        Log::info("but made while processing starts, so forcing it to new method");
         return false;
     }
     return document_ != nullptr;
@@ -173,7 +181,22 @@ void NodletInstance::bringModulesOver(DSPReset& reset)
             root->resetGroupDSPInfo(dspInfo_.get());
     } else {
         std::string previousPath = document_->getPath();
-        if (!document_->openDocument(reset.tempPath, &previousPath)) {
+        // The canvas lets go of the modules before they go, and shows the
+        // group it showed again; the reload is no save, nor an open of a
+        // patch without changes.
+        Nodlet* shown = canvas_ ? canvas_->getShownGroup() : nullptr;
+        const std::string shownUID = shown ? shown->getUID() : std::string();
+        const int32_t modified = getModifiedFlag();
+        if (canvas_)
+            canvas_->showReloadedGroup(nullptr);
+        const bool reopened = document_->openDocument(reset.tempPath, &previousPath);
+        setModifiedFlag(modified);
+        if (canvas_) {
+            Nodlet* again = shownUID.empty() ? nullptr : findNodletByUID(shownUID);
+            GroupAccess* root = document_->getRootGroup();
+            canvas_->showReloadedGroup(again ? again : root ? root->asGroupNodlet() : nullptr);
+        }
+        if (!reopened) {
             reset.reloadFailed = true;
             Log::error("resetStaticDSP, on open:%s failure!", reset.tempPath.c_str());
             // Whatever patch the document still holds must not keep the

@@ -16,6 +16,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 namespace tarvik::test {
 namespace {
@@ -180,6 +182,76 @@ TEST_F(NodletDocumentTest, APatchOfTooManyModulesIsRefusedWithItsReason)
     ASSERT_NE(document->getRoot(), nullptr);
     EXPECT_TRUE(document->getRoot()->getChildMap().empty());
     EXPECT_EQ(findNodletByUID("UID_10"), nullptr);
+}
+
+// A patch grown past what the reader takes (pastes, drops) is not written:
+// the file could not be opened again. At the limit it saves as ever; a
+// module inside a group counts as the reader counts it.
+TEST_F(NodletDocumentTest, APatchOfMoreModulesThanItsReaderTakesIsNotSaved)
+{
+    // A patch at the limit, a group among its modules, read as the program
+    // reads it (a module added at a time would compile the walks each time).
+    std::string text = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<BoardLayout>\n"
+                       "<NodletGroup id=\"UID_1\" displayName=\"Full\">\n"
+                       "<NodletGroup id=\"UID_2\" displayName=\"Inner\"></NodletGroup>\n";
+    for (size_t i = 0; i + 1 < XMLSerializer::kMaxModules; ++i)
+        text += "<Nodlet id=\"UID_" + std::to_string(10 + i) + "\" type=\"com.tarvik.test.Preset\"/>\n";
+    text += "</NodletGroup>\n</BoardLayout>\n";
+    LogCapture log;
+    ASSERT_TRUE(document->openDocument(folder.write("full.nodlet", text), nullptr));
+    EXPECT_EQ(XMLSerializer::savedModuleCount(document->getRoot()), XMLSerializer::kMaxModules);
+    messages.messages.clear();  // the test type's missing-type notice
+    const std::string path = folder / "again.nodlet";
+    ASSERT_TRUE(document->saveDocument(path, nullptr, true, true));
+    EXPECT_TRUE(messages.messages.empty());
+
+    auto* inner = dynamic_cast<NodletGroup*>(document->getRoot()->getNodlet("UID_2"));
+    ASSERT_NE(inner, nullptr);
+    auto* one = new PresetModule();
+    one->init(instance.get(), instance->getDSPInfo());
+    inner->addNodlet(one);
+    instance->setModifiedFlag(1);
+    const std::string over = folder / "over.nodlet";
+    EXPECT_FALSE(document->saveDocument(over, nullptr, true, true));
+    EXPECT_FALSE(std::filesystem::exists(over));
+    EXPECT_EQ(instance->getModifiedFlag(), 1);
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].rfind("The patch holds more than 100000 modules", 0), 0u) << messages.messages[0];
+    // Nor does a save over the file it came from replace it.
+    const auto size = std::filesystem::file_size(path);
+    EXPECT_FALSE(document->saveDocument(path, nullptr, true, true));
+    EXPECT_EQ(std::filesystem::file_size(path), size);
+}
+
+// A module element without a type names nothing: it is not built, the
+// registry is not asked for it, and no save writes a module of no type.
+TEST_F(NodletDocumentTest, AModuleWithoutATypeIsNeitherBuiltNorSaved)
+{
+    LogCapture log;
+    const std::string path = folder.write("typeless.nodlet",
+                                          "<BoardLayout><NodletGroup id=\"UID_1\" displayName=\"Typeless\">"
+                                          "<Nodlet id=\"UID_10\" type=\"\" displayName=\"\"/>"
+                                          "<Nodlet id=\"UID_11\"/>"
+                                          "<Nodlet id=\"UID_12\" type=\"com.tarvik.test.Preset\"/>"
+                                          "</NodletGroup></BoardLayout>");
+    ASSERT_TRUE(document->openDocument(path, nullptr));
+    NodletGroup* root = document->getRoot();
+    EXPECT_EQ(root->getChildMap().size(), 1u);
+    EXPECT_EQ(root->getChildMap().count("UID_12"), 1u);
+    EXPECT_FALSE(log.contains("newInstance nothing found for type:  returning unknown"));
+
+    // One made some other way before: the save leaves it out.
+    auto* typeless = new UnknownNodlet("");
+    typeless->init(instance.get(), instance->getDSPInfo());
+    root->addNodlet(typeless);
+    const std::string saved = folder / "saved.nodlet";
+    ASSERT_TRUE(document->saveDocument(saved, nullptr, true, true));
+    std::ifstream in(saved);
+    const std::string text((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(text.find("type=\"\""), std::string::npos) << text;
+    EXPECT_EQ(text.find(typeless->getUID() + "\""), std::string::npos);
+    ASSERT_TRUE(document->openDocument(saved, nullptr));
+    EXPECT_EQ(document->getRoot()->getChildMap().size(), 1u);
 }
 
 // Closing a patch removes each module and link, in the main group and in a

@@ -226,9 +226,11 @@ bool NodletMainWindow::savePatch(const std::string& path, bool asCopy)
     ScreenRect rect{int(frame.x), int(frame.y), int(frame.w), int(frame.h)};
     const std::string formerPath = doc->getPath();
     if (!doc->saveDocument(path, &rect, !asCopy, !asCopy)) {
-        // The document keeps its file: a later Save tries it again.
+        // The document keeps its file: a later Save tries it again. A patch
+        // too large to be opened again was refused with its own reason.
         doc->documentPath = formerPath;
-        UserMessenger::message(MainWindowRules::saveFailureText(doc->lastSaveError), UserMessenger::Error);
+        if (XMLSerializer::savedModuleCount(doc->getRoot()) <= XMLSerializer::kMaxModules)
+            UserMessenger::message(MainWindowRules::saveFailureText(doc->lastSaveError), UserMessenger::Error);
         return false;
     }
     if (asCopy) {

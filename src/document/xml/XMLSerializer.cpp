@@ -26,6 +26,7 @@
 #include <exception>
 #include <limits>
 #include <map>
+#include <set>
 
 namespace tarvik {
 
@@ -133,9 +134,84 @@ const char* XMLSerializer::signalTypeText(int32_t type)
     return type >= 0 && type <= SignalDiscrete ? texts[type] : "";
 }
 
+namespace {
+
+// The type a save writes for a plain module: a placeholder keeps the type
+// its file named.
+std::string savedTypeOf(Nodlet* module)
+{
+    std::string type = module->getTypeId();
+    if (type == UnknownNodlet::kTypeId) {
+        if (auto* placeholder = dynamic_cast<UnknownNodlet*>(module))
+            type = placeholder->getSavedTypeId();
+        else
+            Log::error("Smells like teen spirit. Simili unknown nodlet.");
+    }
+    return type;
+}
+
+// A plain module without a type, which no reader could make again: it is
+// not written, nor are its links.
+bool typeless(Nodlet* module)
+{
+    if (dynamic_cast<DSPAdapter*>(module) || dynamic_cast<NodletGroup*>(module))
+        return false;
+    if (PolyphonyAdapters* adapters = PolyphonyAdapters::installed()) {
+        PolyphonyAdapters::Settings settings;
+        Nodlet* held = nullptr;
+        if (adapters->describe(module, settings, held))
+            return false;
+    }
+    return savedTypeOf(module).empty();
+}
+
+// The elements a save writes for the module and all it holds, the way
+// saveNodlet walks it, adding to n until n passes limit.
+void countSaved(Nodlet* module, size_t limit, size_t& n)
+{
+    ++n;
+    Nodlet* inner = nullptr;
+    if (auto* adapter = dynamic_cast<DSPAdapter*>(module)) {
+        inner = adapter->getGroup();
+    } else if (auto* group = dynamic_cast<NodletGroup*>(module)) {
+        std::vector<std::string> uids;
+        group->getChildUIDs(uids);
+        for (size_t i = 0; i < uids.size() && n <= limit; ++i)
+            if (Nodlet* child = group->getNodlet(uids[i]))
+                countSaved(child, limit, n);
+        return;
+    } else if (PolyphonyAdapters* adapters = PolyphonyAdapters::installed()) {
+        PolyphonyAdapters::Settings settings;
+        if (!adapters->describe(module, settings, inner))
+            inner = nullptr;
+    }
+    if (inner && n <= limit)
+        countSaved(inner, limit, n);
+}
+
+} // namespace
+
+size_t XMLSerializer::savedModuleCount(NodletGroup* group, size_t limit)
+{
+    if (!group)
+        return 0;
+    size_t n = 0;
+    countSaved(group, limit == std::numeric_limits<size_t>::max() ? limit : limit + 1, n);
+    return n - 1;
+}
+
 bool XMLSerializer::save(NodletGroup* root, const std::string& path, NodletContext* context, bool includeMediaPool)
 {
     Log::info("--Saving %s", path.c_str());
+    // A file the reader refuses would be a patch lost: it is not written.
+    if (savedModuleCount(root) > kMaxModules) {
+        const std::string text = "The patch holds more than " + std::to_string(kMaxModules) +
+                                 " modules, the most a patch may hold, and was not saved: the program could not "
+                                 "open the file again. Remove modules, then save.";
+        Log::error("XMLSerializer::save refused %s: more than %zu modules", path.c_str(), kMaxModules);
+        UserMessenger::message(text, UserMessenger::Error);
+        return false;
+    }
     SafeFileWriter file(path);
     std::string error;
     saveErrorNumber = 0;
@@ -286,11 +362,19 @@ void XMLSerializer::saveNodletGroup(std::ostream& out, NodletGroup* group, int l
 
     std::vector<std::string> uids;
     group->getChildUIDs(uids);
-    for (const std::string& uid : uids)
-        if (Nodlet* child = group->getNodlet(uid))
+    std::set<std::string> skipped;
+    for (const std::string& uid : uids) {
+        Nodlet* child = group->getNodlet(uid);
+        if (child && typeless(child)) {
+            Log::error("XMLSerializer: nodlet %s has no type, not saved", uid.c_str());
+            skipped.insert(uid);
+        } else if (child) {
             saveNodlet(out, child, level + 1);
+        }
+    }
     for (const Link& link : group->getLinks())
-        saveLink(out, link, level + 1);
+        if (!skipped.count(link.producerUID) && !skipped.count(link.listenerUID))
+            saveLink(out, link, level + 1);
     // The cables of pins a module has not made yet (or took away for a
     // while) are written too: the file keeps every cable it was read with.
     for (const std::string& uid : uids)
@@ -337,13 +421,7 @@ void XMLSerializer::saveNodlet(std::ostream& out, Nodlet* module, int level)
             return;
         }
     }
-    std::string type = module->getTypeId();
-    if (type == UnknownNodlet::kTypeId) {
-        if (auto* placeholder = dynamic_cast<UnknownNodlet*>(module))
-            type = placeholder->getSavedTypeId();
-        else
-            Log::error("Smells like teen spirit. Simili unknown nodlet.");
-    }
+    const std::string type = savedTypeOf(module);
     XMLLineWriter w(out);
     w.start(level, "Nodlet").text("id", module->uidRef()).text("type", type).text("displayName", module->getName());
     w.raw(std::string(" processingMode=\"") + processingModeText(module->getProcessingMode()) + "\"").open();

@@ -222,6 +222,10 @@ public:
     // their progress (ProgressListener::shown).
     static constexpr size_t kMaxModules = 100000;
     static constexpr size_t kProgressFromModules = 1000;
+    // The module elements a file of the group holds as a save writes it
+    // (the group's own element not counted), as the reader counts them
+    // against kMaxModules; counting stops once it passes limit.
+    static size_t savedModuleCount(NodletGroup* group, size_t limit = kMaxModules);
 
     // Text of a processing mode and of a signal type ("" outside the codes).
     static const char* processingModeText(int32_t mode);

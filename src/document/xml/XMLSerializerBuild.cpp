@@ -511,6 +511,12 @@ Nodlet* XMLSerializer::buildNodlet(const XMLElement& element, NodletGroup* paren
     const std::string saved = XMLInput::text(element, "id");
     const std::string displayName = XMLInput::text(element, "displayName");
     Log::info("XMLSerializer::buildNodlet of type: %s with ID: %s", type.c_str(), saved.c_str());
+    // An element without a type names nothing to make (nor to keep: a
+    // placeholder of no type would be saved as such again).
+    if (type.empty()) {
+        Log::error("buildNodlet: nodlet %s has no type, skipped", saved.c_str());
+        return nullptr;
+    }
 
     Nodlet* module = createModule(element, type, preferredUID(saved), displayName);
     if (!module)

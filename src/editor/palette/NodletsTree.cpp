@@ -284,6 +284,8 @@ void NodletsTree::onListBeginDrag(wxListEvent& event)
 
 void NodletsTree::addToCanvas(const std::string& typeId)
 {
+    if (typeId.empty())
+        return;
     auto* canvas = dynamic_cast<Patchbay*>(wxWindow::FindWindowByName("Patchbay", parentWindow()));
     if (canvas)
         canvas->addNodlet(typeId, 20, 20);

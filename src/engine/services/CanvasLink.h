@@ -18,6 +18,10 @@ public:
     // Rebuilds the module's box and cables after its pins changed.
     virtual void rebuildNodlet(Nodlet* module, int oldInputs, int oldOutputs, int newInputs,
                                int newOutputs) = 0;
+    // The patch is read again in place (a DSP change that reloads it): null
+    // before its modules go, then the group of the new patch to show. The
+    // canvas holds nothing of the old modules after the first call.
+    virtual void showReloadedGroup(Nodlet* group) { (void)group; }
 };
 
 // A module that re-makes its links itself when its pins change (the plug-in

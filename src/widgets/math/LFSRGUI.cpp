@@ -27,6 +27,8 @@ int intValue(const LFSR& module, int id)
 wxBEGIN_EVENT_TABLE(LFSRCanvas, wxPanel)
     EVT_PAINT(LFSRCanvas::onPaint)
     EVT_MOUSE_EVENTS(LFSRCanvas::onMouse)
+    // A press toggles its tap at once: a lost mouse leaves nothing to end.
+    EVT_MOUSE_CAPTURE_LOST(LFSRCanvas::onCaptureLost)
 wxEND_EVENT_TABLE()
 
 LFSRCanvas::LFSRCanvas(LFSR& lfsr, LFSRGUI& owner)

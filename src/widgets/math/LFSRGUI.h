@@ -33,6 +33,7 @@ public:
 private:
     void onPaint(wxPaintEvent& event);
     void onMouse(wxMouseEvent& event);
+    void onCaptureLost(wxMouseCaptureLostEvent&) {}
 
     LFSR& module;
     LFSRGUI& panel;

@@ -2,6 +2,8 @@
 
 #include "widgets/progress/ProgressListenerDialog.h"
 
+#include <wx/utils.h>
+
 #include <algorithm>
 #include <climits>
 
@@ -17,6 +19,7 @@ DialogProgress::~DialogProgress() = default;
 
 void DialogProgress::begin(const std::string& title, const std::string& message, int64_t maximum, Look look)
 {
+    others_.reset();
     dialog_.reset();
     maximum = std::max<int64_t>(maximum, 0);
     divisor_ = maximum > INT_MAX ? maximum / INT_MAX + 1 : 1;
@@ -42,6 +45,7 @@ void DialogProgress::begin(const std::string& title, const std::string& message,
         // Wide enough for the paths of the plug-ins probed, where it was
         // centred at its fitting size.
         dialog_->SetSize(kScanWidth, kScanHeight);
+        others_ = std::make_unique<wxWindowDisabler>(dialog_.get());
         break;
     }
 }
@@ -62,6 +66,7 @@ void DialogProgress::idle()
 
 void DialogProgress::end()
 {
+    others_.reset();
     dialog_.reset();
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 class wxwxProgressDialog;
+class wxWindowDisabler;
 
 namespace tarvik {
 
@@ -15,7 +16,10 @@ namespace tarvik {
 // times, the catalogue's the same at kScanWidth x kScanHeight; a timed one
 // in the plain dialog with elapsed, estimated and remaining times; a scan
 // in the plain dialog with its message and bar alone, kScanWidth x
-// kScanHeight.
+// kScanHeight, the program's other windows disabled until the scan ends (a
+// patch edited while plug-in code runs under the probe, or a press left
+// holding the mouse when the scan's summary comes up, is what a scan must
+// not meet).
 // Maxima past the gauge's range are scaled down. GuiSetup installs the one
 // instance.
 //
@@ -38,7 +42,9 @@ public:
 private:
     DialogProgress() = default;
 
+    // After the dialog, so that the windows come back before it goes.
     std::unique_ptr<wxwxProgressDialog> dialog_;
+    std::unique_ptr<wxWindowDisabler> others_;
     int64_t divisor_ = 1;
 };
 

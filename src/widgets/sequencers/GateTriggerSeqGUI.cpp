@@ -25,6 +25,8 @@ GateTriggerSeqCanvas::GateTriggerSeqCanvas(GateTriggerSequencer& module, GateTri
                              wxEVT_AUX1_UP, wxEVT_AUX1_DCLICK, wxEVT_AUX2_DOWN, wxEVT_AUX2_UP, wxEVT_AUX2_DCLICK,
                              wxEVT_MOTION, wxEVT_ENTER_WINDOW, wxEVT_LEAVE_WINDOW, wxEVT_MOUSEWHEEL})
         Bind(type, &GateTriggerSeqCanvas::onMouse, this);
+    // A press toggles its step at once: a lost mouse leaves nothing to end.
+    Bind(wxEVT_MOUSE_CAPTURE_LOST, [](wxMouseCaptureLostEvent&) {});
 }
 
 GateTriggerSeqCanvas::~GateTriggerSeqCanvas()

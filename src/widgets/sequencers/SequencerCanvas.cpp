@@ -56,6 +56,8 @@ SequencerCanvas::SequencerCanvas(wxWindow* parent, MIDIStepSequencer& module, GU
     for (const auto& type : {wxEVT_MOTION, wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_RIGHT_DOWN, wxEVT_RIGHT_UP,
                              wxEVT_MIDDLE_DOWN, wxEVT_MIDDLE_UP})
         Bind(type, &SequencerCanvas::onMouse, this);
+    // Another window took the mouse during a press: the press ends there.
+    Bind(wxEVT_MOUSE_CAPTURE_LOST, [this](wxMouseCaptureLostEvent&) { editor_.buttonUp(); });
 }
 
 SequencerCanvas::~SequencerCanvas()

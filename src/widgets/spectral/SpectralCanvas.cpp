@@ -40,6 +40,8 @@ BaseSpectralCanvas::BaseSpectralCanvas(wxWindow* parent, SpectralUsingGraph& mod
                              wxEVT_AUX1_UP, wxEVT_AUX1_DCLICK, wxEVT_AUX2_DOWN, wxEVT_AUX2_UP, wxEVT_AUX2_DCLICK,
                              wxEVT_MOTION, wxEVT_LEAVE_WINDOW, wxEVT_ENTER_WINDOW, wxEVT_MOUSEWHEEL})
         Bind(type, &BaseSpectralCanvas::OnMouseEvent, this);
+    // Another window took the mouse while the pen drew: the stroke ends.
+    Bind(wxEVT_MOUSE_CAPTURE_LOST, [this](wxMouseCaptureLostEvent&) { model_.penUp(); });
 }
 
 BaseSpectralCanvas::~BaseSpectralCanvas()

@@ -9,16 +9,24 @@
 #include "devices/manager/DeviceManager.h"
 #include "engine/idle/GuiTimerPump.h"
 #include "engine/services/PatchDocument.h"
+#include "model/context/DSPInfo.h"
 #include "model/context/GroupAccess.h"
+#include "model/module/Nodlet.h"
 #include "model/registry/Factory.h"
+#include "platform/preferences/Settings.h"
 #include "support/DocumentHost.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <unistd.h>
@@ -126,6 +134,67 @@ TEST(DefaultPatchTest, TheShippedPatchIsHeardOnTheDefaultOutput)
     ::testing::Test::RecordProperty("peak_dBFS", std::to_string(20.0 * std::log10(level)));
     ::testing::Test::RecordProperty("periods_per_second", std::to_string(rising));
     EXPECT_NEAR(rms, level / std::sqrt(2.0), 0.01 * level);
+}
+
+// "Faster DSP Changes" off and a patch of another rate than the server's: the
+// start moves the patch to the server's rate while it holds the device
+// manager's lock. It must return, playing, with every module where it was.
+TEST(DefaultPatchTest, AStartAtTheServersRateWithTheSlowDSPChangesPlaysTheSamePatch)
+{
+    PrivateJackServer server("nodlet-oldreset-" + std::to_string(::getpid()), int(kRate));
+    ASSERT_TRUE(server.start());
+    const std::string path = sourceTreeFile("resources/layouts/default.nodlet");
+    ASSERT_FALSE(path.empty());
+    DeviceManager::destroy();
+    DeviceManager& devices = *DeviceManager::instance();
+    devices.setJackClientName("Nodlet-oldreset-" + std::to_string(::getpid()));
+    devices.init();
+    ASSERT_GE(jackDeviceIndex(devices), 0) << "the audio library lists no JACK device";
+    buildRegistryWithDevices();
+    writeConfigIntValue("DSP.useOldResetDSP", 1);
+    {
+        DocumentHost host(44100, 256);
+        LogCapture log;
+        ASSERT_TRUE(host.open(path));
+        auto modules = [&] {
+            std::vector<std::string> out;
+            std::vector<Nodlet*> children;
+            host.instance().getDocument()->getRootGroup()->getChildren(children);
+            for (Nodlet* m : children) {
+                const NodletRect r = m->getGeometry(0);
+                out.push_back(m->getUID() + " " + m->getTypeId() + " " + std::to_string(r.x) + "," +
+                              std::to_string(r.y));
+            }
+            std::sort(out.begin(), out.end());
+            return out;
+        };
+        const std::vector<std::string> before = modules();
+        ASSERT_FALSE(before.empty());
+        // A start that never returns ends the test binary, not the run.
+        std::atomic<bool> returned{false};
+        std::thread watchdog([&] {
+            for (int i = 0; i < 300 && !returned.load(); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            if (!returned.load()) {
+                std::fputs("the start did not return within 30 s\n", stderr);
+                std::_Exit(1);
+            }
+        });
+        const bool played = devices.playStop(&host.instance(), true);
+        returned = true;
+        watchdog.join();
+        EXPECT_TRUE(played);
+        EXPECT_EQ(host.instance().getDSPInfo()->intSampleRate, uint32_t(kRate));
+        EXPECT_TRUE(log.contains("runs at 48000 Hz only, playing at 48000 Hz instead of 44100 Hz"));
+        EXPECT_EQ(modules(), before);
+        if (played) {
+            EXPECT_TRUE(devices.playStop(&host.instance(), false));
+        }
+    }
+    writeConfigIntValue("DSP.useOldResetDSP", 0);
+    Factory::destroy();
+    Factory::setSetup(FactorySetup::standard());
+    DeviceManager::destroy();
 }
 
 } // namespace

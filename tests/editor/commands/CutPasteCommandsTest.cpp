@@ -208,6 +208,39 @@ TEST_F(CutPasteTest, UndoOfCutOrCopyClearsOnlyItsOwnText)
     }
 }
 
+// Two large pastes that together would take the patch past what the program
+// opens: the whole patch counts, also for a paste into a group, and the one
+// that would pass the limit is refused and says so; up to it, pastes work.
+TEST_F(CutPasteTest, APasteThatWouldTakeThePatchPastWhatItOpensIsRefused)
+{
+    LogCapture quiet;
+    NodletGroup* inner = makeInner();
+    const size_t most = XMLSerializer::kMaxModules;
+    ASSERT_EQ(XMLSerializer::savedModuleCount(root), 4u);  // three modules and the group
+    auto selection = [](size_t n, size_t firstUID) {
+        std::string text = "<NodletSelection>";
+        for (size_t k = 0; k < n; ++k)
+            text += "<Nodlet id=\"UID_" + std::to_string(firstUID + k) + "\" type=\"com.tarvik.Constant\"/>";
+        return text + "</NodletSelection>";
+    };
+    auto pasteInto = [&](NodletGroup* group) {
+        return history->submit(new PasteSelectionCommand(group, instance.get()));
+    };
+    clipboard->setText(selection(most - 5, 500000));
+    ASSERT_TRUE(pasteInto(root));
+    ASSERT_EQ(XMLSerializer::savedModuleCount(root), most - 1);
+
+    MessageRecorder messages;
+    clipboard->setText(selection(2, 700000));
+    EXPECT_FALSE(pasteInto(inner));
+    EXPECT_TRUE(inner->getChildMap().empty());
+    EXPECT_EQ(messages.messages, std::vector<std::string>{"Cannot paste: the patch would hold 100001 nodlets, more "
+                                                          "than the 100000 a patch may hold"});
+    clipboard->setText(selection(1, 700000));
+    EXPECT_TRUE(pasteInto(inner));
+    EXPECT_EQ(XMLSerializer::savedModuleCount(root), most);
+}
+
 TEST_F(CutPasteTest, TextFromOtherProgramsBuildsNothingUnlessItIsASelection)
 {
     std::string many = "<NodletSelection>";

@@ -51,6 +51,22 @@ protected:
     }
 };
 
+// A palette entry or a drop that names no type: nothing is made and the
+// registry is not asked (it would hand out a placeholder of no type).
+TEST_F(PatchbayEditingTest, NoTypeGivenMakesNothing)
+{
+    LogCapture log;
+    auto* drops = dynamic_cast<PatchbayDropTarget*>(canvas->GetDropTarget());
+    ASSERT_NE(drops, nullptr);
+    canvas->addNodlet("", 20, 20);
+    EXPECT_FALSE(drops->OnDropText(100, 100, ""));
+    EXPECT_FALSE(drops->OnDropText(100, 100, "\ncom.tarvik.Gain"));
+    EXPECT_TRUE(root()->getChildMap().empty());
+    EXPECT_EQ(history->size(), 0u);
+    EXPECT_FALSE(log.contains("newInstance nothing found"));
+    EXPECT_TRUE(log.contains("addNodlet: no nodlet type given"));
+}
+
 TEST_F(PatchbayEditingTest, DropLinkRenameCopyPasteCutDeleteThenUndoAllAndRedoAll)
 {
     LogCapture quiet;

@@ -14,6 +14,7 @@
 
 #include <wx/bmpbuttn.h>
 #include <wx/checkbox.h>
+#include <wx/dialog.h>
 #include <wx/image.h>
 
 #include <algorithm>
@@ -129,6 +130,26 @@ TEST_F(StepSequencerWindowTest, GridDrawsLengthensAndChangesVelocity)
     EXPECT_EQ(window->getStatusText(), "Velocity: 120");
     pump(100);
     screenshot(dynamic_cast<wxWindow*>(window), "step-sequencer-grid");
+}
+
+// A modal dialog comes up during a drag (a shortcut's question): it takes
+// the mouse, the note ends where the drag was, and later motion leaves it.
+TEST_F(StepSequencerWindowTest, ADragEndsWhereItWasWhenADialogTakesTheMouse)
+{
+    open();
+    const wxPoint from = cell(1, 64);
+    mouseDown(panel->canvas(), from);
+    mouseMove(panel->canvas(), from + wxPoint(16, 0));
+    ASSERT_TRUE(panel->canvas()->HasCapture());
+    wxDialog question(frame, wxID_ANY, "Save changes?");
+    runModal(question, [&] { question.EndModal(wxID_CANCEL); });
+    EXPECT_FALSE(panel->canvas()->HasCapture());
+    mouse(wxEVT_MOTION, from + wxPoint(48, 0));
+    mouseUp(panel->canvas(), from + wxPoint(48, 0));
+    EXPECT_EQ(seq.bank().cell(0, 1, 64), 127);
+    EXPECT_EQ(seq.bank().cell(0, 2, 64), -2);
+    EXPECT_EQ(seq.bank().cell(0, 3, 64), 0);
+    EXPECT_EQ(seq.bank().cell(0, 4, 64), 0);
 }
 
 TEST_F(StepSequencerWindowTest, GridOpensWithItsLowestNoteOrElseMiddleCInView)

@@ -93,6 +93,37 @@ std::vector<std::string> names(Nodlet& module)
     return out;
 }
 
+// A plug-in scan runs plug-in code under its dialog: the program's other
+// windows take no input until it ends; a loader's dialog leaves them be.
+TEST_F(ProgressDialogTest, AScanDisablesTheOtherWindowsUntilItEnds)
+{
+    frame->Show();
+    pump(50);
+    DialogProgress& progress = DialogProgress::instance();
+    const struct {
+        ProgressListener::Look look;
+        bool othersEnabled;
+    } cases[] = {{ProgressListener::Look::Scan, false},
+                 {ProgressListener::Look::Timed, true},
+                 {ProgressListener::Look::Cancellable, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.look));
+        progress.begin("Updating VST plugins cache", "Processing : ", 3, c.look);
+        ASSERT_NE(progress.dialog(), nullptr);
+        EXPECT_TRUE(progress.dialog()->IsEnabled());
+        EXPECT_EQ(frame->IsEnabled(), c.othersEnabled);
+        EXPECT_TRUE(progress.update(1, "one.so"));
+        EXPECT_EQ(frame->IsEnabled(), c.othersEnabled);
+        progress.end();
+        EXPECT_TRUE(frame->IsEnabled());
+    }
+    // A scan begun over another one leaves the windows as the second wants.
+    progress.begin("Updating VST plugins cache", "", 2, ProgressListener::Look::Scan);
+    progress.begin("Loading patch", "", 2, ProgressListener::Look::Timed);
+    EXPECT_TRUE(frame->IsEnabled());
+    progress.end();
+}
+
 TEST_F(ProgressDialogTest, ALargePatchLoadsUnderTheProgressDialog)
 {
     ASSERT_EQ(ProgressListener::installed(), &DialogProgress::instance());

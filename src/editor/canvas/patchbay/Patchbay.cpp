@@ -4,6 +4,7 @@
 #include "editor/canvas/SceneFilling.h"
 #include "editor/canvas/patchbay/CanvasMenuIds.h"
 #include "editor/canvas/patchbay/PatchbayDropTarget.h"
+#include "editor/commands/history/EditHistory.h"
 #include "engine/NodletInstance.h"
 #include "engine/idle/IntervalTimer.h"
 #include "model/groups/NodletGroup.h"
@@ -97,6 +98,7 @@ wxBEGIN_EVENT_TABLE(Patchbay, wxGLCanvas)
     EVT_MOTION(Patchbay::onMouse)
     EVT_MOUSEWHEEL(Patchbay::onMouse)
     EVT_LEFT_DCLICK(Patchbay::onMouse)
+    EVT_MOUSE_CAPTURE_LOST(Patchbay::onCaptureLost)
     EVT_TIMER(kBlinkTimerId, Patchbay::onBlinkTimer)
     EVT_MENU(CanvasMenuIds::HideAllWindows, Patchbay::onHideAllWindows)                  // hide all windows
 wxEND_EVENT_TABLE()
@@ -365,6 +367,15 @@ bool Patchbay::showsParentOf(Nodlet* module)
 void Patchbay::rebuildNodlet(Nodlet* module, int, int, int, int)
 {
     rebuildNodlet(module);
+}
+
+void Patchbay::showReloadedGroup(Nodlet* group)
+{
+    // The edits of the history name the modules that went: none is undone
+    // on the new ones.
+    if (EditHistory* history = group ? nullptr : EditHistory::of(instance_))
+        history->clear();
+    setGroup(dynamic_cast<NodletGroup*>(group));
 }
 
 void Patchbay::rebuildNodlet(Nodlet* module)

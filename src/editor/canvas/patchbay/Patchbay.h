@@ -94,6 +94,7 @@ public:
     Nodlet* getShownGroup() override;
     bool showsParentOf(Nodlet* module) override;
     void rebuildNodlet(Nodlet* module, int oldInputs, int oldOutputs, int newInputs, int newOutputs) override;
+    void showReloadedGroup(Nodlet* group) override;
 
     // CommandCanvas
     Scene* commandScene() override { return scene_; }
@@ -186,6 +187,12 @@ private:
     void onMotion(wxMouseEvent& event);
     void onMouseWheel(wxMouseEvent& event);
     void rememberMouse(const wxMouseEvent& event);
+    // Another window took the mouse during a press (a modal dialog, a
+    // menu): the gesture ends as its release would.
+    void onCaptureLost(wxMouseCaptureLostEvent& event);
+    void startGesture(wxMouseButton button, const wxMouseEvent& event);
+    // The gesture is over; true when the loss of the mouse had ended it.
+    bool endGesture();
     void onHideAllWindows(wxCommandEvent& event);
 
     // Module actions of the context menus (bodies: PatchbayActions)
@@ -222,6 +229,12 @@ private:
     NodletGroup* currentGroup_;
     CanvasPaintState paint_;
     IntervalTimer mouseGate_;
+    // The button whose press holds the mouse (none between gestures), where
+    // the gesture last saw the mouse (window points), and whether the loss
+    // of the mouse ended it, so that its late release is not a second one.
+    wxMouseButton gestureButton_ = wxMOUSE_BTN_NONE;
+    wxPoint gesturePoint_;
+    bool gestureLost_ = false;
     bool timedRefresh_ = false;
     std::unique_ptr<wxMenu> canvasMenu_;
     std::unique_ptr<wxMenu> moduleMenu_;

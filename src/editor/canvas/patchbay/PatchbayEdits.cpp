@@ -56,6 +56,11 @@ Vec3f Patchbay::canvasPointAt(float x, float y) const
 
 bool Patchbay::createNodletAt(const std::string& typeId, float x, float y, const char* caller, bool knownOnly)
 {
+    // Nothing chosen (an entry of no type): the registry is not asked.
+    if (typeId.empty()) {
+        Log::error("%s: no nodlet type given", caller);
+        return false;
+    }
     const std::string cannot = std::string(_("Cannot create nodlet").utf8_str());
     // Making the module marks the patch modified: the command keeps the
     // flag from before, so that its undo leaves an unmodified patch so.

@@ -1,5 +1,7 @@
 // The canvas window's mouse handlers: they capture, keep the last mouse
-// position, pass the events to the scene and redraw.
+// position, pass the events to the scene and redraw. A press holds the mouse
+// until its release, or until another window takes it (a modal dialog, a
+// menu): then the gesture ends there as its release would.
 #include "editor/canvas/Body.h"
 #include "editor/canvas/patchbay/Patchbay.h"
 #include "editor/canvas/Scene.h"
@@ -7,6 +9,7 @@
 #include "model/groups/NodletGroup.h"
 
 #include <cmath>
+#include <utility>
 
 namespace tarvik {
 
@@ -67,6 +70,7 @@ void Patchbay::onLeftDown(wxMouseEvent& event)
         return;
     if (!HasCapture())
         CaptureMouse();
+    startGesture(wxMOUSE_BTN_LEFT, event);
     rememberMouse(event);
     scene_->onMouse(event);
     requestRedraw();
@@ -78,6 +82,8 @@ void Patchbay::onLeftUp(wxMouseEvent& event)
     rightButtonDown = false;
     if (HasCapture())
         ReleaseMouse();
+    if (endGesture())
+        return;
     makeCurrent();
     rememberMouse(event);
     scene_->onMouse(event);
@@ -89,6 +95,7 @@ void Patchbay::onMiddleDown(wxMouseEvent& event)
 {
     if (!HasCapture())
         CaptureMouse();
+    startGesture(wxMOUSE_BTN_MIDDLE, event);
     makeCurrent();
     scene_->onMouse(event);
 }
@@ -97,8 +104,43 @@ void Patchbay::onMiddleUp(wxMouseEvent& event)
 {
     if (HasCapture())
         ReleaseMouse();
+    if (endGesture())
+        return;
     makeCurrent();
     scene_->onMouse(event);
+}
+
+void Patchbay::startGesture(wxMouseButton button, const wxMouseEvent& event)
+{
+    gestureButton_ = button;
+    gesturePoint_ = event.GetPosition();
+    gestureLost_ = false;
+}
+
+bool Patchbay::endGesture()
+{
+    gestureButton_ = wxMOUSE_BTN_NONE;
+    return std::exchange(gestureLost_, false);
+}
+
+void Patchbay::onCaptureLost(wxMouseCaptureLostEvent&)
+{
+    const wxMouseButton button = gestureButton_;
+    if (button == wxMOUSE_BTN_NONE)
+        return;
+    endGesture();
+    gestureLost_ = true;
+    // The release the user will make is gone with the mouse: the scene gets
+    // one where the gesture last saw the mouse, without modifier keys.
+    wxMouseEvent release(button == wxMOUSE_BTN_MIDDLE ? wxEVT_MIDDLE_UP : wxEVT_LEFT_UP);
+    release.SetPosition(gesturePoint_);
+    release.SetEventObject(this);
+    if (button == wxMOUSE_BTN_LEFT)
+        rightButtonDown = false;
+    makeCurrent();
+    scene_->onMouse(release);
+    requestRedraw();
+    updateEditMenus();
 }
 
 void Patchbay::onDoubleClick(wxMouseEvent& event)
@@ -114,6 +156,7 @@ void Patchbay::onMotion(wxMouseEvent& event)
     if (event.LeftIsDown() || event.MiddleIsDown()) {
         if (!HasCapture())
             return;
+        gesturePoint_ = event.GetPosition();
         makeCurrent();
         changed = scene_->onDrag(event);
     } else {

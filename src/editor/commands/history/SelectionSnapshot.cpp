@@ -165,7 +165,7 @@ SelectionSnapshot::Loaded SelectionSnapshot::load(const std::string& text, Nodle
     return loaded;
 }
 
-bool SelectionSnapshot::check(const std::string& text, std::string& reason)
+bool SelectionSnapshot::check(const std::string& text, std::string& reason, size_t inPatch)
 {
     if (text.size() > kMaxTextBytes) {
         reason = "the text is larger than " + std::to_string(kMaxTextBytes >> 20) + " MB";
@@ -182,10 +182,16 @@ bool SelectionSnapshot::check(const std::string& text, std::string& reason)
         reason = "the text is not a nodlet selection";
         return false;
     }
+    const size_t most = XMLSerializer::kMaxModules;
     size_t modules = 0;
-    countModules(*root, XMLSerializer::kMaxModules, modules);
-    if (modules > XMLSerializer::kMaxModules) {
-        reason = "the selection holds more than " + std::to_string(XMLSerializer::kMaxModules) + " nodlets";
+    countModules(*root, most, modules);
+    if (modules > most) {
+        reason = "the selection holds more than " + std::to_string(most) + " nodlets";
+        return false;
+    }
+    if (inPatch + modules > most) {
+        reason = "the patch would hold " + std::to_string(inPatch + modules) + " nodlets, more than the " +
+                 std::to_string(most) + " a patch may hold";
         return false;
     }
     return true;

@@ -51,8 +51,10 @@ public:
     static Loaded load(const std::string& text, NodletGroup* group, NodletContext* context, bool single,
                        const std::map<std::string, std::string>* preferred = nullptr);
     // Text from outside: bounded in size and in modules, well-formed, a
-    // selection document. False with a reason the user can read.
-    static bool check(const std::string& text, std::string& reason);
+    // selection document. False with a reason the user can read. inPatch:
+    // the modules the patch holds already, which a paste adds to (the patch
+    // must stay one the program opens).
+    static bool check(const std::string& text, std::string& reason, size_t inPatch = 0);
 };
 
 bool containsLink(const std::vector<Link>& links, const Link& link);

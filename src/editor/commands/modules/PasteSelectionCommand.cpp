@@ -1,12 +1,15 @@
 #include "editor/commands/modules/PasteSelectionCommand.h"
 
+#include "document/xml/XMLSerializer.h"
 #include "editor/canvas/Body.h"
 #include "editor/canvas/Scene.h"
 #include "editor/commands/history/Clipboard.h"
 #include "editor/commands/history/CommandCanvas.h"
 #include "editor/commands/history/SelectionSnapshot.h"
 #include "engine/NodletInstance.h"
+#include "engine/services/PatchDocument.h"
 #include "model/context/GraphChangeHold.h"
+#include "model/context/GroupAccess.h"
 #include "model/context/UserMessenger.h"
 #include "model/groups/NodletGroup.h"
 #include "model/module/Nodlet.h"
@@ -15,6 +18,18 @@
 #include <algorithm>
 
 namespace tarvik {
+
+namespace {
+
+// What the whole patch holds, at every depth, as its file will.
+size_t modulesOfPatch(NodletInstance* instance)
+{
+    PatchDocument* document = instance ? instance->getDocument() : nullptr;
+    GroupAccess* root = document ? document->getRootGroup() : nullptr;
+    return XMLSerializer::savedModuleCount(root ? dynamic_cast<NodletGroup*>(root->asGroupNodlet()) : nullptr);
+}
+
+} // namespace
 
 PasteSelectionCommand::PasteSelectionCommand(NodletGroup* group, NodletInstance* instance)
     : CommandBase(_("Paste Selection"), instance), groupUID_(group ? group->uidRef() : std::string())
@@ -51,7 +66,7 @@ bool PasteSelectionCommand::Do()
     if (!group)
         return false;
     std::string reason;
-    if (!SelectionSnapshot::check(text_, reason)) {
+    if (!SelectionSnapshot::check(text_, reason, modulesOfPatch(instance_))) {
         refuse(reason);
         return false;
     }

@@ -79,6 +79,10 @@ std::vector<Link> ReplaceNodletCommand::carryLinks(const std::vector<Link>& save
 
 Nodlet* ReplaceNodletCommand::createModule(NodletGroup* group, const std::string& typeId, const char* step) const
 {
+    if (typeId.empty()) {
+        Log::error("ReplaceNodlet.%s: no nodlet type given", step);
+        return nullptr;
+    }
     Nodlet* module = nullptr;
     try {
         module = Factory::instance()->newInstance(instance_, typeId, "");
