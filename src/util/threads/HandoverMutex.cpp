@@ -26,53 +26,73 @@ bool holderCanRunMeanwhile()
     return CPU_COUNT(&set) > 1;
 }
 
+// Waits of the holders' side: short ones first.
+void pause(int& round)
+{
+    if (++round < 64)
+        std::this_thread::yield();
+    else
+        std::this_thread::sleep_for(std::chrono::microseconds(20));
+}
+
 } // namespace
 
 bool HandoverMutex::lock()
 {
-    return lockStep(false);
+    return take(Held);
 }
 
 bool HandoverMutex::lockBeside()
 {
-    return lockStep(true);
+    return take(HeldBeside);
 }
 
-bool HandoverMutex::lockStep(bool beside)
+bool HandoverMutex::take(State how)
 {
     // An asker tries for a short while only: waiting for it is short too.
-    while (asked())
-        std::this_thread::yield();
-    if (!MutexOLD::lock())
-        return false;
-    if (beside) {
-        besideOpen_.store(true, std::memory_order_seq_cst);
-        return true;
+    for (int round = 0; asked();)
+        pause(round);
+    for (int round = 0;;) {
+        int expected = Free;
+        if (state_.compare_exchange_weak(expected, how, std::memory_order_seq_cst))
+            break;
+        pause(round);
     }
-    // A block that entered beside a step before stays until its end; no
-    // other can enter now (besideOpen_ was closed before the last unlock).
-    while (inBeside_.load(std::memory_order_seq_cst))
-        std::this_thread::yield();
+    // A block that entered beside the step before stays until its end; no
+    // other can enter now. Paired with tryEnter: either that block sees the
+    // mutex taken, or this sees the block.
+    if (how == Held)
+        for (int round = 0; inBeside_.load(std::memory_order_seq_cst);)
+            pause(round);
     return true;
+}
+
+bool HandoverMutex::tryLock()
+{
+    int expected = Free;
+    if (!state_.compare_exchange_strong(expected, Held, std::memory_order_seq_cst))
+        return false;
+    if (!inBeside_.load(std::memory_order_seq_cst))
+        return true;
+    state_.store(Free, std::memory_order_release);
+    return false;
 }
 
 bool HandoverMutex::unlock()
 {
-    // Only the holder writes it, under the mutex.
-    if (besideOpen_.load(std::memory_order_relaxed))
-        besideOpen_.store(false, std::memory_order_seq_cst);
-    return MutexOLD::unlock();
+    state_.store(Free, std::memory_order_seq_cst);
+    return true;
 }
 
 HandoverMutex::Entry HandoverMutex::tryEnter()
 {
-    if (tryLock())
+    int expected = Free;
+    if (state_.compare_exchange_strong(expected, Held, std::memory_order_seq_cst))
         return Entry::Locked;
-    // Paired with the holder's store of besideOpen_ and its load of
-    // inBeside_: either this block sees the step closed, or the holder's
-    // next lock() sees this block and waits for it.
+    if (expected != HeldBeside)
+        return Entry::Busy;
     inBeside_.store(true, std::memory_order_seq_cst);
-    if (besideOpen_.load(std::memory_order_seq_cst))
+    if (state_.load(std::memory_order_seq_cst) == HeldBeside)
         return Entry::Beside;
     inBeside_.store(false, std::memory_order_release);
     return Entry::Busy;
@@ -82,10 +102,10 @@ HandoverMutex::Entry HandoverMutex::enterBlock(uint64_t spinNanos)
 {
     if (driving_.exchange(true, std::memory_order_acquire))
         return Entry::Busy;
-    blocks_.fetch_add(1, std::memory_order_seq_cst);
     // What the GUI thread published before it waits the blocks out is seen
-    // by every block that it does not wait for.
-    std::atomic_thread_fence(std::memory_order_seq_cst);
+    // by every block that it does not wait for: both sides change the count
+    // (waitOutBlocks by 0), so one reads what the other wrote.
+    blocks_.fetch_add(1, std::memory_order_acq_rel);
     Entry entry = tryEnter();
     if (entry == Entry::Busy && spinNanos > 0 && holderCanRunMeanwhile()) {
         Asking asking(*this);
@@ -110,7 +130,7 @@ void HandoverMutex::leaveBlock(Entry entry)
     if (entry == Entry::Busy)
         return;
     if (entry == Entry::Locked)
-        MutexOLD::unlock();
+        state_.store(Free, std::memory_order_release);
     else
         inBeside_.store(false, std::memory_order_seq_cst);
     blocks_.fetch_add(1, std::memory_order_release);
@@ -119,8 +139,7 @@ void HandoverMutex::leaveBlock(Entry entry)
 
 void HandoverMutex::waitOutBlocks()
 {
-    std::atomic_thread_fence(std::memory_order_seq_cst);
-    const uint64_t seen = blocks_.load(std::memory_order_acquire);
+    const uint64_t seen = blocks_.fetch_add(0, std::memory_order_acq_rel);
     if ((seen & 1) == 0)
         return;
     while (blocks_.load(std::memory_order_acquire) == seen)

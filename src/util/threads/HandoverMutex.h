@@ -29,6 +29,11 @@ namespace tarvik {
 // waitOutBlocks (the GUI thread, before freeing what an edit removed) waits
 // for every block that entered before it to leave.
 //
+// The mutex is one atomic word (who holds it, and how), not the base's
+// POSIX mutex: a block that finds it taken knows at once whether it may run
+// beside the step. Holders that wait for it, or for a block beside a step
+// to leave, poll (yielding, then sleeping 20 us at a time).
+//
 // While a thread asks (Asking), lock() stands back until the asker has
 // taken the mutex or given up, so a holder that takes the mutex step after
 // step hands it over at the end of the step under way instead of winning
@@ -41,15 +46,15 @@ class HandoverMutex : public MutexOLD {
 public:
     using MutexOLD::MutexOLD;
 
-    // Waits while a thread asks, then blocks until the calling thread holds
-    // the mutex and no block runs beside a step; false (with an error line)
-    // on failure.
+    // Waits while a thread asks, then until the calling thread holds the
+    // mutex and no block runs beside a step. Never fails.
     bool lock() override;
-    // Takes the mutex for a step that blocks may run beside (see above);
-    // false (with an error line) on failure.
+    // Takes the mutex for a step that blocks may run beside (see above).
+    // Never fails.
     virtual bool lockBeside();
-    // Releases the mutex (a step taken with lockBeside closes to blocks
-    // first).
+    // Takes the mutex when it is free and no block runs beside a step.
+    bool tryLock() override;
+    // Releases the mutex, however it was taken.
     bool unlock() override;
     // True while a thread asks for the mutex.
     bool asked() const { return askers_.load(std::memory_order_acquire) > 0; }
@@ -78,17 +83,20 @@ public:
     };
 
 private:
-    bool lockStep(bool beside);
+    // Who holds the mutex. One word, so a block that finds it taken sees at
+    // once how: a step open to blocks is open from the moment it is taken
+    // to the moment it is released.
+    enum State : int { Free, Held, HeldBeside };
+    bool take(State how);
     // One try of a block driver: the mutex, or a step open to blocks.
     Entry tryEnter();
 
+    std::atomic<int> state_{Free};
     std::atomic<int> askers_{0};
     // A driver is inside a block (one at a time).
     std::atomic<bool> driving_{false};
     // Odd while a driver is inside a block: each entry and leaving counts.
     std::atomic<uint64_t> blocks_{0};
-    // The holder's step lets blocks run beside it.
-    std::atomic<bool> besideOpen_{false};
     // A block runs (or is about to) beside a step.
     std::atomic<bool> inBeside_{false};
 };

@@ -357,9 +357,12 @@ TEST_F(EditStepsPlayOnTest, EveryBlockBetweenTheStepsOfAnEditHearsTheUntouchedCa
 // Blocks on a thread of their own (at real-time priority where the system
 // allows it) while the editing thread is descheduled in the middle of its
 // steps, made to sleep there: through a paste of 2000 Gains that feed
-// nothing the patch plays, its undo, a group of them and its undo, every
-// block hears the chain and the cable no edit touches.
-TEST_F(EditStepsPlayOnTest, BlocksOnTheirOwnThreadPlayOnWhileTheEditorSleepsInItsSteps)
+// nothing the patch plays, its undo and redo, a group of them and its undo,
+// every block hears the chain and the cable no edit touches. On one core
+// too, where a block that spun for the lock would keep its holder out.
+class SleepyEditsPlayOnTest : public EditStepsPlayOnTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(SleepyEditsPlayOnTest, BlocksOnTheirOwnThreadPlayOnWhileTheEditorSleepsInItsSteps)
 {
     LogCapture quiet;
     buildPatch(1);
@@ -368,6 +371,19 @@ TEST_F(EditStepsPlayOnTest, BlocksOnTheirOwnThreadPlayOnWhileTheEditorSleepsInIt
     ASSERT_EQ(warm.chain, warm.level);
     ASSERT_EQ(warm.direct, warm.level);
 
+    cpu_set_t cores;
+    ASSERT_EQ(sched_getaffinity(0, sizeof(cores), &cores), 0);
+    if (GetParam()) {
+        // This thread and the driver it starts, on the first of its cores.
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        for (int c = 0; c < CPU_SETSIZE; ++c)
+            if (CPU_ISSET(c, &cores)) {
+                CPU_SET(c, &one);
+                break;
+            }
+        ASSERT_EQ(sched_setaffinity(0, sizeof(one), &one), 0);
+    }
     int stepsTaken = 0;
     int sleeps = 0;
     steps().inStep = [&] {
@@ -401,6 +417,7 @@ TEST_F(EditStepsPlayOnTest, BlocksOnTheirOwnThreadPlayOnWhileTheEditorSleepsInIt
     stop.store(true);
     driver.join();
     steps().inStep = nullptr;
+    sched_setaffinity(0, sizeof(cores), &cores);
     ASSERT_TRUE(edited);
     EXPECT_EQ(added(before).size(), 2000u);
     EXPECT_GT(sleeps, 100);
@@ -408,6 +425,9 @@ TEST_F(EditStepsPlayOnTest, BlocksOnTheirOwnThreadPlayOnWhileTheEditorSleepsInIt
     EXPECT_TRUE(silent.empty()) << silent.size() << " of " << ran << " blocks silent, the first at level "
                                 << silent.front().level << (silent.front().result == BlockFrame::Ran ? "" : " (not run)");
 }
+
+INSTANTIATE_TEST_SUITE_P(Cores, SleepyEditsPlayOnTest, ::testing::Bool(),
+                         [](const auto& info) { return std::string(info.param ? "OneCore" : "AllCores"); });
 
 // Listeners whose producers a held edit removed read silence again at its
 // end one at a time: a block waits for one listener's inputs at most.
