@@ -283,9 +283,11 @@ protected:
         return makeEditedInstance<SteppedInstance>(document, folder, 64);
     }
     StepLock& steps() { return static_cast<SteppedInstance&>(*instance).steps; }
-    // A chain of Gains on the clipboard, made in a group of its own.
-    void copyChainOfGains(int count)
+    // The patch playing, and a chain of Gains on the clipboard, made in a
+    // group of its own.
+    void playWithGainsCopied(int count)
     {
+        buildPatch(1);
         NodletGroup* scratch = makeInner();
         std::vector<Nodlet*> gains;
         std::vector<Link> links;
@@ -298,6 +300,9 @@ protected:
         }
         clipboard->setText(SelectionSnapshot::write(gains, links));
         delete root->removeNodlet(scratch->uidRef(), true, false);
+        const Heard warm = patch->settled();
+        ASSERT_EQ(warm.chain, warm.level);
+        ASSERT_EQ(warm.direct, warm.level);
     }
     // The selection of every module of the root that `before` did not name.
     std::vector<GLObject*> added(const std::vector<std::string>& before)
@@ -317,10 +322,7 @@ protected:
 TEST_F(EditStepsPlayOnTest, EveryBlockBetweenTheStepsOfAnEditHearsTheUntouchedCable)
 {
     LogCapture quiet;
-    buildPatch(1);
-    copyChainOfGains(60);
-    const Heard warm = patch->settled();
-    ASSERT_EQ(warm.direct, warm.level);
+    ASSERT_NO_FATAL_FAILURE(playWithGainsCopied(60));
     std::vector<Heard> heard;
     steps().beforeStep = [&] { heard.push_back(patch->block()); };
     const std::vector<std::string> before = children();
@@ -365,11 +367,7 @@ class SleepyEditsPlayOnTest : public EditStepsPlayOnTest, public ::testing::With
 TEST_P(SleepyEditsPlayOnTest, BlocksOnTheirOwnThreadPlayOnWhileTheEditorSleepsInItsSteps)
 {
     LogCapture quiet;
-    buildPatch(1);
-    copyChainOfGains(2000);
-    const Heard warm = patch->settled();
-    ASSERT_EQ(warm.chain, warm.level);
-    ASSERT_EQ(warm.direct, warm.level);
+    ASSERT_NO_FATAL_FAILURE(playWithGainsCopied(2000));
 
     cpu_set_t cores;
     ASSERT_EQ(sched_getaffinity(0, sizeof(cores), &cores), 0);
