@@ -213,8 +213,10 @@ bool NodletInstance::reachedByBlocks(Nodlet& module, Nodlet* root) const
     // passes and the clock's ticks, which run modules whatever the walks
     // name, and through the adapters, which pull their voices.
     for (Nodlet* m = &module; m != root;) {
+        // Outside the patch's tree: an adapter's group, or (while what a
+        // hold kept is freed, named by no walk) a module it removed.
         if (!m)
-            return true;  // outside the patch's tree: an adapter's group
+            return !flushing_;
         const NodletRunState& state = NodletRunState::of(*m);
         if ((state.walkedIn != 0 && state.walkedIn >= settledGeneration_) || state.feedsBlocks ||
             state.workerOwned || state.ticksAfter)
