@@ -161,6 +161,47 @@ TEST_F(BlocksBesideEditsTest, BlocksRunBesideStepsThatChangeModulesNoBlockReache
     EXPECT_GT(driver->ran.load(), steps);
 }
 
+// A group of modules linked inside it, made and removed inside one hold:
+// each of its cables' steps lasts until a block ran beside it, and the
+// group freed at the hold's end, its members and cables with it, leaves
+// the blocks playing.
+TEST_F(BlocksBesideEditsTest, AGroupMadeAndRemovedInAHoldIsBuiltAndTakenApartBesideTheBlocks)
+{
+    LogCapture quiet;
+    driver = std::make_unique<Driver>(host->instance(), *source, *end);
+    waitFor([&] { return driver->ran.load() > 0; });
+    int steps = 0;
+    auto oneBlockBeside = [&] {
+        ++steps;
+        const int before = driver->ran.load();
+        waitFor([&] { return driver->ran.load() > before || driver->missed.load() > 0; });
+    };
+    NodletInstance& instance = host->instance();
+    NodletGroup& root = host->root();
+    {
+        GraphChangeHold hold(&instance);
+        auto* group = new NodletGroup(&root);
+        group->init(&instance, root.getDSPInfo());
+        root.addNodlet(group);
+        Nodlet* previous = nullptr;
+        for (int i = 0; i < 6; ++i) {
+            auto* member = new SlowToLink();
+            member->inStep = oneBlockBeside;
+            member->init(&instance, instance.getDSPInfo());
+            group->addNodlet(member);
+            if (previous) {
+                ASSERT_TRUE(group->linkNodlets(cable(*previous, *member), true));
+            }
+            previous = member;
+        }
+        instance.freeRemoved(root.removeNodlet(group->getUID(), true, false));
+    }
+    waitFor([&] { return driver->ran.load() > steps + 10; });
+    driver->stop();
+    EXPECT_EQ(steps, 10);  // each cable's two ends
+    EXPECT_EQ(driver->missed.load(), 0);
+}
+
 // A cable into the patch's end, made inside a hold, changes what the
 // blocks read: its step shuts them out until it ends.
 TEST_F(BlocksBesideEditsTest, AStepThatChangesWhatThePatchPlaysShutsBlocksOut)
