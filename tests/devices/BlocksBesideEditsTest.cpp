@@ -118,7 +118,22 @@ protected:
         return link;
     }
 
+    // Blocks on their thread until one has played.
+    void startDriver()
+    {
+        driver = std::make_unique<Driver>(host->instance(), *source, *end);
+        waitFor([&] { return driver->ran.load() > 0; });
+    }
+    // A step's wait: until a block ran beside it (or one missed).
+    void oneBlockBeside()
+    {
+        ++steps;
+        const int before = driver->ran.load();
+        waitFor([&] { return driver->ran.load() > before || driver->missed.load() > 0; });
+    }
+
     std::unique_ptr<PatchHost> host;
+    int steps = 0;
     TestModule* source = nullptr;
     TestModule* end = nullptr;
     std::unique_ptr<Driver> driver;
@@ -129,21 +144,14 @@ protected:
 TEST_F(BlocksBesideEditsTest, BlocksRunBesideStepsThatChangeModulesNoBlockReaches)
 {
     LogCapture quiet;
-    driver = std::make_unique<Driver>(host->instance(), *source, *end);
-    waitFor([&] { return driver->ran.load() > 0; });
-    int steps = 0;
-    auto oneBlockBeside = [&] {
-        ++steps;
-        const int before = driver->ran.load();
-        waitFor([&] { return driver->ran.load() > before || driver->missed.load() > 0; });
-    };
+    startDriver();
     NodletGroup& root = host->root();
     {
         GraphChangeHold hold(&host->instance());
         std::vector<Nodlet*> chain;
         std::vector<Link> links;
         for (int i = 0; i < 12; ++i) {
-            chain.push_back(&slow(oneBlockBeside));
+            chain.push_back(&slow([this] { oneBlockBeside(); }));
             if (i > 0) {
                 links.push_back(cable(*chain[size_t(i) - 1], *chain[size_t(i)]));
                 ASSERT_TRUE(root.linkNodlets(links.back(), true));
@@ -168,14 +176,7 @@ TEST_F(BlocksBesideEditsTest, BlocksRunBesideStepsThatChangeModulesNoBlockReache
 TEST_F(BlocksBesideEditsTest, AGroupMadeAndRemovedInAHoldIsBuiltAndTakenApartBesideTheBlocks)
 {
     LogCapture quiet;
-    driver = std::make_unique<Driver>(host->instance(), *source, *end);
-    waitFor([&] { return driver->ran.load() > 0; });
-    int steps = 0;
-    auto oneBlockBeside = [&] {
-        ++steps;
-        const int before = driver->ran.load();
-        waitFor([&] { return driver->ran.load() > before || driver->missed.load() > 0; });
-    };
+    startDriver();
     NodletInstance& instance = host->instance();
     NodletGroup& root = host->root();
     {
@@ -186,7 +187,7 @@ TEST_F(BlocksBesideEditsTest, AGroupMadeAndRemovedInAHoldIsBuiltAndTakenApartBes
         Nodlet* previous = nullptr;
         for (int i = 0; i < 6; ++i) {
             auto* member = new SlowToLink();
-            member->inStep = oneBlockBeside;
+            member->inStep = [this] { oneBlockBeside(); };
             member->init(&instance, instance.getDSPInfo());
             group->addNodlet(member);
             if (previous) {
@@ -207,8 +208,7 @@ TEST_F(BlocksBesideEditsTest, AGroupMadeAndRemovedInAHoldIsBuiltAndTakenApartBes
 TEST_F(BlocksBesideEditsTest, AStepThatChangesWhatThePatchPlaysShutsBlocksOut)
 {
     LogCapture quiet;
-    driver = std::make_unique<Driver>(host->instance(), *source, *end);
-    waitFor([&] { return driver->ran.load() > 0; });
+    startDriver();
     auto blockShutOut = [&] {
         const int before = driver->missed.load();
         waitFor([&] { return driver->missed.load() > before; });
