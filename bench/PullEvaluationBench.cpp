@@ -2,6 +2,7 @@
 // chain of N one-in one-out modules, and a fan of N modules that one source
 // feeds and one input sums. Counter "per_module_block" is seconds per module
 // per block (shown with an n suffix for nanoseconds).
+#include "common/PlainReferenceLoops.h"
 #include "model/context/DSPInfo.h"
 #include "model/module/Link.h"
 #include "model/module/Nodlet.h"
@@ -92,6 +93,7 @@ void BM_PullChain(benchmark::State& state)
     perModuleBlock(state, n);
 }
 
+// The same arithmetic as a plain loop (bench/common, built apart).
 void BM_PlainChain(benchmark::State& state)
 {
     const auto n = static_cast<uint32_t>(state.range(0));
@@ -99,13 +101,7 @@ void BM_PlainChain(benchmark::State& state)
     std::vector<std::vector<Sample>> buffers(n, std::vector<Sample>(block));
     const std::vector<Sample> silence(block, 0);
     for (auto _ : state) {
-        const Sample* in = silence.data();
-        for (uint32_t i = 0; i < n; ++i) {
-            Sample* out = buffers[i].data();
-            for (uint32_t k = 0; k < block; ++k)
-                out[k] = in[k] * kGain + kOffset;
-            in = out;
-        }
+        bench::plainChainBlock(buffers, silence, kGain, kOffset);
         benchmark::DoNotOptimize(buffers[n - 1].data());
         benchmark::ClobberMemory();
     }
@@ -136,20 +132,7 @@ void BM_PlainFan(benchmark::State& state)
     std::vector<std::vector<Sample>> buffers(n, std::vector<Sample>(block));
     std::vector<Sample> source(block), mix(block), out(block);
     for (auto _ : state) {
-        for (uint32_t k = 0; k < block; ++k)
-            source[k] = kOffset;
-        for (uint32_t i = 2; i < n; ++i) {
-            Sample* branch = buffers[i].data();
-            for (uint32_t k = 0; k < block; ++k)
-                branch[k] = source[k] * kGain + kOffset;
-            if (i == 2)
-                std::copy(branch, branch + block, mix.begin());
-            else
-                for (uint32_t k = 0; k < block; ++k)
-                    mix[k] += branch[k];
-        }
-        for (uint32_t k = 0; k < block; ++k)
-            out[k] = mix[k] * kGain + kOffset;
+        bench::plainFanBlock(buffers, source, mix, out, kGain, kOffset);
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }

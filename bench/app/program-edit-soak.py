@@ -21,6 +21,15 @@ edit it fell in; the "GraphTryLock() FAILED" lines of the program's log;
 the xruns the server logged. The line goes to stdout and to
 <output folder>/results.txt; the log, recording, server log and
 screenshots stay in <output folder>/<label>-soak/.
+
+As a user runs it: SOAK_REALTIME=1 runs the server's clients' audio
+threads at real-time priority (SCHED_FIFO 70, the program's JACK callback
+among them); SOAK_CPUS=2,3 pins the program to those cores (taskset) and
+SOAK_LOAD=K keeps K busy loops on the same cores for the whole recording,
+so the GUI thread is descheduled as on a loaded machine. The line also
+gives the machine's load averages at the start and the end of the
+recording. NODLET_BENCH_SERVER names the server (one of the machine's
+eight JACK slots).
 """
 import importlib.util
 import os
@@ -84,7 +93,9 @@ def zero_runs(samples):
 def soak(app, out, label, seconds, n, jack_log):
     patch = os.path.join(out, "soak-%d.nodlet" % n)
     gains_patch(patch, n)
-    folder, log, proc = removal.start_program(app, out, label, n, "soak", patch)
+    cpus = os.environ.get("SOAK_CPUS", "")
+    prefix = ["taskset", "-c", cpus] if cpus else []
+    folder, log, proc = removal.start_program(app, out, label, n, "soak", patch, prefix)
     pid = proc.pid
     x = removal.X()
     window = held.main_window(x, log, pid)
@@ -102,6 +113,9 @@ def soak(app, out, label, seconds, n, jack_log):
     xruns_before = open(jack_log, errors="replace").read().count("xrun")
     rec = subprocess.Popen(["jack_rec", "-f", wav, "-d", str(seconds + 5), "-b", "16"] + ports,
                            stdout=open(folder + "/jack_rec.out", "w"), stderr=subprocess.STDOUT)
+    loads = [subprocess.Popen(prefix + ["sh", "-c", "while :; do :; done"])
+             for _ in range(int(os.environ.get("SOAK_LOAD", "0")))]
+    load_start = open("/proc/loadavg").read().split()[:3]
     time.sleep(1.0)
     t_rec = time.monotonic() - 1.0
     keys = []  # (seconds into the recording, edit)
@@ -125,6 +139,10 @@ def soak(app, out, label, seconds, n, jack_log):
         rec.wait(seconds + 30)
     except subprocess.TimeoutExpired:
         rec.kill()
+    load_end = open("/proc/loadavg").read().split()[:3]
+    for p in loads:
+        p.kill()
+        p.wait()
     xruns = open(jack_log, errors="replace").read().count("xrun") - xruns_before
     failed = open(log, encoding="latin-1").read().count("GraphTryLock() FAILED") - failed_before
     subprocess.run(["import", "-window", "root", folder + "/end.png"], capture_output=True)
@@ -152,8 +170,11 @@ def soak(app, out, label, seconds, n, jack_log):
         parts.append("recorded %.1f s" % (len(channels[0]) / RATE))
     except (OSError, EOFError, SystemExit) as e:
         parts.append("no recording (%s)" % e)
-    line = "%s soak N=%d: %d cycles of paste, undo, redo, group, undo; %s; %d GraphTryLock() FAILED lines; " \
-           "xruns %d; exit %s" % (label, n, cycle, "; ".join(parts), failed, xruns, proc.returncode)
+    setting = "server %s, program on cores %s beside %d busy loops, load %s to %s" % (
+        "SCHED_FIFO 70" if os.environ.get("SOAK_REALTIME") == "1" else "without real-time priority",
+        cpus or "any", len(loads), "/".join(load_start), "/".join(load_end))
+    line = "%s soak N=%d (%s): %d cycles of paste, undo, redo, group, undo; %s; %d GraphTryLock() FAILED lines; " \
+           "xruns %d; exit %s" % (label, n, setting, cycle, "; ".join(parts), failed, xruns, proc.returncode)
     print(line, flush=True)
     with open(os.path.join(out, "results.txt"), "a") as f:
         f.write(line + "\n")
@@ -176,7 +197,8 @@ def main():
     n = sys.argv[4] if len(sys.argv) > 4 else "500"
     label = os.environ.get("LABEL") or os.path.basename(os.path.dirname(os.path.dirname(app))) or "app"
     os.makedirs(out, exist_ok=True)
-    sys.exit(held.on_own_server(__file__, "nodlet-soak", out, [app, out, label, seconds, n]))
+    sys.exit(held.on_own_server(__file__, "nodlet-soak", out, [app, out, label, seconds, n],
+                                realtime=os.environ.get("SOAK_REALTIME") == "1"))
 
 if __name__ == "__main__":
     main()

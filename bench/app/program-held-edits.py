@@ -286,13 +286,17 @@ def main():
     sys.exit(on_own_server(__file__, "nodlet-held", out, [app, out, label, sizes, steps]))
 
 
-def on_own_server(script, name, out, args):
+def on_own_server(script, name, out, args, realtime=False):
     """Runs the script's --inner part with args and the server's log last
     under a window manager, beside a JACK dummy server of its own whose log
-    goes to out (48 kHz, period 256); its exit status."""
-    server = "%s-%d" % (name, os.getpid())
+    goes to out (48 kHz, period 256); its exit status. realtime: the server
+    runs its clients' audio threads at real-time priority (SCHED_FIFO 70),
+    as a user's server does. The server's name: NODLET_BENCH_SERVER when
+    set, else name and the script's process id."""
+    server = os.environ.get("NODLET_BENCH_SERVER") or "%s-%d" % (name, os.getpid())
     jack_log = os.path.join(out, "jackd-%s.log" % server)
-    jack = subprocess.Popen(["jackd", "--no-realtime", "--sync", "-t", "2000", "-n", server, "-d", "dummy",
+    priority = ["-R", "-P", "70"] if realtime else ["--no-realtime"]
+    jack = subprocess.Popen(["jackd"] + priority + ["--sync", "-t", "2000", "-n", server, "-d", "dummy",
                              "-r", str(RATE), "-p", str(PERIOD)], stdout=open(jack_log, "w"), stderr=subprocess.STDOUT)
     env = dict(os.environ, JACK_DEFAULT_SERVER=server)
     for _ in range(200):

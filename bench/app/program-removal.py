@@ -303,9 +303,10 @@ def run_sequence(x, proc, window, label, n, step, load, out, folder):
         f.write("".join(line + "\n" for line in lines))
 
 
-def start_program(app, out, label, n, step, patch):
+def start_program(app, out, label, n, step, patch, prefix=()):
     """Starts the program on patch for one step, in a fresh folder of its own
-    (home, runtime, settings with the tip of the day off): (folder, log, process)."""
+    (home, runtime, settings with the tip of the day off), behind the prefix
+    command (taskset ...): (folder, log, process)."""
     folder = os.path.join(out, "%s-%d-%s" % (label, n, step))
     shutil.rmtree(folder, ignore_errors=True)
     for d in ("home", "runtime", "root/config"):
@@ -320,7 +321,7 @@ def start_program(app, out, label, n, step, patch):
               "WAYLAND_DISPLAY"):
         env.pop(k, None)
     log = folder + "/root/data/Tarvik/Nodlet/nodlet_x64.log"
-    proc = subprocess.Popen([app, patch], env=env, stdout=open(folder + "/stdout", "w"),
+    proc = subprocess.Popen(list(prefix) + [app, patch], env=env, stdout=open(folder + "/stdout", "w"),
                             stderr=open(folder + "/stderr", "w"))
     return folder, log, proc
 

@@ -394,7 +394,7 @@ private:
     Lent*& next_;
 };
 
-inline void BlockSchedule::lendOutputs(Nodlet& m, const Binding* b, uint32_t count, Lent*& lent) const
+void BlockSchedule::lendOutputs(Nodlet& m, const Binding* b, uint32_t count, Lent*& lent) const
 {
     LaneArray<Sample*>& out = NodletRunState::outputs(m);
     Sample** slots = out.data();
@@ -668,7 +668,7 @@ void BlockSchedule::runEntries(uint32_t from, uint32_t to, uint64_t stamp) const
                 if constexpr (Small)
                     addSmallAfter(e.accumulations, e.accumulationCount, n);
                 else
-                    addAfter<false>(e.accumulations, e.accumulationCount, n);
+                    addLargeAfter(e.accumulations, e.accumulationCount, n);
             }
             continue;
         }
@@ -698,8 +698,13 @@ void BlockSchedule::addSmallAfter(const Accumulation* first, uint32_t count, uin
     addAfter<true>(first, count, n);
 }
 
+void BlockSchedule::addLargeAfter(const Accumulation* first, uint32_t count, uint32_t n) const
+{
+    addAfter<false>(first, count, n);
+}
+
 template <bool Small>
-inline void BlockSchedule::addAfter(const Accumulation* first, uint32_t count, uint32_t n) const
+void BlockSchedule::addAfter(const Accumulation* first, uint32_t count, uint32_t n) const
 {
     for (const Accumulation* a = first, *end = a + count; a != end; ++a) {
         Sample* own = NodletRunState::inputSumBuffer(*a->listener, a->input);

@@ -391,12 +391,16 @@ private:
     static void runPulled(const Entry& e, uint64_t stamp);
     // The inputs and event cables of an entry walked at its place.
     void gatherAtPlace(const Entry& e, uint64_t stamp, uint32_t n) const;
-    // The sums added up after an entry's module; in small blocks, after
-    // one off the hot record's path, out of line (addSmallAfter): inlined
-    // there too, the small-block loops grow and run the walk 1 % slower.
+    // The sums added up after an entry's module: inlined in the walk's
+    // loops on the hot record's path (the compiler, left to itself, keeps
+    // it out of line in the large-block loops since they come in two
+    // flavours, and the steady walk pays a call a module); after one off
+    // that path, out of line (addSmallAfter, addLargeAfter): inlined there
+    // too, the loops grow and run the walk 1 % slower.
     template <bool Small>
-    void addAfter(const Accumulation* first, uint32_t count, uint32_t n) const;
+    [[gnu::always_inline]] inline void addAfter(const Accumulation* first, uint32_t count, uint32_t n) const;
     [[gnu::noinline]] void addSmallAfter(const Accumulation* first, uint32_t count, uint32_t n) const;
+    [[gnu::noinline]] void addLargeAfter(const Accumulation* first, uint32_t count, uint32_t n) const;
     static constexpr uint32_t kSmallBlock = 16;
     static constexpr uint32_t kColdBlocks = 1;
     bool smallBlocks() const;
@@ -411,7 +415,8 @@ private:
     void pointDirectInputs(const Entry& e) const;
     // Gives the outputs of module m their blocks of this walk (count
     // bindings from b), recording each at lent (which it advances).
-    void lendOutputs(Nodlet& m, const Binding* b, uint32_t count, Lent*& lent) const;
+    // Inlined in the walk's loops, as addAfter.
+    [[gnu::always_inline]] inline void lendOutputs(Nodlet& m, const Binding* b, uint32_t count, Lent*& lent) const;
     // The walk of a group without an output pin, which its process() cannot
     // reach, run once the group has processed.
     static void runMembers(const Entry& e, uint64_t stamp);

@@ -114,6 +114,14 @@ public:
     void freeRemovedCable(Nodlet& listener, InputConnection* cable) override;
     void makeRoomForRemovedCable() override;
     void forgetListener(Nodlet& module) override;
+    // A step of a held edit none of whose modules a block can reach lets
+    // blocks run beside it (HandoverMutex::lockBeside): no module the walks
+    // kept running by the hold name, nor one inside a group they name, a
+    // worker-owned or clock-ticked one, an adapter, or one that feeds any
+    // of those. Every other step, and every step outside a hold (which
+    // compiles new walks at once), shuts blocks out.
+    bool lockGraphStep(std::initializer_list<Nodlet*> changed) override;
+    void cableMade(Nodlet& producer, Nodlet& listener) override;
 
     // The event pass (the GUI timer's 1/15 s list); the time is not used.
     void OnIdle(double elapsedMs) override;
@@ -216,8 +224,14 @@ private:
     void silenceHeldBlocks();
     // True while what an edit removes is kept for the hold's end.
     bool keepsRemoved() const;
-    // Waits out a block begun before (the graph lock taken once).
+    // Waits out a block begun before (HandoverMutex::waitOutBlocks): every
+    // block after runs the schedule published last.
     void settleBlocks();
+    // Whether a block can reach the module (lockGraphStep).
+    bool reachedByBlocks(Nodlet& module, Nodlet* root) const;
+    bool stepsBesideBlocks() const;
+    // Marks the module and what feeds it as feeding what blocks reach.
+    static void markFeedsBlocks(Nodlet& module);
     // The inputs of unlinkedListeners_ without a cable read silence again,
     // each listener in a step of its own under the graph lock.
     void silenceUnlinkedInputs();
@@ -288,6 +302,10 @@ private:
     std::vector<Nodlet*> unlinkedListeners_;
     // freeRetired runs: what it frees is named by no walk.
     bool flushing_ = false;
+    // GUI thread: the patch's schedules published so far, and the first of
+    // them a block may still run (every one since the last settleBlocks).
+    uint64_t walkGeneration_ = 0;
+    uint64_t settledGeneration_ = 0;
     // The FFT-hop listeners registered through this context: a DSP change
     // hands them to the new synchronizer.
     std::vector<FFTSyncListener*> fftListeners_;

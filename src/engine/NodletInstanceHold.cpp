@@ -6,6 +6,8 @@
 #include "engine/GroupWalks.h"
 #include "engine/NodletRunState.h"
 #include "engine/services/PatchDocument.h"
+#include "model/context/Clock.h"
+#include "model/context/FFTSync.h"
 #include "model/context/GroupAccess.h"
 #include "model/module/InputConnection.h"
 #include "model/module/Nodlet.h"
@@ -176,7 +178,7 @@ void NodletInstance::silenceUnlinkedInputs()
     for (Nodlet* listener : unlinkedListeners_) {
         if (freed.count(listener) != 0)
             continue;
-        if (!lock || !lock->lock())
+        if (!lock || !lockGraphStep({listener}))
             continue;
         listener->silenceUnconnectedInputs();
         lock->unlock();
@@ -187,10 +189,93 @@ void NodletInstance::silenceUnlinkedInputs()
 void NodletInstance::settleBlocks()
 {
     // A block begun before now may still run the walks it took over; every
-    // block begun later takes over the newest (BlockRunner::adopt).
-    MutexOLD* lock = getGraphLock();
-    if (lock && lock->lock())
-        lock->unlock();
+    // block begun later takes over the newest (BlockRunner::adopt). The
+    // lock is not taken: a block running beside a step is waited out too,
+    // and none waits for this.
+    if (HandoverMutex* lock = getGraphLock())
+        lock->waitOutBlocks();
+    settledGeneration_ = walkGeneration_;
+}
+
+bool NodletInstance::stepsBesideBlocks() const
+{
+    // Only a hold keeps the walks as they were compiled: outside one, the
+    // step compiles new ones at once. A patch closing, or a hold turned
+    // silent, frees what it removes as it goes.
+    return runner_ && holds_ > 0 && onGuiThread() && getLoading() == 0 && !heldScheduleEmptied_ &&
+           !blocksHeld_.load(std::memory_order_acquire);
+}
+
+bool NodletInstance::reachedByBlocks(Nodlet& module, Nodlet* root) const
+{
+    // A module is reached through the walks that name it or its groups
+    // (their walks and pins run their members), through the worker pool's
+    // passes and the clock's ticks, which run modules whatever the walks
+    // name, and through the adapters, which pull their voices.
+    for (Nodlet* m = &module; m != root;) {
+        // Outside the patch's tree: an adapter's group, or (while what a
+        // hold kept is freed, named by no walk) a module it removed.
+        if (!m)
+            return !flushing_;
+        const NodletRunState& state = NodletRunState::of(*m);
+        if ((state.walkedIn != 0 && state.walkedIn >= settledGeneration_) || state.feedsBlocks ||
+            state.workerOwned || state.ticksAfter)
+            return true;
+        if (dynamic_cast<ClockListener*>(m) || dynamic_cast<FFTSyncListener*>(m) || dynamic_cast<WrapperNodlet*>(m))
+            return true;
+        GroupAccess* parent = GroupAccess::parentOf(m);
+        m = parent ? parent->asGroupNodlet() : nullptr;
+    }
+    return false;
+}
+
+bool NodletInstance::lockGraphStep(std::initializer_list<Nodlet*> changed)
+{
+    HandoverMutex* lock = getGraphLock();
+    if (!lock)
+        return false;
+    bool beside = stepsBesideBlocks();
+    if (beside) {
+        GroupAccess* rootGroup = document_ ? document_->getRootGroup() : nullptr;
+        Nodlet* root = rootGroup ? rootGroup->asGroupNodlet() : nullptr;
+        beside = root != nullptr;
+        for (Nodlet* m : changed)
+            if (beside && m && reachedByBlocks(*m, root))
+                beside = false;
+    }
+    return beside ? lock->lockBeside() : lock->lock();
+}
+
+void NodletInstance::cableMade(Nodlet& producer, Nodlet& listener)
+{
+    // Outside a hold the walks compiled at once name what feeds them.
+    if (!stepsBesideBlocks() || NodletRunState::of(producer).feedsBlocks)
+        return;
+    GroupAccess* rootGroup = document_ ? document_->getRootGroup() : nullptr;
+    Nodlet* root = rootGroup ? rootGroup->asGroupNodlet() : nullptr;
+    if (root && reachedByBlocks(listener, root))
+        markFeedsBlocks(producer);
+}
+
+void NodletInstance::markFeedsBlocks(Nodlet& module)
+{
+    // What pulls the module reads what feeds it: its cables' producers and,
+    // for a group's input pin, what feeds the group.
+    std::vector<Nodlet*> pending{&module};
+    while (!pending.empty()) {
+        Nodlet* m = pending.back();
+        pending.pop_back();
+        NodletRunState& state = NodletRunState::of(*m);
+        if (state.feedsBlocks)
+            continue;
+        state.feedsBlocks = true;
+        for (const InputConnection* c : m->getInputConnections())
+            if (c && c->producer)
+                pending.push_back(c->producer);
+        if (GroupAccess* group = GroupAccess::parentOf(m); group && group->getInputPinModule() == m)
+            if (Nodlet* outer = group->asGroupNodlet())
+                pending.push_back(outer);
+    }
 }
 
 void NodletInstance::freeRetired(bool settle)
@@ -274,7 +359,17 @@ void NodletInstance::publishSchedule()
     schedulePending_.store(false, std::memory_order_relaxed);
     std::vector<Nodlet*> members;
     collectRootMembers(members, false);
-    runner_->publish(BlockSchedule::drivenPart(members));
+    const std::vector<Nodlet*> part = BlockSchedule::drivenPart(members);
+    // What the schedule names, and what it reads as it stands (a disabled
+    // producer), is reached by blocks until a later one is settled.
+    ++walkGeneration_;
+    for (Nodlet* m : part) {
+        NodletRunState::of(*m).walkedIn = walkGeneration_;
+        for (const InputConnection* c : m->getInputConnections())
+            if (c && c->producer)
+                NodletRunState::of(*c->producer).walkedIn = walkGeneration_;
+    }
+    runner_->publish(part);
 }
 
 void NodletInstance::publishWalks()

@@ -359,6 +359,11 @@ struct alignas(64) NodletRunState final : NodletRun {
     // and has run): read it with pullReady.
     bool pullResumed = false;
     bool pullReady = false;
+    // GUI thread only (NodletInstance::lockGraphStep): the last of the
+    // patch's schedules that named the module (0: none), and whether a
+    // cable leads from it to a module the blocks reach.
+    bool feedsBlocks = false;
+    uint64_t walkedIn = 0;
 
 private:
     enum EventLanes : uint8_t { MIDIIn = 1, MIDIOut = 2, DiscreteIn = 4, DiscreteOut = 8 };

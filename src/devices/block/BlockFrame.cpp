@@ -4,7 +4,6 @@
 #include "engine/BlockRunner.h"
 #include "engine/NodletInstance.h"
 #include "engine/workers/DSPWorkerThreadPool.h"
-#include "platform/hosttime/PHostTime.h"
 #include "util/threads/ProcessingPass.h"
 #include "util/threads/HandoverMutex.h"
 
@@ -12,12 +11,12 @@ namespace tarvik {
 
 namespace {
 
-// Holds the graph lock and the in-block flag for one block, and ends a
-// block that was begun but not ended.
+// Holds the block's entry through the graph lock and the in-block flag for
+// one block, and ends a block that was begun but not ended.
 class BlockScope {
 public:
-    BlockScope(NodletInstance& instance, MutexOLD& lock, DeviceManager& devices)
-        : instance_(instance), lock_(lock), devices_(devices)
+    BlockScope(NodletInstance& instance, HandoverMutex& lock, HandoverMutex::Entry entry, DeviceManager& devices)
+        : instance_(instance), lock_(lock), entry_(entry), devices_(devices)
     {
         instance_.setBlockRunning(1);
     }
@@ -25,7 +24,7 @@ public:
     {
         if (begun_ && !ended_)
             devices_.abandonBlock(&instance_);
-        lock_.unlock();
+        lock_.leaveBlock(entry_);
         instance_.setBlockRunning(0);
     }
     void begin()
@@ -42,34 +41,20 @@ public:
 
 private:
     NodletInstance& instance_;
-    MutexOLD& lock_;
+    HandoverMutex& lock_;
+    HandoverMutex::Entry entry_;
     DeviceManager& devices_;
     bool begun_ = false;
     bool ended_ = false;
 };
 
-// A held edit changes the graph in many short steps, each under the lock: a
-// block that meets one waits for its end, spinning, rather than going silent,
-// but no longer than this, whatever holds the lock. While it spins it asks
-// for the lock, so the step after is taken only once the block has it.
+// An edit's steps that change only what no block reaches let blocks run
+// beside them (HandoverMutex). A step that changes what the patch plays
+// (a cable into a module a walk runs, a module of the walk removed) is
+// short: a block that meets one waits for its end, spinning, rather than
+// going silent, but no longer than this, and only where the holder can run
+// meanwhile.
 constexpr uint64_t kLockSpinNanos = 150000;
-
-bool tryLockBriefly(HandoverMutex& lock)
-{
-    if (lock.tryLock())
-        return true;
-    HandoverMutex::Asking asking(lock);
-    const uint64_t until = PHostTimeNanos() + kLockSpinNanos;
-    do {
-#if defined(__x86_64__) || defined(__i386__)
-        for (int i = 0; i < 32; ++i)
-            __builtin_ia32_pause();
-#endif
-        if (lock.tryLock())
-            return true;
-    } while (PHostTimeNanos() < until);
-    return false;
-}
 
 void wakeWorkerPasses(uint64_t stamp)
 {
@@ -83,14 +68,17 @@ BlockFrame::Result BlockFrame::run(NodletInstance& instance, BlockIO* io)
 {
     DeviceManager* devices = DeviceManager::existing();
     HandoverMutex* lock = instance.getGraphLock();
-    if (!devices || !lock || !tryLockBriefly(*lock))
+    if (!devices || !lock)
+        return Busy;
+    const HandoverMutex::Entry entry = lock->enterBlock(kLockSpinNanos);
+    if (entry == HandoverMutex::Entry::Busy)
         return Busy;
     if (instance.blocksHeld()) {
-        lock->unlock();
+        lock->leaveBlock(entry);
         return Held;
     }
     ProcessingPass pass;
-    BlockScope scope(instance, *lock, *devices);
+    BlockScope scope(instance, *lock, entry, *devices);
     scope.begin();
     if (io)
         io->blockInput(devices->getProcessCount(&instance));

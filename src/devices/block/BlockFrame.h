@@ -27,12 +27,14 @@ public:
 // and later the slave device) calls run once per block and nothing else of
 // the block's engine path.
 //
-// run tries the instance's graph lock first, for a short while (150 us),
-// asking for it meanwhile (HandoverMutex), so the many short steps of an
-// edit let the block in after the step under way; when the GUI thread
-// still holds it nothing begins and Busy is answered, and while a removal in progress
-// holds the patch's blocks (NodletInstance::blocksHeld) nothing begins
-// and Held is answered: the driver outputs silence. Otherwise, with the lock held and
+// run enters the block through the instance's graph lock
+// (HandoverMutex::enterBlock): with the lock taken, or beside a step of an
+// edit that changes nothing a block reaches; when a step that changes what
+// the patch plays still holds it after a short while (150 us, asking for it
+// meanwhile; at once on one core), or another driver is inside a block of
+// the instance, nothing begins and Busy is answered, and while a removal in
+// progress holds the patch's blocks (NodletInstance::blocksHeld) nothing
+// begins and Held is answered: the driver outputs silence. Otherwise, with
 // the instance's in-block flag set: DeviceManager::beginBlock, io's input,
 // the block stamp taken, the instance's block runner run with it (its
 // schedule, the DSP workers' groups on the block barrier, and the workers'
@@ -40,7 +42,7 @@ public:
 // before a first schedule), io's output,
 // DeviceManager::endBlock. A block begun is always ended: an exception from
 // any step ends it with DeviceManager::abandonBlock (stamp advanced,
-// floating-point control word restored), releases the lock, clears the flag
+// floating-point control word restored), leaves the lock, clears the flag
 // and goes on to the caller, whose thread edge handles it.
 //
 // Threads: the driving thread; never waits for a lock of the GUI side, and

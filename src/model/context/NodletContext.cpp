@@ -2,12 +2,20 @@
 
 #include "model/module/InputConnection.h"
 #include "model/module/Nodlet.h"
+#include "util/threads/MutexOLD.h"
 
 namespace tarvik {
 
 void NodletContext::freeRemoved(Nodlet* module)
 {
     delete module;
+}
+
+bool NodletContext::lockGraphStep(std::initializer_list<Nodlet*> changed)
+{
+    (void)changed;
+    MutexOLD* lock = getGraphLock();
+    return lock && lock->lock();
 }
 
 void NodletContext::freeRemovedCable(Nodlet& listener, InputConnection* cable)

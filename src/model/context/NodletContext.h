@@ -1,4 +1,5 @@
 #pragma once
+#include <initializer_list>
 #include "model/context/InstanceEvent.h"
 
 namespace tarvik {
@@ -51,6 +52,22 @@ public:
     // threads only try it. Groups hold it while they change a listener's
     // input connections and connection counts. Null when the context has none.
     virtual MutexOLD* getGraphLock() = 0;
+
+    // Takes the graph lock for one step of an edit that changes only the
+    // modules named (a cable's two ends, a child leaving its group, null
+    // entries ignored): the instance lets blocks run beside a step none of
+    // whose modules a block can reach (HandoverMutex::lockBeside). False
+    // when there is no lock or the lock failed; released with
+    // getGraphLock()->unlock(). GUI thread. By default: getGraphLock()->lock().
+    virtual bool lockGraphStep(std::initializer_list<Nodlet*> changed);
+    // A cable from producer into listener was made (GUI thread, after its
+    // step): where the blocks reach the listener, they now reach the
+    // producer and what feeds it. Nothing by default.
+    virtual void cableMade(Nodlet& producer, Nodlet& listener)
+    {
+        (void)producer;
+        (void)listener;
+    }
 
     // True while the patch renders offline.
     virtual bool isOffline() const = 0;

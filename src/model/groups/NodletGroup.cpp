@@ -243,7 +243,7 @@ Nodlet* NodletGroup::removeNodlet(const std::string& childUID, bool lock, bool p
         // may free it: the change is announced under the graph lock.
         NodletContext* context = getContext();
         MutexOLD* graph = lock && context ? context->getGraphLock() : nullptr;
-        const bool locked = graph && graph->lock();
+        const bool locked = graph && context->lockGraphStep({module, this});
         children.erase(it);
         // A walk kept running by a hold may still run the child, and an end
         // it ticks reads its group (NodletRunState::gatherForEnd).
@@ -485,7 +485,7 @@ bool NodletGroup::linkNodlets(const Link& link, bool lock)
     }
 
     MutexOLD* graph = lock && context ? context->getGraphLock() : nullptr;
-    if (graph && !graph->lock()) {
+    if (graph && !context->lockGraphStep({listener, producer})) {
         // Changing connections the engine may be reading is not safe.
         Log::error("linkNodlets mutex lock failed %d", kind);
         return false;
@@ -497,6 +497,8 @@ bool NodletGroup::linkNodlets(const Link& link, bool lock)
         context->graphChanged(this);
     if (graph)
         graph->unlock();
+    if (context)
+        context->cableMade(*producer, *listener);
 
     links.push_back(link);
     linkSet.insert(link);
@@ -618,7 +620,7 @@ NodletGroup::UnlinkResult NodletGroup::disconnect(const Link& link, bool lock)
         MutexOLD* graph = takeLock && context ? context->getGraphLock() : nullptr;
         if (graph)
             context->makeRoomForRemovedCable();
-        if (graph && !graph->lock()) {
+        if (graph && !context->lockGraphStep({listener, producer})) {
             Log::error("unlinkNodlets mutex lock failed %d", kind);
             return UnlinkResult::LockFailed;
         }

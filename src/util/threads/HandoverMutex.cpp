@@ -1,15 +1,149 @@
 #include "util/threads/HandoverMutex.h"
 
+#include <sched.h>
+#include <chrono>
 #include <thread>
 
 namespace tarvik {
 
+namespace {
+
+uint64_t nowNanos()
+{
+    return static_cast<uint64_t>(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count());
+}
+
+// Whether another thread can run while this one spins: the cores this
+// thread may run on, asked each time (a program can be moved at any time).
+bool holderCanRunMeanwhile()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof(set), &set) != 0)
+        return true;
+    return CPU_COUNT(&set) > 1;
+}
+
+// Waits of the holders' side: short ones first.
+void pause(int& round)
+{
+    if (++round < 64)
+        std::this_thread::yield();
+    else
+        std::this_thread::sleep_for(std::chrono::microseconds(20));
+}
+
+} // namespace
+
 bool HandoverMutex::lock()
 {
+    return take(Held);
+}
+
+bool HandoverMutex::lockBeside()
+{
+    return take(HeldBeside);
+}
+
+bool HandoverMutex::take(State how)
+{
     // An asker tries for a short while only: waiting for it is short too.
-    while (asked())
-        std::this_thread::yield();
-    return MutexOLD::lock();
+    for (int round = 0; asked();)
+        pause(round);
+    for (int round = 0;;) {
+        int expected = Free;
+        if (state_.compare_exchange_weak(expected, how, std::memory_order_seq_cst))
+            break;
+        pause(round);
+    }
+    // A block that entered beside the step before stays until its end; no
+    // other can enter now. Paired with tryEnter: either that block sees the
+    // mutex taken, or this sees the block.
+    if (how == Held)
+        for (int round = 0; inBeside_.load(std::memory_order_seq_cst);)
+            pause(round);
+    return true;
+}
+
+bool HandoverMutex::tryLock()
+{
+    int expected = Free;
+    if (!state_.compare_exchange_strong(expected, Held, std::memory_order_seq_cst))
+        return false;
+    if (!inBeside_.load(std::memory_order_seq_cst))
+        return true;
+    state_.store(Free, std::memory_order_release);
+    return false;
+}
+
+bool HandoverMutex::unlock()
+{
+    state_.store(Free, std::memory_order_seq_cst);
+    return true;
+}
+
+HandoverMutex::Entry HandoverMutex::tryEnter()
+{
+    int expected = Free;
+    if (state_.compare_exchange_strong(expected, Held, std::memory_order_seq_cst))
+        return Entry::Locked;
+    if (expected != HeldBeside)
+        return Entry::Busy;
+    inBeside_.store(true, std::memory_order_seq_cst);
+    if (state_.load(std::memory_order_seq_cst) == HeldBeside)
+        return Entry::Beside;
+    inBeside_.store(false, std::memory_order_release);
+    return Entry::Busy;
+}
+
+HandoverMutex::Entry HandoverMutex::enterBlock(uint64_t spinNanos)
+{
+    if (driving_.exchange(true, std::memory_order_acquire))
+        return Entry::Busy;
+    // What the GUI thread published before it waits the blocks out is seen
+    // by every block that it does not wait for: both sides change the count
+    // (waitOutBlocks by 0), so one reads what the other wrote.
+    blocks_.fetch_add(1, std::memory_order_acq_rel);
+    Entry entry = tryEnter();
+    if (entry == Entry::Busy && spinNanos > 0 && holderCanRunMeanwhile()) {
+        Asking asking(*this);
+        const uint64_t until = nowNanos() + spinNanos;
+        do {
+#if defined(__x86_64__) || defined(__i386__)
+            for (int i = 0; i < 32; ++i)
+                __builtin_ia32_pause();
+#endif
+            entry = tryEnter();
+        } while (entry == Entry::Busy && nowNanos() < until);
+    }
+    if (entry == Entry::Busy) {
+        blocks_.fetch_add(1, std::memory_order_release);
+        driving_.store(false, std::memory_order_release);
+    }
+    return entry;
+}
+
+void HandoverMutex::leaveBlock(Entry entry)
+{
+    if (entry == Entry::Busy)
+        return;
+    if (entry == Entry::Locked)
+        state_.store(Free, std::memory_order_release);
+    else
+        inBeside_.store(false, std::memory_order_seq_cst);
+    blocks_.fetch_add(1, std::memory_order_release);
+    driving_.store(false, std::memory_order_release);
+}
+
+void HandoverMutex::waitOutBlocks()
+{
+    const uint64_t seen = blocks_.fetch_add(0, std::memory_order_acq_rel);
+    if ((seen & 1) == 0)
+        return;
+    while (blocks_.load(std::memory_order_acquire) == seen)
+        std::this_thread::sleep_for(std::chrono::microseconds(50));
 }
 
 } // namespace tarvik

@@ -2,27 +2,72 @@
 #include "util/threads/MutexOLD.h"
 
 #include <atomic>
+#include <cstdint>
 
 namespace tarvik {
 
-// A MutexOLD that a real-time thread may ask for: while one asks (Asking),
-// lock() stands back until the asker has taken the mutex or given up, so
-// a holder that takes the mutex step after step hands it over at the end
-// of the step under way instead of winning every race against the asker's
-// tries. The asker still only tries (tryLock): it never blocks, and how
-// long it keeps trying is its own choice.
+// The graph lock of a patch: the mutex that the GUI thread's edits take and
+// the gate through which a block driver enters its blocks.
 //
-// Any thread may call any operation; Asking is used on the thread that
-// built it, which never calls lock() meanwhile.
+// How a block and an edit meet. An edit changes the graph in steps; each
+// step takes the mutex in one of two ways:
+// - lock(): the step may change what a block reads. It waits until the
+//   block in progress, if any, has left, and no block enters until unlock().
+// - lockBeside(): the step changes only what no block can reach (modules
+//   that no walk a block may run names, nor any walk reaches; the caller
+//   decides, NodletContext::lockGraphStep). Blocks go on beside it, so a
+//   holder that is descheduled in the middle of such a step (a loaded
+//   machine) costs no block anything.
+// A driver enters each block with enterBlock and leaves it with leaveBlock:
+// it takes the mutex when it is free (Locked), else runs beside a step that
+// allows it (Beside), else asks for the mutex (Asking) while it tries for up
+// to the time it allows, and only on a machine where the holder can run
+// meanwhile (more than one usable core): on one core the spin would take
+// the core from the holder it waits for. Busy when the time runs out, or
+// when another driver is inside a block of the same patch. Entering never
+// blocks, never allocates and takes no lock that a holder could keep.
+// waitOutBlocks (the GUI thread, before freeing what an edit removed) waits
+// for every block that entered before it to leave.
+//
+// The mutex is one atomic word (who holds it, and how), not the base's
+// POSIX mutex: a block that finds it taken knows at once whether it may run
+// beside the step. Holders that wait for it, or for a block beside a step
+// to leave, poll (yielding, then sleeping 20 us at a time).
+//
+// While a thread asks (Asking), lock() stands back until the asker has
+// taken the mutex or given up, so a holder that takes the mutex step after
+// step hands it over at the end of the step under way instead of winning
+// every race against the asker's tries.
+//
+// Any thread may call lock, lockBeside, unlock and waitOutBlocks; Asking is
+// used on the thread that built it, which never calls lock() meanwhile;
+// enterBlock and leaveBlock on the block drivers' threads.
 class HandoverMutex : public MutexOLD {
 public:
     using MutexOLD::MutexOLD;
 
-    // Waits while a thread asks, then blocks until the calling thread holds
-    // the mutex; false (with an error line) on failure.
+    // Waits while a thread asks, then until the calling thread holds the
+    // mutex and no block runs beside a step. Never fails.
     bool lock() override;
+    // Takes the mutex for a step that blocks may run beside (see above).
+    // Never fails.
+    virtual bool lockBeside();
+    // Takes the mutex when it is free and no block runs beside a step.
+    bool tryLock() override;
+    // Releases the mutex, however it was taken.
+    bool unlock() override;
     // True while a thread asks for the mutex.
     bool asked() const { return askers_.load(std::memory_order_acquire) > 0; }
+
+    enum class Entry { Locked, Beside, Busy };
+    // A block driver's entry into one block: spinNanos is the longest it
+    // tries while a step holds the mutex (see above). Allocates nothing.
+    Entry enterBlock(uint64_t spinNanos);
+    // Leaves the block entered (Locked or Beside).
+    void leaveBlock(Entry entry);
+    // Returns once every block entered before the call has left. Sleeps:
+    // never on a block driver's thread.
+    void waitOutBlocks();
 
     // Asks for the mutex for the scope's life: the asker's tries meanwhile
     // win over lock(). Allocates nothing.
@@ -38,7 +83,22 @@ public:
     };
 
 private:
+    // Who holds the mutex. One word, so a block that finds it taken sees at
+    // once how: a step open to blocks is open from the moment it is taken
+    // to the moment it is released.
+    enum State : int { Free, Held, HeldBeside };
+    bool take(State how);
+    // One try of a block driver: the mutex, or a step open to blocks.
+    Entry tryEnter();
+
+    std::atomic<int> state_{Free};
     std::atomic<int> askers_{0};
+    // A driver is inside a block (one at a time).
+    std::atomic<bool> driving_{false};
+    // Odd while a driver is inside a block: each entry and leaving counts.
+    std::atomic<uint64_t> blocks_{0};
+    // A block runs (or is about to) beside a step.
+    std::atomic<bool> inBeside_{false};
 };
 
 } // namespace tarvik

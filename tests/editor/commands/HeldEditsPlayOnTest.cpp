@@ -21,10 +21,16 @@
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+#include <sched.h>
+
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace tarvik::test {
@@ -215,22 +221,39 @@ INSTANTIATE_TEST_SUITE_P(Commands, HeldEditsPlayOnTest, ::testing::ValuesIn(held
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The graph lock of an instance that runs a block before each step the
-// GUI thread takes under it: every moment a block can meet the lock free.
+// GUI thread takes under it (every moment a block can meet the lock free),
+// and calls inStep at the end of each step, while the step still holds it.
 class StepLock : public HandoverMutex {
 public:
     StepLock() : HandoverMutex("GraphSteps") {}
     bool lock() override
+    {
+        before();
+        return HandoverMutex::lock();
+    }
+    bool lockBeside() override
+    {
+        before();
+        return HandoverMutex::lockBeside();
+    }
+    bool unlock() override
+    {
+        if (inStep)
+            inStep();
+        return HandoverMutex::unlock();
+    }
+    std::function<void()> beforeStep;
+    std::function<void()> inStep;
+
+private:
+    void before()
     {
         if (beforeStep && !stepping_) {
             stepping_ = true;
             beforeStep();
             stepping_ = false;
         }
-        return HandoverMutex::lock();
     }
-    std::function<void()> beforeStep;
-
-private:
     bool stepping_ = false;
 };
 
@@ -248,6 +271,27 @@ protected:
         return makeEditedInstance<SteppedInstance>(document, folder, 64);
     }
     StepLock& steps() { return static_cast<SteppedInstance&>(*instance).steps; }
+    // The patch playing, and a chain of Gains on the clipboard, made in a
+    // group of its own.
+    void playWithGainsCopied(int count)
+    {
+        buildPatch(1);
+        NodletGroup* scratch = makeInner();
+        std::vector<Nodlet*> gains;
+        std::vector<Link> links;
+        for (int i = 0; i < count; ++i) {
+            gains.push_back(make("com.tarvik.Gain", scratch, float(i % 10 * 150), float(i / 10 * 80)));
+            if (i > 0) {
+                links.push_back(link(gains[size_t(i) - 1], 0, gains[size_t(i)], 0));
+                ASSERT_TRUE(scratch->linkNodlets(links.back(), true));
+            }
+        }
+        clipboard->setText(SelectionSnapshot::write(gains, links));
+        delete root->removeNodlet(scratch->uidRef(), true, false);
+        const Heard warm = patch->settled();
+        ASSERT_EQ(warm.chain, warm.level);
+        ASSERT_EQ(warm.direct, warm.level);
+    }
     // The selection of every module of the root that `before` did not name.
     std::vector<GLObject*> added(const std::vector<std::string>& before)
     {
@@ -266,23 +310,7 @@ protected:
 TEST_F(EditStepsPlayOnTest, EveryBlockBetweenTheStepsOfAnEditHearsTheUntouchedCable)
 {
     LogCapture quiet;
-    buildPatch(1);
-    {
-        NodletGroup* scratch = makeInner();
-        std::vector<Nodlet*> gains;
-        std::vector<Link> links;
-        for (int i = 0; i < 60; ++i) {
-            gains.push_back(make("com.tarvik.Gain", scratch, float(i % 10 * 150), float(i / 10 * 80)));
-            if (i > 0) {
-                links.push_back(link(gains[size_t(i) - 1], 0, gains[size_t(i)], 0));
-                ASSERT_TRUE(scratch->linkNodlets(links.back(), true));
-            }
-        }
-        clipboard->setText(SelectionSnapshot::write(gains, links));
-        delete root->removeNodlet(scratch->uidRef(), true, false);
-    }
-    const Heard warm = patch->settled();
-    ASSERT_EQ(warm.direct, warm.level);
+    ASSERT_NO_FATAL_FAILURE(playWithGainsCopied(60));
     std::vector<Heard> heard;
     steps().beforeStep = [&] { heard.push_back(patch->block()); };
     const std::vector<std::string> before = children();
@@ -315,6 +343,77 @@ TEST_F(EditStepsPlayOnTest, EveryBlockBetweenTheStepsOfAnEditHearsTheUntouchedCa
     steps().beforeStep = nullptr;
     EXPECT_EQ(added(before).size(), 60u);
 }
+
+// Blocks on a thread of their own (at real-time priority where the system
+// allows it) while the editing thread is descheduled in the middle of its
+// steps, made to sleep there: through a paste of 2000 Gains that feed
+// nothing the patch plays, its undo and redo, a group of them and its undo,
+// every block hears the chain and the cable no edit touches. On one core
+// too, where a block that spun for the lock would keep its holder out.
+class SleepyEditsPlayOnTest : public EditStepsPlayOnTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(SleepyEditsPlayOnTest, BlocksOnTheirOwnThreadPlayOnWhileTheEditorSleepsInItsSteps)
+{
+    LogCapture quiet;
+    ASSERT_NO_FATAL_FAILURE(playWithGainsCopied(2000));
+
+    cpu_set_t cores;
+    ASSERT_EQ(sched_getaffinity(0, sizeof(cores), &cores), 0);
+    if (GetParam()) {
+        // This thread and the driver it starts, on the first of its cores.
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        for (int c = 0; c < CPU_SETSIZE; ++c)
+            if (CPU_ISSET(c, &cores)) {
+                CPU_SET(c, &one);
+                break;
+            }
+        ASSERT_EQ(sched_setaffinity(0, sizeof(one), &one), 0);
+    }
+    int stepsTaken = 0;
+    int sleeps = 0;
+    steps().inStep = [&] {
+        if (++stepsTaken % 50 == 0) {
+            ++sleeps;
+            std::this_thread::sleep_for(std::chrono::milliseconds(4));
+        }
+    };
+    std::atomic<bool> stop{false};
+    int ran = 0;
+    std::vector<Heard> silent;
+    std::thread driver([&] {
+        sched_param param{};
+        param.sched_priority = sched_get_priority_min(SCHED_FIFO) + 10;
+        pthread_setschedparam(pthread_self(), SCHED_FIFO, &param);
+        while (!stop.load()) {
+            const Heard h = patch->block();
+            if (h.result != BlockFrame::Ran || h.direct != h.level || h.chain != h.level)
+                silent.push_back(h);
+            ++ran;
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    });
+    const std::vector<std::string> before = children();
+    const bool edited = history->submit(new PasteSelectionCommand(root, instance.get())) && history->undo() &&
+                        history->redo() &&
+                        history->submit(new GroupSelectionCommand(
+                            root, added(before), instance.get(), NodletRect{20.0f, 30.0f, 0.0f, 0.0f},
+                            answer([](GroupSettings& s) { s.name = "Pasted"; }))) &&
+                        history->undo();
+    stop.store(true);
+    driver.join();
+    steps().inStep = nullptr;
+    sched_setaffinity(0, sizeof(cores), &cores);
+    ASSERT_TRUE(edited);
+    EXPECT_EQ(added(before).size(), 2000u);
+    EXPECT_GT(sleeps, 100);
+    EXPECT_GT(ran, 100);
+    EXPECT_TRUE(silent.empty()) << silent.size() << " of " << ran << " blocks silent, the first at level "
+                                << silent.front().level << (silent.front().result == BlockFrame::Ran ? "" : " (not run)");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cores, SleepyEditsPlayOnTest, ::testing::Bool(),
+                         [](const auto& info) { return std::string(info.param ? "OneCore" : "AllCores"); });
 
 // Listeners whose producers a held edit removed read silence again at its
 // end one at a time: a block waits for one listener's inputs at most.

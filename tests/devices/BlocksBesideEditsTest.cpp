@@ -1,0 +1,229 @@
+// Blocks on a driver's thread and a held edit on the GUI thread: a step of
+// the edit that changes only modules no block reaches lets the blocks run
+// beside it, however long the step takes; a step that changes what the
+// patch plays still shuts them out.
+#include "devices/block/BlockFrame.h"
+#include "devices/manager/DeviceManager.h"
+#include "engine/NodletInstance.h"
+#include "model/context/GraphChangeHold.h"
+#include "model/groups/NodletGroup.h"
+#include "model/module/Link.h"
+#include "support/LogCapture.h"
+#include "support/PatchHost.h"
+#include "support/TestModule.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <thread>
+#include <vector>
+
+namespace tarvik::test {
+namespace {
+
+// Runs the patch's blocks on a thread of its own, as a device's driver
+// does: the source plays a new level every block and the end must hear it.
+class Driver : public BlockIO {
+public:
+    Driver(NodletInstance& instance, TestModule& source, TestModule& end)
+        : instance_(instance), source_(source), end_(end), thread_([this] { run(); })
+    {
+    }
+    ~Driver() override { stop(); }
+    void stop()
+    {
+        stop_.store(true);
+        if (thread_.joinable())
+            thread_.join();
+    }
+    void blockOutput(uint64_t) override { heard_ = end_.samplePorts().in(0)[end_.dsp().bufferSize - 1]; }
+
+    std::atomic<int> ran{0};      // blocks that ran and heard the source
+    std::atomic<int> missed{0};   // blocks that did not run, or heard something else
+
+private:
+    void run()
+    {
+        for (int level = 1; !stop_.load(); ++level) {
+            source_.outputLevel = Sample(level);
+            heard_ = -1;
+            const bool played = BlockFrame::run(instance_, this) == BlockFrame::Ran && heard_ == Sample(level);
+            (played ? ran : missed).fetch_add(1);
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
+    }
+
+    NodletInstance& instance_;
+    TestModule& source_;
+    TestModule& end_;
+    Sample heard_ = -1;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+// A module whose cable changes take their time: the step that links or
+// unlinks it holds the graph lock until `inStep` says the step has lasted
+// long enough.
+class SlowToLink : public TestModule {
+public:
+    SlowToLink() { pins(SignalSample, 1, 1); }
+    void connectionStateChanged(int32_t direction, int32_t channel, bool disconnected) override
+    {
+        TestModule::connectionStateChanged(direction, channel, disconnected);
+        if (inStep)
+            inStep();
+    }
+    std::function<void()> inStep;
+};
+
+// Waits (10 s at most) until done() holds.
+void waitFor(const std::function<bool()>& done)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+}
+
+class BlocksBesideEditsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        DeviceManager::destroy();
+        host = std::make_unique<PatchHost>(48000, 64);
+        source = &host->add(&(new TestModule())->pins(SignalSample, 0, 1));
+        end = &host->add(&(new TestModule())->pins(SignalSample, 1, 0).drivenEnd());
+        ASSERT_TRUE(host->link(*source, 0, *end, 0));
+    }
+    void TearDown() override
+    {
+        driver.reset();
+        host.reset();
+        DeviceManager::destroy();
+    }
+    SlowToLink& slow(const std::function<void()>& inStep)
+    {
+        auto& module = host->add(new SlowToLink());
+        module.inStep = inStep;
+        return module;
+    }
+    static Link cable(Nodlet& from, Nodlet& to)
+    {
+        Link link;
+        link.producerUID = from.getUID();
+        link.producerOutput = 0;
+        link.listenerUID = to.getUID();
+        link.listenerInput = 0;
+        return link;
+    }
+
+    // Blocks on their thread until one has played.
+    void startDriver()
+    {
+        driver = std::make_unique<Driver>(host->instance(), *source, *end);
+        waitFor([&] { return driver->ran.load() > 0; });
+    }
+    // A step's wait: until a block ran beside it (or one missed).
+    void oneBlockBeside()
+    {
+        ++steps;
+        const int before = driver->ran.load();
+        waitFor([&] { return driver->ran.load() > before || driver->missed.load() > 0; });
+    }
+
+    std::unique_ptr<PatchHost> host;
+    int steps = 0;
+    TestModule* source = nullptr;
+    TestModule* end = nullptr;
+    std::unique_ptr<Driver> driver;
+};
+
+// A chain built, unlinked and removed inside one hold, away from what the
+// patch plays: each step lasts until a block ran beside it.
+TEST_F(BlocksBesideEditsTest, BlocksRunBesideStepsThatChangeModulesNoBlockReaches)
+{
+    LogCapture quiet;
+    startDriver();
+    NodletGroup& root = host->root();
+    {
+        GraphChangeHold hold(&host->instance());
+        std::vector<Nodlet*> chain;
+        std::vector<Link> links;
+        for (int i = 0; i < 12; ++i) {
+            chain.push_back(&slow([this] { oneBlockBeside(); }));
+            if (i > 0) {
+                links.push_back(cable(*chain[size_t(i) - 1], *chain[size_t(i)]));
+                ASSERT_TRUE(root.linkNodlets(links.back(), true));
+            }
+        }
+        for (const Link& link : links)
+            ASSERT_TRUE(root.unlinkNodlets(link, true));
+        for (Nodlet* m : chain)
+            host->instance().freeRemoved(root.removeNodlet(m->getUID(), true, false));
+    }
+    waitFor([&] { return driver->ran.load() > 0; });
+    driver->stop();
+    EXPECT_EQ(steps, 44);  // each cable's two ends, made and taken away
+    EXPECT_EQ(driver->missed.load(), 0);
+    EXPECT_GT(driver->ran.load(), steps);
+}
+
+// A group of modules linked inside it, made and removed inside one hold:
+// each of its cables' steps lasts until a block ran beside it, and the
+// group freed at the hold's end, its members and cables with it, leaves
+// the blocks playing.
+TEST_F(BlocksBesideEditsTest, AGroupMadeAndRemovedInAHoldIsBuiltAndTakenApartBesideTheBlocks)
+{
+    LogCapture quiet;
+    startDriver();
+    NodletInstance& instance = host->instance();
+    NodletGroup& root = host->root();
+    {
+        GraphChangeHold hold(&instance);
+        auto* group = new NodletGroup(&root);
+        group->init(&instance, root.getDSPInfo());
+        root.addNodlet(group);
+        Nodlet* previous = nullptr;
+        for (int i = 0; i < 6; ++i) {
+            auto* member = new SlowToLink();
+            member->inStep = [this] { oneBlockBeside(); };
+            member->init(&instance, instance.getDSPInfo());
+            group->addNodlet(member);
+            if (previous) {
+                ASSERT_TRUE(group->linkNodlets(cable(*previous, *member), true));
+            }
+            previous = member;
+        }
+        instance.freeRemoved(root.removeNodlet(group->getUID(), true, false));
+    }
+    waitFor([&] { return driver->ran.load() > steps + 10; });
+    driver->stop();
+    EXPECT_EQ(steps, 10);  // each cable's two ends
+    EXPECT_EQ(driver->missed.load(), 0);
+}
+
+// A cable into the patch's end, made inside a hold, changes what the
+// blocks read: its step shuts them out until it ends.
+TEST_F(BlocksBesideEditsTest, AStepThatChangesWhatThePatchPlaysShutsBlocksOut)
+{
+    LogCapture quiet;
+    startDriver();
+    auto blockShutOut = [&] {
+        const int before = driver->missed.load();
+        waitFor([&] { return driver->missed.load() > before; });
+    };
+    auto& producer = slow(blockShutOut);
+    const int missedBefore = driver->missed.load();
+    {
+        GraphChangeHold hold(&host->instance());
+        ASSERT_TRUE(host->root().linkNodlets(cable(producer, *end), true));
+    }
+    producer.inStep = nullptr;
+    const int missed = driver->missed.load() - missedBefore;
+    driver->stop();
+    EXPECT_GE(missed, 1);
+}
+
+} // namespace
+} // namespace tarvik::test
