@@ -43,6 +43,7 @@ void listChecked(const NodletApp& app, std::vector<Hook>& out)
     // The start without windows shows no alerts and builds no main window.
     auto* window = instance ? dynamic_cast<NodletMainWindow*>(instance->getMainWindowLink()) : nullptr;
     out.push_back(ofWindow("UserMessages::presenter_", window, app.messages.hasPresenter()));
+    out.push_back(ofWindow("UserMessages::deferrer_", window, app.messages.hasDeferrer()));
     out.push_back(ofWindow("MainWindowParts::showAbout", window, window && window->parts().showAbout));
     out.push_back(ofWindow("MainWindowCommands::askFindText", window, window && window->commands().askFindText));
 }

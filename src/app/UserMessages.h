@@ -41,6 +41,7 @@ public:
     // it as an event of its own); without one it runs at once.
     using Deferrer = std::function<void(std::function<void()>)>;
     void setDeferrer(Deferrer deferrer) { deferrer_ = std::move(deferrer); }
+    bool hasDeferrer() const { return bool(deferrer_); }
     void runLater(std::function<void()> show) override;
     bool guiReady() const { return guiReady_; }
     void setGuiReady() { guiReady_ = true; }
