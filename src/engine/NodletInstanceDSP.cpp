@@ -1,6 +1,7 @@
 // A change of the patch's DSP settings, step by step, and the offline switch.
 #include "engine/NodletInstance.h"
 
+#include "engine/services/CanvasLink.h"
 #include "engine/services/DeviceControl.h"
 #include "engine/services/MainWindowLink.h"
 #include "engine/services/PatchDocument.h"
