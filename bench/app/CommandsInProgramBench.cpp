@@ -32,6 +32,7 @@
 #include <wx/app.h>
 
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -80,17 +81,27 @@ protected:
     {
         return std::vector<GLObject*>(scene()->getChildren().begin(), scene()->getChildren().end());
     }
-    // Runs the step, prints its time and the walks compiled.
+    // The CPU time the calling (main) thread has used.
+    static double mainThreadSeconds()
+    {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+    }
+    // Runs the step, prints its time, the main thread's CPU time and the
+    // walks compiled.
     void timed(int n, const std::string& name, const std::function<void()>& step)
     {
         const uint64_t compiled = BlockRunner::compilationCount();
         const auto start = std::chrono::steady_clock::now();
+        const double cpuStart = mainThreadSeconds();
         step();
         wxTheApp->ProcessPendingEvents();
         wxTheApp->ProcessIdle();
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        std::printf("%6d Gains: %-22s %7.3f s, %llu compilations\n", n, name.c_str(), seconds,
-                    static_cast<unsigned long long>(BlockRunner::compilationCount() - compiled));
+        const double cpu = mainThreadSeconds() - cpuStart;
+        std::printf("%6d Gains: %-22s %7.3f s, main thread %7.3f s CPU, %llu compilations\n", n, name.c_str(),
+                    seconds, cpu, static_cast<unsigned long long>(BlockRunner::compilationCount() - compiled));
         std::fflush(stdout);
     }
     // Do, Undo and Redo of the command, then Undo again to leave the patch

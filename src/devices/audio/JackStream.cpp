@@ -5,6 +5,7 @@
 #include "util/threads/Semaphore.h"
 
 #include <jack/jack.h>
+#include <pthread.h>
 
 #include <algorithm>
 #include <chrono>
@@ -484,8 +485,29 @@ bool JackStream::hasClient(const std::string& clientName, const std::string& oth
     return probe<bool>(clientName, present).value_or(false);
 }
 
+int JackStream::deferCancellation()
+{
+    // The JACK library ends a client's threads by cancelling them, and lets
+    // them be cancelled anywhere: a block cut off half-way leaves what it
+    // holds held, and one cut off in a frame that lets no exception through
+    // ends the program. Deferred while ours runs, a cancel waits until we
+    // return. Only sets a flag of the thread.
+    int type = PTHREAD_CANCEL_DEFERRED;
+    pthread_setcanceltype(PTHREAD_CANCEL_DEFERRED, &type);
+    return type;
+}
+
+void JackStream::restoreCancellation(int type)
+{
+    // A cancel that came meanwhile acts here, where nothing of ours is
+    // left to undo: never from a destructor, which lets nothing through.
+    if (type != PTHREAD_CANCEL_DEFERRED)
+        pthread_setcanceltype(type, nullptr);
+}
+
 int JackStream::process(uint32_t frames, void* arg)
 {
+    const int cancellation = deferCancellation();
     auto* self = static_cast<JackStream*>(arg);
     // Raised before running_ is read, and stop() lowers running_ before it
     // reads inside_: either this call sees the stop or stop waits for it.
@@ -498,6 +520,7 @@ int JackStream::process(uint32_t frames, void* arg)
             std::memset(jack_port_get_buffer(port, frames), 0, sizeof(float) * frames);
     }
     self->inside_.store(false);
+    restoreCancellation(cancellation);
     return 0;
 }
 
@@ -540,6 +563,7 @@ void JackStream::runBlocks(uint32_t frames, uint32_t block)
 
 void JackStream::portConnected(uint32_t a, uint32_t b, int connect, void* arg)
 {
+    const int cancellation = deferCancellation();
     // Looking ports up is the client's own (no question to the server).
     auto* self = static_cast<JackStream*>(arg);
     for (const uint32_t id : {a, b}) {
@@ -548,13 +572,16 @@ void JackStream::portConnected(uint32_t a, uint32_t b, int connect, void* arg)
             self->notedConnections_.fetch_add(connect ? 1 : -1, std::memory_order_acq_rel);
     }
     self->changed_.store(true, std::memory_order_release);
+    restoreCancellation(cancellation);
 }
 
 void JackStream::portRegistered(uint32_t, int registered, void* arg)
 {
+    const int cancellation = deferCancellation();
     // The notice's thread must not ask the server: the GUI thread connects.
     if (registered)
         static_cast<JackStream*>(arg)->registered_.store(true, std::memory_order_release);
+    restoreCancellation(cancellation);
 }
 
 void JackStream::shutdown(void* arg)

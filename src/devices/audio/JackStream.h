@@ -115,6 +115,10 @@ public:
     static bool hasClient(const std::string& clientName, const std::string& other);
 
 private:
+    // On the library's threads, around our callbacks: a cancel of the
+    // thread while one runs acts once it is done. The former type.
+    static int deferCancellation();
+    static void restoreCancellation(int type);
     static int process(uint32_t frames, void* arg);
     void runBlocks(uint32_t frames, uint32_t block);
     static void shutdown(void* arg);

@@ -26,7 +26,10 @@ namespace tarvik::test {
 // the end starts it once more and stops it in order.
 class PrivateJackServer {
 public:
-    PrivateJackServer(std::string name, int rate) : name_(std::move(name)), rate_(rate)
+    // A synchronous server waits for every client's cycle (up to 2 s); an
+    // asynchronous one, as a user's server runs, goes on without a late one.
+    PrivateJackServer(std::string name, int rate, bool synchronous = true)
+        : name_(std::move(name)), rate_(rate), synchronous_(synchronous)
     {
         if (const char* old = std::getenv("JACK_DEFAULT_SERVER"))
             former_ = old;
@@ -59,8 +62,10 @@ public:
     bool start()
     {
         const std::string rate = std::to_string(rate_);
-        std::vector<std::string> args{"jackd", "--no-realtime", "--sync", "-t", "2000", "-n", name_,
+        std::vector<std::string> args{"jackd", "--no-realtime", "-t", "2000", "-n", name_,
                                       "-d", "dummy", "-r", rate, "-p", "256"};
+        if (synchronous_)
+            args.insert(args.begin() + 2, "--sync");
         pid_ = ::fork();
         if (pid_ == 0) {
             // A test that crashes takes its server with it (in order).
@@ -124,6 +129,7 @@ private:
 
     std::string name_;
     int rate_;
+    bool synchronous_;
     pid_t pid_ = -1;
     bool killedHard_ = false;
     std::string former_;
