@@ -13,13 +13,18 @@ struct KeptSize {
     wxWeakRef<wxTopLevelWindow> frame;
     GdkWindow* window = nullptr;
     Atom extents = None;
+    wxSize had = wxDefaultSize;
+    std::function<void()> then;
 };
 
-void putBack(wxTopLevelWindow* frame, wxSize asked)
+void putBack(wxTopLevelWindow* frame, wxSize asked, const std::function<void()>& then)
 {
-    if (frame->IsMaximized() || frame->IsFullScreen() || frame->GetSize() == asked)
+    if (frame->IsMaximized() || frame->IsFullScreen())
         return;
-    frame->SetSize(asked);
+    if (frame->GetSize() != asked)
+        frame->SetSize(asked);
+    if (then)
+        then();
 }
 
 // Sees the window manager's report before the toolkit does, so the outer
@@ -32,9 +37,12 @@ GdkFilterReturn onEvent(GdkXEvent* raw, GdkEvent*, gpointer data)
         event->xproperty.state != PropertyNewValue)
         return GDK_FILTER_CONTINUE;
     gdk_window_remove_filter(kept->window, onEvent, kept);
-    if (wxTopLevelWindow* frame = kept->frame.get(); frame && !frame->IsMaximized() && !frame->IsFullScreen()) {
-        const wxSize asked = frame->GetSize();
-        frame->CallAfter([frame, asked] { putBack(frame, asked); });
+    wxTopLevelWindow* frame = kept->frame.get();
+    if (frame && frame->GetHandle())
+        g_object_set_data(G_OBJECT(frame->GetHandle()), "nodlet-kept-size", nullptr);
+    if (frame && !frame->IsMaximized() && !frame->IsFullScreen()) {
+        const wxSize asked = kept->had.IsFullySpecified() ? kept->had : frame->GetSize();
+        frame->CallAfter([frame, asked, then = std::move(kept->then)] { putBack(frame, asked, then); });
     }
     delete kept;
     return GDK_FILTER_CONTINUE;
@@ -60,15 +68,18 @@ void onRealize(GtkWidget* widget, gpointer data)
 
 } // namespace
 
-void keepOuterSize(wxTopLevelWindow* frame)
+void keepOuterSize(wxTopLevelWindow* frame, wxSize had, std::function<void()> then)
 {
     GtkWidget* widget = frame ? frame->GetHandle() : nullptr;
-    // Once a window: the first report is the one that counts.
+    // One watch at a time: the first report after the call is the one that
+    // counts.
     if (!widget || g_object_get_data(G_OBJECT(widget), "nodlet-kept-size"))
         return;
     g_object_set_data(G_OBJECT(widget), "nodlet-kept-size", widget);
     auto* kept = new KeptSize;
     kept->frame = frame;
+    kept->had = had;
+    kept->then = std::move(then);
     if (gtk_widget_get_realized(widget))
         watch(widget, kept);
     else

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <wx/gdicmn.h>
+
+#include <functional>
+
 class wxTopLevelWindow;
 
 namespace tarvik {
@@ -11,7 +15,11 @@ namespace tarvik {
 // inner size instead, and the window comes up that much larger than asked,
 // a patch saving it larger at every start. Only the first report after the
 // window is watched counts, and nothing is changed for a window maximized
-// or full screen then. GUI thread; before the window is shown (a second call does nothing).
-void keepOuterSize(wxTopLevelWindow* frame);
+// or full screen then. GUI thread; before the window is shown, and again
+// before it is shown after a hide, with the size it had (a call while a
+// watch is pending does nothing). Without a size given, the size the window
+// has when the report comes is kept. `then`, when given, runs after the size
+// is put back (the decorations known, a least size can be measured).
+void keepOuterSize(wxTopLevelWindow* frame, wxSize had = wxDefaultSize, std::function<void()> then = {});
 
 } // namespace tarvik

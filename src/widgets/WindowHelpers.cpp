@@ -57,6 +57,15 @@ void forgetBestSizes(wxWindow* window)
         forgetBestSizes(child);
 }
 
+void layOutAgain(wxWindow* window)
+{
+    if (window->GetSizer())
+        window->Layout();
+    for (wxWindow* child : window->GetChildren())
+        if (!child->IsTopLevel())
+            layOutAgain(child);
+}
+
 int centredTop(int top, int height, int areaTop, int areaHeight)
 {
     if (areaHeight <= 0)

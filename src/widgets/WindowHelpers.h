@@ -33,4 +33,9 @@ int centredTop(int top, int height, int areaTop, int areaHeight);
 // (some controls measure larger once they are on screen). GUI thread.
 void forgetBestSizes(wxWindow* window);
 
+// Lays out the window and, after it, every window inside it that has a
+// sizer: one whose size does not change is not laid out by its parent's
+// layout, and would keep the places of sizes measured before. GUI thread.
+void layOutAgain(wxWindow* window);
+
 } // namespace tarvik

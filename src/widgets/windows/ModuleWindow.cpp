@@ -65,7 +65,11 @@ ModuleWindow::ModuleWindow(Nodlet* module, const NodletRect& saved, wxWindow* pa
         style |= wxFRAME_FLOAT_ON_PARENT;
     Create(parent, wxID_ANY, wxString::FromUTF8(module->getName()), wxDefaultPosition, wxDefaultSize, style,
            "frame");
-    keepOuterSize(this);
+    // Measured before the window manager told the decorations, the least
+    // size leaves them out: the window is fitted again once they are known,
+    // or it would open that much smaller than its content (and grow by it
+    // at the next showing).
+    keepOuterSize(this, wxDefaultSize, [this] { fitKeepingSize(); });
     FloatingFrames::add(this);
     SetId(FrameId);
     applySkinBackground(this);
@@ -276,6 +280,10 @@ bool ModuleWindow::setGeometry(const NodletRect& rect)
 void ModuleWindow::show(bool visible)
 {
     if (visible) {
+        // Shown again after a close, the window manager tells the
+        // decorations anew; the window keeps the size it was closed at.
+        if (!IsShown() && closedSize_.IsFullySpecified())
+            keepOuterSize(this, closedSize_);
         Show(true);
         Raise();
         SetFocus();
@@ -288,6 +296,8 @@ void ModuleWindow::show(bool visible)
     } else {
         if (IsFullScreen())
             ShowFullScreen(false);
+        if (IsShown() && !IsMaximized())
+            closedSize_ = GetSize();
         Hide();
     }
     shown = visible;
@@ -317,10 +327,15 @@ void ModuleWindow::fitToShownContent()
     const wxSize best = panelWindow->GetBestSize();
     const wxSize before = item->GetMinSize();
     const wxSize wanted(std::max(before.x, best.x), std::max(before.y, best.y));
-    if (wanted == before)
-        return;
-    mainSizer_->SetItemMinSize(panelWindow, wanted);
-    fitKeepingSize();
+    if (wanted != before) {
+        mainSizer_->SetItemMinSize(panelWindow, wanted);
+        fitKeepingSize();
+    }
+    // A window that keeps its size (one a paste or a patch brought) gives
+    // its panel no new size, and the panel's controls would keep the room
+    // they were measured for before the window was up: a value box a
+    // quarter of its text wide.
+    layOutAgain(panelWindow);
 }
 
 void ModuleWindow::fitKeepingSize()

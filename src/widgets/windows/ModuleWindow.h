@@ -224,6 +224,8 @@ private:
     bool listenersRegistered_ = false;
     bool closing_ = false;
     bool fittedOnScreen_ = false;
+    // The outer size at the last close, which a reopening keeps.
+    wxSize closedSize_ = wxDefaultSize;
     wxFlexGridSizer* mainSizer_ = nullptr;
     bool modeFromWrapper_ = false;
     std::string wrapperUID_;

@@ -1,6 +1,7 @@
 #include "document/PresetFileStore.h"
 #include "widgets/harness/ControlEvents.h"
 #include "widgets/harness/GuiTest.h"
+#include "widgets/harness/WindowManager.h"
 #include "model/groups/NodletGroup.h"
 #include "model/midi/MIDICCSource.h"
 #include "model/parameters/ParameterPool.h"
@@ -347,24 +348,33 @@ TEST_F(ModuleWindowTest, AValueBoxLeftAsShownKeepsTheValue)
     module.closeGUI();
 }
 
-// A long value fits its box ("12706.670580" was cut at the right).
+// A long value fits its box ("12706.670580" was cut at the right), also in
+// a window opened at the rectangle a paste or a patch brings: such a window
+// keeps its size, and its box kept the width measured before the window was
+// up ("0600" of "-6.020600").
 TEST_F(ModuleWindowTest, ALongValueFitsItsValueBox)
 {
     ModuleBench bench;
     auto& module = bench.load(new TestModule("com.tarvik.test.Envelope", "Envelope"));
     Parameter* decay = module.addReal("Decay", 12706.67058, 1.0, 60000.0, 0.01, 3);
     decay->setGUIKind(toGUIKind(Control::Slider));
-    ModuleWindow* window = openModuleWindow(module, frame);
-    pump(200);
-    GUIGeneric* panel = genericPanel(window);
-    ASSERT_NE(panel, nullptr);
-    TextBox* box = panel->textBoxOfSlider(panel->parameterTable().at(decay->getId()).controlId);
-    ASSERT_NE(box, nullptr);
-    EXPECT_EQ(box->GetValue(), "12706.670580");
-    // The field's frame and padding take more than 20 pixels besides the text.
-    EXPECT_GE(box->GetSize().x, box->GetTextExtent(box->GetValue()).x + 20);
-    screenshot(window, "long-value-box");
-    module.closeGUI();
+    NodletRect first;
+    for (const char* opened : {"fresh", "at the size it had"}) {
+        SCOPED_TRACE(opened);
+        ModuleWindow* window = openModuleWindow(module, frame);
+        pump(200);
+        GUIGeneric* panel = genericPanel(window);
+        ASSERT_NE(panel, nullptr);
+        TextBox* box = panel->textBoxOfSlider(panel->parameterTable().at(decay->getId()).controlId);
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->GetValue(), "12706.670580");
+        // The field's frame and padding take more than 20 pixels besides the text.
+        EXPECT_GE(box->GetSize().x, box->GetTextExtent(box->GetValue()).x + 20);
+        screenshot(window, "long-value-box");
+        first = window->getGeometry();
+        module.closeGUI();
+        module.setGUIGeometry(NodletRect{first.x + 30.0f, first.y + 30.0f, first.w, first.h});
+    }
 }
 
 // A content that fits the display has no scroll bars, also while the area
@@ -548,6 +558,54 @@ TEST_F(ModuleWindowTest, AWindowOpenedAtASavedRectangleReportsItAtOnceAndOnceSet
         EXPECT_EQ(text(window->getGeometry()), text(wanted));
         module.closeGUI();
     }
+}
+
+// Under a window manager a module window closed and opened again comes back
+// at the size it was closed at, as it opened or as the user made it: the
+// window manager tells the decorations anew at each showing, and the
+// window grew by them (a Pan window 24 pixels at its first reopening). It
+// opens no smaller than its content either, the decorations counted.
+TEST_F(ModuleWindowTest, AWindowReopenedUnderAWindowManagerKeepsItsSize)
+{
+    WindowManager manager;
+    ASSERT_TRUE(manager.running());
+    // A question first, whose frame has other decorations: the toolkit
+    // sizes the next window with those of the window placed last.
+    {
+        wxDialog question(nullptr, wxID_ANY, "Question");
+        question.SetSize(300, 120);
+        question.Show();
+        pump(1000);
+    }
+    ModuleBench bench;
+    Nodlet* pan = nullptr;
+    for (const BasicNodletsCatalogue::Row& row : BasicNodletsCatalogue::rows())
+        if (std::string(row.typeId) == "com.tarvik.Pan")
+            pan = BasicNodletsCatalogue::create(row);
+    ASSERT_NE(pan, nullptr);
+    auto& module = bench.load(pan);
+    ModuleWindow* window = openModuleWindow(module, nullptr);
+    pump(1500);
+    for (const wxSize change : {wxSize(0, 0), wxSize(60, 40)}) {
+        SCOPED_TRACE(std::to_string(change.x) + ", " + std::to_string(change.y));
+        if (change != wxSize(0, 0)) {
+            window->SetSize(window->GetSize() + change);
+            pump(1000);
+        }
+        const wxSize outer = window->GetSize(), inner = window->GetClientSize();
+        for (int reopening = 1; reopening <= 2; ++reopening) {
+            SCOPED_TRACE(reopening);
+            window->Close();
+            pump(300);
+            ASSERT_FALSE(window->IsShown());
+            ASSERT_EQ(openModuleWindow(module, nullptr), window);
+            pump(1500);
+            EXPECT_EQ(window->GetSize(), outer);
+            EXPECT_EQ(window->GetClientSize(), inner);
+            EXPECT_GE(window->GetSize().y, window->GetMinSize().y);
+        }
+    }
+    module.closeGUI();
 }
 
 // A bar control that changes its size (the preset choice taking a name)
