@@ -167,9 +167,12 @@ class Run:
         found = []
         for w in xdo("search", "--pid", str(self.proc.pid), "--onlyvisible", "--name", "."):
             try:
-                found.append(int(w))
+                w = int(w)
             except ValueError:
-                pass
+                continue
+            # The toolkit's own 1x1 windows off the screen take no input.
+            if min(geometry(w)) > 1:
+                found.append(w)
         return sorted(set(found))
 
     def main_window(self):
@@ -201,8 +204,11 @@ class Run:
         the program's."""
         main = self.main_window()
         others = [w for w in self.windows() if w != main]
-        if others and rng.random() < 0.3:
-            return rng.choice(others)
+        # Both draws made whatever the windows are, so the step's other
+        # draws stay the same in a replay.
+        other, pick = rng.random() < 0.3, rng.random()
+        if others and other:
+            return others[int(pick * len(others))]
         return main
 
     def safe_for_typing(self):
@@ -282,6 +288,14 @@ class Run:
         xdo("key", "alt+F4")
         return "close %s (Alt+F4)" % where
 
+    @staticmethod
+    def press_in(w, key):
+        # Without --sync: a window the window manager will not activate
+        # would hold the step.
+        xdo("windowactivate", str(w))
+        time.sleep(0.1)
+        xdo("key", key)
+
     def answer_dialogs(self, step, rng):
         """Escapes file dialogs and alerts, answers or escapes the others
         that stay, so no dialog holds the run."""
@@ -295,24 +309,20 @@ class Run:
             self.dialog_age[w] = age
             if WX_ALERT.search(name):
                 self.find(step, "debug alert window %r" % name)
-                xdo("windowactivate", "--sync", str(w))
-                xdo("key", "Escape")
+                self.press_in(w, "Escape")
                 done.append("escaped %r" % name)
             elif name == ALERT_TITLE:
                 # The save question or a message: "no" after New and Open,
                 # else cancelled.
                 key = "alt+n" if self.last_action in ("ctrl+n", "ctrl+o") and rng.random() < 0.5 else "Escape"
-                xdo("windowactivate", "--sync", str(w))
-                xdo("key", key)
+                self.press_in(w, key)
                 done.append("%s in alert" % key)
             elif FILE_DIALOG.search(name) and not name.startswith(MAIN_TITLE):
-                xdo("windowactivate", "--sync", str(w))
-                xdo("key", "Escape")
+                self.press_in(w, "Escape")
                 done.append("escaped file dialog %r" % name)
             elif age > 6:
                 key = "Escape" if age < 12 else "alt+F4"
-                xdo("windowactivate", "--sync", str(w))
-                xdo("key", key)
+                self.press_in(w, key)
                 done.append("%s in %r (left %d steps)" % (key, name, age))
         return done
 
