@@ -38,12 +38,11 @@ stdout, stderr), screenshots every 100 steps and at each finding. One line
 of summary goes to stdout and to <out>/results.txt.
 """
 import argparse
-import importlib.util
+import importlib
 import os
 import random
 import re
 import shutil
-import signal
 import subprocess
 import sys
 import tempfile
@@ -53,15 +52,10 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
 
 
-def _load(name, file):
-    spec = importlib.util.spec_from_file_location(name, os.path.join(HERE, file))
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
-    return module
-
-
-removal = _load("program_removal", "program-removal.py")
-held = _load("program_held_edits", "program-held-edits.py")
+# The program scripts beside this one: their start, stop and window helpers.
+sys.path.insert(0, HERE)
+held = importlib.import_module("program-held-edits")
+removal = held.removal
 xdo = removal.xdo
 
 MAIN_TITLE = "Tarvik Nodlet "
