@@ -54,8 +54,7 @@ ROOT = os.path.dirname(os.path.dirname(HERE))
 
 # The program scripts beside this one: their start, stop and window helpers.
 sys.path.insert(0, HERE)
-held = importlib.import_module("program-held-edits")
-removal = held.removal
+removal = importlib.import_module("program-removal")
 xdo = removal.xdo
 
 MAIN_TITLE = "Tarvik Nodlet "
@@ -132,7 +131,7 @@ class Run:
                   ' >"$HOME/.asoundrc"; cd "$0"; exec "$@"', folder]
         self.program, self.log, self.proc = removal.start_program(
             self.app, self.folder, "program", self.starts, "run", self.patch, prefix)
-        self.window = held.main_window(self.x, self.log, self.proc.pid)
+        self.window = self.started()
         self.stderr_seen = 0
         self.dialog_age = {}
         if "has started Playing" not in self.read(self.log):
@@ -142,6 +141,32 @@ class Run:
         self.note("start %d: window 0x%x, %s" % (self.starts, self.window,
                                                    "playing" if "has started Playing" in self.read(self.log)
                                                    else "not playing"))
+
+    def started(self):
+        """The main window once the log says the program has started and the
+        first start's alerts (titled with the program's name alone, some
+        stacked) are answered; None if it never came within some 3 minutes."""
+        for _ in range(1200):
+            if "OnInit end" in self.read(self.log) or self.proc.poll() is not None:
+                break
+            time.sleep(0.1)
+        window, quiet = None, 0
+        for _ in range(300):
+            if self.proc.poll() is not None:
+                break
+            ws = self.windows()
+            mains = [w for w in ws if window_name(w).startswith(MAIN_TITLE)]
+            alerts = [w for w in ws if window_name(w) == ALERT_TITLE]
+            window = mains[-1] if mains else window
+            if alerts:
+                quiet = 0
+                self.press_in(alerts[-1], "Return")
+            elif window:
+                quiet += 1
+                if quiet >= 10:
+                    break
+            time.sleep(0.3)
+        return window
 
     @staticmethod
     def read(path):
