@@ -9,7 +9,8 @@ Run by hand, not by CTest. Starts the program (as program-removal.py does:
 fresh HOME, XDG runtime folder and NODLET_ROOT with the tip of the day off)
 on a copy of the shipped patch kept in the output folder, under a virtual
 display of its own (Xvfb on --display, else a free one) with openbox, with
-no JACK server named (it plays where it finds a device), presses Play and
+no JACK server (it plays on ALSA's null output, named the default device in
+the fresh HOME's .asoundrc), presses Play unless it plays already, and
 then makes steps of random input: clicks and double-clicks on the canvas
 and in the program's other windows, drags (rubber bands, module moves,
 drags from a module's pins), right-click menus with an item chosen, main
