@@ -5,6 +5,7 @@
 #include "model/module/Nodlet.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace tarvik {
 
@@ -104,6 +105,28 @@ std::vector<Link> PendingLinks::keptLinks(const NodletGroup& group) const
     for (const Kept& kept : kept_)
         if (endModule(group, kept.link.producerUID, true) && endModule(group, kept.link.listenerUID, false))
             links.push_back(kept.link);
+    return links;
+}
+
+std::vector<Link> PendingLinks::keptLinksOf(const std::vector<Nodlet*>& modules, bool outsideToo)
+{
+    std::unordered_set<std::string> among;
+    for (const Nodlet* module : modules)
+        if (module)
+            among.insert(module->uidRef());
+    std::vector<Link> links;
+    for (Nodlet* module : modules) {
+        auto* keeper = dynamic_cast<PendingLinks*>(module);
+        const NodletGroup* group = module ? module->getParentGroup() : nullptr;
+        if (!keeper || !group)
+            continue;
+        for (const Link& link : keeper->keptLinks(*group)) {
+            const bool produced = link.producerUID == module->uidRef();
+            const std::string& other = produced ? link.listenerUID : link.producerUID;
+            if ((outsideToo || among.count(other)) && std::find(links.begin(), links.end(), link) == links.end())
+                links.push_back(link);
+        }
+    }
     return links;
 }
 

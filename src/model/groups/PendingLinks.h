@@ -40,6 +40,12 @@ public:
     // The kept cables whose other end is still in group, as a save writes
     // them.
     std::vector<Link> keptLinks(const NodletGroup& group) const;
+    // The kept cables of modules (children of one group) as a selection
+    // written of them carries them: those between two of the modules, and
+    // with outsideToo those to the rest of the group as well (a cut or a
+    // delete, which takes every cable of what it removes; a copy carries only
+    // the cables among what it copies).
+    static std::vector<Link> keptLinksOf(const std::vector<Nodlet*>& modules, bool outsideToo);
     bool keepsLinks() const { return !kept_.empty(); }
 
 private:

@@ -34,7 +34,7 @@ GroupSelectionCommand::GroupSelectionCommand(NodletGroup* parent, const std::vec
             gathering.add(cable->link);
         }
     }
-    snapshot_ = SelectionSnapshot::write(modules, links_);
+    snapshot_ = SelectionSnapshot::write(modules, links_, true);
 }
 
 bool GroupSelectionCommand::Do()

@@ -7,6 +7,7 @@
 #include "model/context/GraphChangeHold.h"
 #include "model/context/UserMessenger.h"
 #include "model/groups/NodletGroup.h"
+#include "model/groups/PendingLinks.h"
 #include "model/module/Nodlet.h"
 #include "util/Log.h"
 
@@ -97,11 +98,16 @@ void SelectionSnapshot::collect(const std::vector<GLObject*>& objects, std::vect
     }
 }
 
-std::string SelectionSnapshot::write(const std::vector<Nodlet*>& modules, const std::vector<Link>& links)
+std::string SelectionSnapshot::write(const std::vector<Nodlet*>& modules, const std::vector<Link>& links,
+                                     bool allKept)
 {
+    std::vector<Link> written = links;
+    LinkGathering gathering(written);
+    for (const Link& kept : PendingLinks::keptLinksOf(modules, allKept))
+        gathering.add(kept);
     std::ostringstream out;
     XMLSerializer serializer;
-    serializer.saveSelection(modules, links, out);
+    serializer.saveSelection(modules, written, out);
     return out.str();
 }
 
@@ -120,6 +126,8 @@ std::string SelectionSnapshot::writeSingle(Nodlet* module, NodletGroup* group)
         std::vector<Link> links;
         if (group)
             NodletGroup::getLinksOf(group->getLinks(), module->uidRef(), links);
+        for (const Link& kept : PendingLinks::keptLinksOf({module}, true))
+            links.push_back(kept);
         for (const Link& link : links)
             XMLSerializer::saveLink(out, link, 1);
         XMLSerializer::saveSelectionParameterLinks(out, module, true, nullptr);

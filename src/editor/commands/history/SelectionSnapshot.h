@@ -40,10 +40,13 @@ public:
     // of the cables (each once).
     static void collect(const std::vector<GLObject*>& objects, std::vector<Nodlet*>& modules,
                         std::vector<Link>& links);
-    // The selection document of the modules and links.
-    static std::string write(const std::vector<Nodlet*>& modules, const std::vector<Link>& links);
-    // One module with every link its group holds for it, its parameter
-    // links and its sync links.
+    // The selection document of the modules and links, with the cables the
+    // modules keep for pins they have not made yet (PendingLinks): those
+    // among the modules, and with allKept those to the rest of their group.
+    static std::string write(const std::vector<Nodlet*>& modules, const std::vector<Link>& links,
+                             bool allKept = false);
+    // One module with every link its group holds or it keeps for it, its
+    // parameter links and its sync links.
     static std::string writeSingle(Nodlet* module, NodletGroup* group);
     // Builds the document into the group (single: the first module only).
     // A saved UID that `preferred` maps to a free UID is given that one

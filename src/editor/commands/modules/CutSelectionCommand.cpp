@@ -25,7 +25,7 @@ CutSelectionCommand::CutSelectionCommand(NodletGroup* group, const std::vector<G
         if (mode_ != Copy && group)
             gathering.addLinksOf(group->getLinks(), module->uidRef());
     }
-    snapshot_ = SelectionSnapshot::write(modules, links_);
+    snapshot_ = SelectionSnapshot::write(modules, links_, mode_ != Copy);
 }
 
 bool CutSelectionCommand::actsOn(const std::vector<GLObject*>& selection)
