@@ -154,7 +154,7 @@ bool NodletRunState::decideCable(const InputConnection& cable, uint64_t stamp, R
     // disabled producer's buffers, or none for want of the input, never
     // evaluates it.
     pullReady = false;
-    if (!producer.module.enabled || !hasInputFor(*cable.listenerInput, kind == ReadKind::Combined))
+    if (!producer.module.enabledForBlocks() || !hasInputFor(*cable.listenerInput, kind == ReadKind::Combined))
         return false;
     const Readiness readiness = producer.decideRead(stamp);
     pullReady = readiness != Readiness::Silent;
@@ -191,7 +191,7 @@ void NodletRunState::readCable(InputConnection& cable, uint64_t stamp, ReadKind 
     NodletRunState& producer = of(*cable.producer);
     // The walk's read: the producer as it stands, never evaluated.
     const bool scheduled = kind == ReadKind::Scheduled;
-    const bool standing = scheduled && producer.module.enabled;
+    const bool standing = scheduled && producer.module.enabledForBlocks();
     const CableRead r{*cable.listenerInput,
                       *cable.producerOutput,
                       producer,

@@ -29,12 +29,12 @@ void NodletRunState::handOutSilence(const PinInfo& pin, Sample*& sample, float**
 
 void NodletRunState::getSampleOutput(const PinInfo& pin, uint64_t stamp, Sample*& out)
 {
-    handOutSample(pin, out, module.enabled && readyForRead(stamp, false));
+    handOutSample(pin, out, module.enabledForBlocks() && readyForRead(stamp, false));
 }
 
 void NodletRunState::handOutSample(const PinInfo& pin, Sample*& out, bool ready)
 {
-    if (!module.enabled) {
+    if (!module.enabledForBlocks()) {
         if (!module.samplePorts().outputs().empty())
             out = module.samplePorts().out(0);
         return;
@@ -49,7 +49,7 @@ void NodletRunState::handOutSample(const PinInfo& pin, Sample*& out, bool ready)
 
 void NodletRunState::waitSampleOutput(const PinInfo& pin, uint64_t stamp, Sample*& out)
 {
-    if (!module.enabled) {
+    if (!module.enabledForBlocks()) {
         if (!module.samplePorts().outputs().empty())
             out = module.samplePorts().out(0);
         return;
@@ -65,29 +65,29 @@ void NodletRunState::waitSampleOutput(const PinInfo& pin, uint64_t stamp, Sample
 
 void NodletRunState::getMIDIOutput(const PinInfo& pin, uint64_t stamp, std::vector<MIDIEvent>& out)
 {
-    handOutMIDI(pin, out, module.enabled && readyForRead(stamp, false));
+    handOutMIDI(pin, out, module.enabledForBlocks() && readyForRead(stamp, false));
 }
 
 void NodletRunState::handOutMIDI(const PinInfo& pin, std::vector<MIDIEvent>& out, bool ready)
 {
-    if (module.enabled && ready)
+    if (module.enabledForBlocks() && ready)
         appendEvents(module.midiPorts().outputs(), pin.indexInType, out);
 }
 
 void NodletRunState::waitMIDIOutput(const PinInfo& pin, uint64_t stamp, std::vector<MIDIEvent>& out)
 {
-    if (module.enabled && awaitStamp(stamp))
+    if (module.enabledForBlocks() && awaitStamp(stamp))
         appendEvents(module.midiPorts().outputs(), pin.indexInType, out);
 }
 
 void NodletRunState::getMagnitudeOutput(const PinInfo& pin, uint64_t stamp, float** frames)
 {
-    handOutFrames(pin, frames, true, module.enabled && readyForRead(stamp, false));
+    handOutFrames(pin, frames, true, module.enabledForBlocks() && readyForRead(stamp, false));
 }
 
 void NodletRunState::handOutFrames(const PinInfo& pin, float** frames, bool magnitude, bool ready)
 {
-    if (!module.enabled)
+    if (!module.enabledForBlocks())
         return;
     Sample* unused = nullptr;
     if (ready)
@@ -98,7 +98,7 @@ void NodletRunState::handOutFrames(const PinInfo& pin, float** frames, bool magn
 
 void NodletRunState::waitMagnitudeOutput(const PinInfo& pin, uint64_t stamp, float** frames)
 {
-    if (!module.enabled)
+    if (!module.enabledForBlocks())
         return;
     Sample* unused = nullptr;
     if (awaitStamp(stamp))
@@ -109,12 +109,12 @@ void NodletRunState::waitMagnitudeOutput(const PinInfo& pin, uint64_t stamp, flo
 
 void NodletRunState::getFrequencyOutput(const PinInfo& pin, uint64_t stamp, float** frames)
 {
-    handOutFrames(pin, frames, false, module.enabled && readyForRead(stamp, false));
+    handOutFrames(pin, frames, false, module.enabledForBlocks() && readyForRead(stamp, false));
 }
 
 void NodletRunState::waitFrequencyOutput(const PinInfo& pin, uint64_t stamp, float** frames)
 {
-    if (!module.enabled)
+    if (!module.enabledForBlocks())
         return;
     Sample* unused = nullptr;
     if (awaitStamp(stamp))
@@ -126,18 +126,18 @@ void NodletRunState::waitFrequencyOutput(const PinInfo& pin, uint64_t stamp, flo
 #ifdef NODLET_DISCRETE
 void NodletRunState::getDiscreteOutput(const PinInfo& pin, uint64_t stamp, std::vector<DiscreteEvent>& out)
 {
-    handOutDiscrete(pin, out, module.enabled && readyForRead(stamp, false));
+    handOutDiscrete(pin, out, module.enabledForBlocks() && readyForRead(stamp, false));
 }
 
 void NodletRunState::handOutDiscrete(const PinInfo& pin, std::vector<DiscreteEvent>& out, bool ready)
 {
-    if (module.enabled && ready)
+    if (module.enabledForBlocks() && ready)
         appendEvents(module.discretePorts().outputs(), pin.indexInType, out);
 }
 
 void NodletRunState::waitDiscreteOutput(const PinInfo& pin, uint64_t stamp, std::vector<DiscreteEvent>& out)
 {
-    if (module.enabled && awaitStamp(stamp))
+    if (module.enabledForBlocks() && awaitStamp(stamp))
         appendEvents(module.discretePorts().outputs(), pin.indexInType, out);
 }
 
@@ -148,13 +148,13 @@ void NodletRunState::waitDiscreteOutput(const PinInfo& pin, uint64_t stamp, std:
 void NodletRunState::evaluate(const PinInfo& pin, uint64_t stamp, Sample*& sample,
                       std::vector<MIDIEvent>& midi, float** magnitude, float** frequency)
 {
-    handOutCombined(pin, stamp, !module.enabled || readyForRead(stamp, true), sample, midi, magnitude, frequency);
+    handOutCombined(pin, stamp, !module.enabledForBlocks() || readyForRead(stamp, true), sample, midi, magnitude, frequency);
 }
 
 void NodletRunState::handOutCombined(const PinInfo& pin, uint64_t stamp, bool ready, Sample*& sample,
                                      std::vector<MIDIEvent>& midi, float** magnitude, float** frequency)
 {
-    if (module.enabled && !ready) {
+    if (module.enabledForBlocks() && !ready) {
         handOutSilence(pin, sample, magnitude, frequency);
         return;
     }
@@ -164,7 +164,7 @@ void NodletRunState::handOutCombined(const PinInfo& pin, uint64_t stamp, bool re
 void NodletRunState::waitOutputsCombined(const PinInfo& pin, uint64_t stamp, Sample*& sample,
                                  std::vector<MIDIEvent>& midi, float** magnitude, float** frequency)
 {
-    if (!module.enabled) {
+    if (!module.enabledForBlocks()) {
         if (!module.samplePorts().outputs().empty())
             sample = module.samplePorts().out(0);
         copyFrames(module.magnitudePorts().outputs(), 0, magnitude);
@@ -231,7 +231,7 @@ void NodletRunState::evaluateSample(const PinInfo& pin, uint64_t stamp, Sample& 
 #endif
 )
 {
-    if (module.enabled && claim(stamp))
+    if (module.enabledForBlocks() && claim(stamp))
         runClaimedStep(stamp, false);
 #ifdef NODLET_DISCRETE
     handOutStep(pin, value, midi, discrete);
@@ -242,7 +242,7 @@ void NodletRunState::evaluateSample(const PinInfo& pin, uint64_t stamp, Sample& 
 
 void NodletRunState::runCompiledStep(uint64_t stamp)
 {
-    if (module.enabled && claim(stamp))
+    if (module.enabledForBlocks() && claim(stamp))
         runClaimedStep(stamp, true);
 }
 
@@ -291,7 +291,7 @@ NodletRunState* NodletRunState::readStepsOnUntilClaimed(uint64_t stamp, bool com
 #endif
         if (stepped && !compiled && !pullResumed) {
             NodletRunState& producer = of(*c.producer);
-            if (producer.module.enabled && producer.claim(stamp)) {
+            if (producer.module.enabledForBlocks() && producer.claim(stamp)) {
                 pullResumed = true;
                 return &producer;
             }
@@ -347,7 +347,7 @@ void NodletRunState::handOutStep(const PinInfo& pin, Sample& value, std::vector<
 #endif
 )
 {
-    if (!module.enabled) {
+    if (!module.enabledForBlocks()) {
         if (!module.samplePorts().outputs().empty())
             value = 0;
         return;

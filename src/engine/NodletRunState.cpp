@@ -385,7 +385,7 @@ void NodletRunState::gatherScheduledCables(const ScheduledEventCable* cables, ui
     for (const ScheduledEventCable* c = cables, *end = cables + count; c != end; ++c) {
         const Nodlet& from = c->producer->module;
         // A disabled producer, or a worker-owned one not done, hands out nothing.
-        const bool standing = from.enabled && !(c->workerOwned &&
+        const bool standing = from.enabledForBlocks() && !(c->workerOwned &&
                                                 c->producer->lastStamp.load(std::memory_order_acquire) != stamp);
         if (c->type == SignalMIDI) {
             if (standing && c->input < midi.size())
@@ -404,7 +404,7 @@ void NodletRunState::gatherScheduledCables(const ScheduledEventCable* cables, ui
 
 void NodletRunState::runPulled(uint64_t stamp)
 {
-    if (module.enabled && claim(stamp))
+    if (module.enabledForBlocks() && claim(stamp))
         runEvaluation(stamp, false);
 }
 
@@ -463,7 +463,7 @@ void NodletRunState::completeEvaluation()
 
 void NodletRunState::gatherInputs(uint64_t stamp, bool resetFirst)
 {
-    if (!module.enabled || lastStamp.load(std::memory_order_acquire) == stamp)
+    if (!module.enabledForBlocks() || lastStamp.load(std::memory_order_acquire) == stamp)
         return;
     // An end its group's walk did not gather for: its group's ends walk does.
     if (ticksAfter && gatheredStamp != stamp)
@@ -486,7 +486,7 @@ void NodletRunState::gatherInputs(uint64_t stamp, bool resetFirst)
 
 void NodletRunState::gatherInputsCombined(uint64_t stamp)
 {
-    if (!module.enabled || lastStamp.load(std::memory_order_acquire) == stamp || !claim(stamp))
+    if (!module.enabledForBlocks() || lastStamp.load(std::memory_order_acquire) == stamp || !claim(stamp))
         return;
     NodletClaim claimed(*this);
     module.currentStamp = stamp;

@@ -146,11 +146,11 @@ struct alignas(64) NodletRunState final : NodletRun {
     {
         const LaneArray<Sample*>& out = m.samplePorts().outputs();
         // One bounds test for both cases (a select, not a branch).
-        const size_t k = m.enabled ? j : 0;
+        const size_t k = m.enabledForBlocks() ? j : 0;
         return k < out.size() ? out[k] : nullptr;
     }
     Sample* scheduledOutput(uint32_t j) const { return scheduledOutput(module, j); }
-    static bool scheduledEnabled(const Nodlet& m) { return m.enabled; }
+    static bool scheduledEnabled(const Nodlet& m) { return m.enabledForBlocks(); }
     // The line of the module's fields the walk reads every block.
     static const void* hotLine(const Nodlet& m) { return &m.dspInfo; }
     static LaneArray<Sample*>& outputs(Nodlet& m) { return m.samplePorts().outputs(); }
@@ -174,7 +174,7 @@ struct alignas(64) NodletRunState final : NodletRun {
     // driver reads the cables of all the same (readsWhileDisabled).
     static bool walkedFrom(const Nodlet& m)
     {
-        return m.enabled || (pulledByDriver(m) && static_cast<const NodletRunState&>(m.run()).readsWhileDisabled);
+        return m.enabledForBlocks() || (pulledByDriver(m) && static_cast<const NodletRunState&>(m.run()).readsWhileDisabled);
     }
     static bool hasEventPins(const Nodlet& m) { return m.eventPins; }
     // True when this block takes the plain path: process() and nothing else

@@ -270,8 +270,8 @@ Nodlet::Declared& Nodlet::Declared::pulledByDriver(bool on)
 
 void Nodlet::setEnabled(bool on)
 {
-    const bool changed = on != enabled;
-    enabled = on;
+    const bool changed = on != enabled.load(std::memory_order_relaxed);
+    enabled.store(on, std::memory_order_release);
     if (changed)
         notifyGraphChanged();
 }

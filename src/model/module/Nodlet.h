@@ -197,7 +197,7 @@ public:
     virtual void start() {}
     // Processing ends: clears every output buffer.
     virtual void stop();
-    virtual bool isEnabled() { return enabled; }
+    virtual bool isEnabled() { return enabled.load(std::memory_order_acquire); }
     // Tells the context's graph when the value changes.
     virtual void setEnabled(bool on);
 
@@ -524,7 +524,7 @@ protected:
     // The same for a host or device whose capabilities are known once loaded.
     Declared changeCapabilities() { return Declared(*this); }
     // The switch alone, the graph not told (construction, loading).
-    void switchEnabled(bool on) { enabled = on; }
+    void switchEnabled(bool on) { enabled.store(on, std::memory_order_release); }
     // Overrides "Use fades" until the parameter changes again (a plug-in
     // host's relink switches fades off around its bypass).
     void setUseFades(bool on) { useFades = on; }
@@ -564,7 +564,11 @@ protected:
     // offsets.
 private:
     alignas(64) DSPInfo* dspInfo = nullptr;
-    bool enabled = true;
+    // Switched on the GUI thread while blocks read it (a plug-in's relink
+    // switches the module off around the rebuild of its pins). The blocks
+    // read the switch alone (enabledForBlocks): what it gates, the pins and
+    // buffers, changes under the graph lock every block enters.
+    std::atomic<bool> enabled{true};
     bool monitoring = false;
     bool eventPins = false;  // MIDI or discrete pins: emptied every block
     bool sysExHeld = false;  // sysExOutput() asked for since the MIDI outputs were emptied
@@ -598,6 +602,8 @@ private:
     std::vector<PinInfo> inputPins_;
 
 private:
+    // The switch as a block reads it: a plain load (relaxed).
+    bool enabledForBlocks() const { return enabled.load(std::memory_order_relaxed); }
     friend struct NodletRunState;
     PortSet<MIDIPorts> midi_{"midi"};
     PortSet<SpectralPorts> magnitude_{"magnitude"};

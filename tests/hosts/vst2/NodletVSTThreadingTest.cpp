@@ -1,10 +1,13 @@
+#include "devices/manager/DeviceManager.h"
 #include "hosts/vst2/TestPluginFixture.h"
 #include "hosts/vst2/VSTGUIBase.h"
 #include "model/parameters/Parameter.h"
 #include "support/LogCapture.h"
 #include "support/ModuleBench.h"
+#include "support/PatchHost.h"
 #include "support/ScratchFolder.h"
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <thread>
@@ -143,6 +146,51 @@ TEST_F(TestPluginTest, ALatencyFollowedWhileBlocksRun)
     EXPECT_EQ(module.getLatency(), 500.0f);
     EXPECT_EQ(module.getNumOutputs(SignalSample), 3u);
     EXPECT_EQ(bench.processingAllocations(), 0u);
+}
+
+// Relinks on the GUI thread, as the pins-changed event asks for them, while
+// the patch plays on the device's thread: the module is switched off around
+// each rebuild in an order the blocks that read the switch see, its cables
+// come back every time, the patch plays on, and nothing races.
+TEST_F(TestPluginTest, RelinksWhileThePatchPlays)
+{
+    LogCapture quiet;
+    control->initialDelay = 64;
+    PatchHost host(48000, 64);
+    auto& tone = host.add(new ToneSource(440.0));
+    auto& vst = host.add(makeTestModule());
+    auto& left = host.add(new CaptureSink(1, 1 << 16));
+    auto& latency = host.add(new CaptureSink(1, 1 << 16));
+    ASSERT_EQ(vst.getNumOutputs(SignalSample), 3u);
+    ASSERT_TRUE(host.link(tone, 0, vst, 0));
+    ASSERT_TRUE(host.link(vst, 0, left, 0));
+    ASSERT_TRUE(host.link(vst, 2, latency, 0));
+    NodletInstance& running = host.instance();
+    DeviceManager& devices = *DeviceManager::instance();
+    running.setOffline(true);
+    devices.setOffline(&running, true);
+    devices.playStop(&running, true);
+    const auto played = [&](uint64_t frames) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (devices.getProcessCount(&running) < frames && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        return devices.getProcessCount(&running) >= frames;
+    };
+    ASSERT_TRUE(played(64 * 8));
+    for (int i = 0; i < 100; ++i) {
+        vst.relinkAfterIOChange();
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    EXPECT_TRUE(played(devices.getProcessCount(&running) + 64 * 8));
+    devices.playStop(&running, false);
+    EXPECT_TRUE(vst.isEnabled());
+    EXPECT_EQ(host.linksFrom(vst), (std::vector<std::pair<int32_t, std::string>>{
+                                       {0, left.getUID()}, {2, latency.getUID()}}));
+    // Each relink leaves a block or two silent; the others play.
+    const std::vector<Sample>& told = latency.recorded();
+    EXPECT_GT(std::count(told.begin(), told.end(), Sample(64)), 0);
+    const std::vector<Sample>& heard = left.recorded();
+    EXPECT_GT(std::count_if(heard.begin(), heard.end(), [](Sample s) { return s != 0; }), 0);
 }
 
 // A learning window as the module sees it: ids are marked from any thread,
