@@ -278,7 +278,7 @@ void NodletVST3::restartComponent(int32_t flags)
         refreshPluginParameters(true, false);
     if ((flags & kLatencyChanged) && audioProcessor_) {
         latencySamples_ = audioProcessor_->getLatencySamples();
-        latency_ = static_cast<Sample>(latencySamples_);
+        latency_.store(static_cast<Sample>(latencySamples_), std::memory_order_relaxed);
         Log::info("%s kLatencyChanged to %u", moduleName().c_str(), latencySamples_);
     }
     if ((flags & kParamTitlesChanged) && editController_)

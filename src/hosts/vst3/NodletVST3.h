@@ -323,7 +323,9 @@ private:
 
     int32_t latencyPin_ = 0;
     uint32_t latencySamples_ = 0;
-    Sample latency_ = 0;
+    // What the latency pin carries: set on the GUI thread (a restart the
+    // plug-in asks for) while blocks write it out.
+    std::atomic<Sample> latency_{0};
     bool offline_ = false;
     // Between start and stop: the component is active and processing, set
     // up for this rate and block size.

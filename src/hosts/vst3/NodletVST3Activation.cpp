@@ -40,7 +40,7 @@ void NodletVST3::start()
     if (latency != latencySamples_) {
         Log::info("latency changed to %u", latency);
         latencySamples_ = latency;
-        latency_ = static_cast<Sample>(latency);
+        latency_.store(static_cast<Sample>(latency), std::memory_order_relaxed);
     }
 }
 

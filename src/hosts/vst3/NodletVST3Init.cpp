@@ -267,7 +267,7 @@ void NodletVST3::makePins()
 {
     latencyPin_ = static_cast<int32_t>(getNumOutputs(SignalSample));
     if (latencySamples_ != 0) {
-        latency_ = static_cast<Sample>(latencySamples_);
+        latency_.store(static_cast<Sample>(latencySamples_), std::memory_order_relaxed);
         Log::info("%s adding an extra output for latency", moduleName().c_str());
         setChannels(SignalSample, getNumInputs(SignalSample), getNumOutputs(SignalSample) + 1);
     }

@@ -260,11 +260,12 @@ void NodletVST3::forwardOutputs()
     }
     outputEvents_.clear();
 
+    const Sample latency = latency_.load(std::memory_order_relaxed);
     if (latencyPin_ < static_cast<int32_t>(getNumOutputs(SignalSample)))
         if (Sample* y = getSampleOutputBuffer(static_cast<size_t>(latencyPin_)))
-            if (y[0] != latency_)
+            if (y[0] != latency)
                 for (int32_t s = 0; s < block; ++s)
-                    y[s] = latency_;
+                    y[s] = latency;
 }
 
 void NodletVST3::process()

@@ -1,13 +1,18 @@
 // Parameter changes from the GUI, an OSC receiver and the plug-in's editor
 // while blocks run on another thread, and the idle pass handing values to
 // the controller: nothing is lost, nothing races.
+#include "devices/manager/DeviceManager.h"
 #include "hosts/vst3/Vst3Fixture.h"
 #include "model/parameters/Parameter.h"
+#include "support/LogCapture.h"
 #include "support/ModuleBench.h"
+#include "support/PatchHost.h"
 #include "support/ScratchFolder.h"
 #include "util/threads/ThreadRole.h"
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 namespace tarvik::test {
@@ -59,6 +64,51 @@ TEST_F(Vst3Test, ChangesFromEveryThreadReachThePluginWhileItProcesses)
     EXPECT_EQ(control->lastSetParamValue, 1.0);
     EXPECT_EQ(m.getParameter(5)->getNormalizedValue(), 1.0);
     EXPECT_EQ(bench.processingAllocations(), 0u);
+}
+
+// A latency that passes through 0 again and again while the patch plays on
+// the device's thread: each restart relinks the module on this (the GUI)
+// thread, its latency pin going and coming; the pin's cable is kept through
+// every 0, the patch plays on, and nothing races.
+TEST_F(Vst3Test, ALatencyThroughZeroWhileThePatchPlays)
+{
+    LogCapture quiet;
+    control->latency = 480;
+    PatchHost host(48000, 64);
+    auto& tone = host.add(new ToneSource(440.0));
+    auto& m = host.add(makeEffect());
+    auto& left = host.add(new CaptureSink(1, 1 << 16));
+    auto& delay = host.add(new CaptureSink(1, 1 << 16));
+    ASSERT_EQ(m.getNumOutputs(SignalSample), 3u);
+    ASSERT_TRUE(host.link(tone, 0, m, 0));
+    ASSERT_TRUE(host.link(m, 0, left, 0));
+    ASSERT_TRUE(host.link(m, 2, delay, 0));
+    NodletInstance& running = host.instance();
+    DeviceManager& devices = *DeviceManager::instance();
+    running.setOffline(true);
+    devices.setOffline(&running, true);
+    devices.playStop(&running, true);
+    const auto played = [&](uint64_t frames) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (devices.getProcessCount(&running) < frames && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        return devices.getProcessCount(&running) >= frames;
+    };
+    ASSERT_TRUE(played(64 * 8));
+    for (int i = 0; i < 60; ++i) {
+        control->latency = i % 2 == 0 ? 0 : 480;
+        m.handler().restartComponent(vst3::kLatencyChanged);
+        std::this_thread::sleep_for(std::chrono::microseconds(300));
+    }
+    EXPECT_TRUE(played(devices.getProcessCount(&running) + 64 * 8));
+    devices.playStop(&running, false);
+    EXPECT_TRUE(m.isEnabled());
+    EXPECT_EQ(host.linksFrom(m), (std::vector<std::pair<int32_t, std::string>>{
+                                     {0, left.getUID()}, {2, delay.getUID()}}));
+    const std::vector<Sample>& told = delay.recorded();
+    EXPECT_GT(std::count(told.begin(), told.end(), Sample(480)), 0);
+    const std::vector<Sample>& heard = left.recorded();
+    EXPECT_GT(std::count_if(heard.begin(), heard.end(), [](Sample s) { return s != 0; }), 0);
 }
 
 } // namespace
