@@ -80,17 +80,48 @@ bool PatchHost::renderOffline(uint64_t frames)
     return renderInstanceOffline(instance(), frames);
 }
 
-bool renderInstanceOffline(NodletInstance& running, uint64_t frames)
+namespace {
+
+void startPlayingOffline(NodletInstance& running)
 {
     DeviceManager& devices = *DeviceManager::instance();
     running.setOffline(true);
     devices.setOffline(&running, true);
     devices.playStop(&running, true);
+}
+
+bool waitForFrames(NodletInstance& running, uint64_t frames)
+{
+    DeviceManager& devices = *DeviceManager::instance();
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (devices.getProcessCount(&running) < frames && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    devices.playStop(&running, false);
     return devices.getProcessCount(&running) >= frames;
+}
+
+} // namespace
+
+void PatchHost::startOffline()
+{
+    startPlayingOffline(instance());
+}
+
+bool PatchHost::playMore(uint64_t frames)
+{
+    return waitForFrames(instance(), DeviceManager::instance()->getProcessCount(instance_.get()) + frames);
+}
+
+void PatchHost::stopOffline()
+{
+    DeviceManager::instance()->playStop(instance_.get(), false);
+}
+
+bool renderInstanceOffline(NodletInstance& running, uint64_t frames)
+{
+    startPlayingOffline(running);
+    const bool reached = waitForFrames(running, frames);
+    DeviceManager::instance()->playStop(&running, false);
+    return reached;
 }
 
 void PatchHost::setAndTell(Nodlet& module, int id, double value)

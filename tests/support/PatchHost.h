@@ -50,6 +50,12 @@ public:
     // Plays the patch offline until `frames` samples were processed (or 20 s
     // passed), then stops it. False when the frames were not reached.
     bool renderOffline(uint64_t frames);
+    // The same in steps, for a test that edits the patch while it plays:
+    // starts playing offline and returns at once; playMore waits until
+    // `frames` more samples were processed (or 20 s passed: false).
+    void startOffline();
+    bool playMore(uint64_t frames);
+    void stopOffline();
     // Sets a parameter as its control does: the value, then its listeners.
     static void setAndTell(Nodlet& module, int id, double value);
 

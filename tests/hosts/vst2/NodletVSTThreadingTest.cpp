@@ -1,4 +1,3 @@
-#include "devices/manager/DeviceManager.h"
 #include "hosts/vst2/TestPluginFixture.h"
 #include "hosts/vst2/VSTGUIBase.h"
 #include "model/parameters/Parameter.h"
@@ -165,24 +164,14 @@ TEST_F(TestPluginTest, RelinksWhileThePatchPlays)
     ASSERT_TRUE(host.link(tone, 0, vst, 0));
     ASSERT_TRUE(host.link(vst, 0, left, 0));
     ASSERT_TRUE(host.link(vst, 2, latency, 0));
-    NodletInstance& running = host.instance();
-    DeviceManager& devices = *DeviceManager::instance();
-    running.setOffline(true);
-    devices.setOffline(&running, true);
-    devices.playStop(&running, true);
-    const auto played = [&](uint64_t frames) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (devices.getProcessCount(&running) < frames && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        return devices.getProcessCount(&running) >= frames;
-    };
-    ASSERT_TRUE(played(64 * 8));
+    host.startOffline();
+    ASSERT_TRUE(host.playMore(64 * 8));
     for (int i = 0; i < 100; ++i) {
         vst.relinkAfterIOChange();
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
-    EXPECT_TRUE(played(devices.getProcessCount(&running) + 64 * 8));
-    devices.playStop(&running, false);
+    EXPECT_TRUE(host.playMore(64 * 8));
+    host.stopOffline();
     EXPECT_TRUE(vst.isEnabled());
     EXPECT_EQ(host.linksFrom(vst), (std::vector<std::pair<int32_t, std::string>>{
                                        {0, left.getUID()}, {2, latency.getUID()}}));

@@ -1,7 +1,6 @@
 // Parameter changes from the GUI, an OSC receiver and the plug-in's editor
 // while blocks run on another thread, and the idle pass handing values to
 // the controller: nothing is lost, nothing races.
-#include "devices/manager/DeviceManager.h"
 #include "hosts/vst3/Vst3Fixture.h"
 #include "model/parameters/Parameter.h"
 #include "support/LogCapture.h"
@@ -83,25 +82,15 @@ TEST_F(Vst3Test, ALatencyThroughZeroWhileThePatchPlays)
     ASSERT_TRUE(host.link(tone, 0, m, 0));
     ASSERT_TRUE(host.link(m, 0, left, 0));
     ASSERT_TRUE(host.link(m, 2, delay, 0));
-    NodletInstance& running = host.instance();
-    DeviceManager& devices = *DeviceManager::instance();
-    running.setOffline(true);
-    devices.setOffline(&running, true);
-    devices.playStop(&running, true);
-    const auto played = [&](uint64_t frames) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (devices.getProcessCount(&running) < frames && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        return devices.getProcessCount(&running) >= frames;
-    };
-    ASSERT_TRUE(played(64 * 8));
+    host.startOffline();
+    ASSERT_TRUE(host.playMore(64 * 8));
     for (int i = 0; i < 60; ++i) {
         control->latency = i % 2 == 0 ? 0 : 480;
         m.handler().restartComponent(vst3::kLatencyChanged);
         std::this_thread::sleep_for(std::chrono::microseconds(300));
     }
-    EXPECT_TRUE(played(devices.getProcessCount(&running) + 64 * 8));
-    devices.playStop(&running, false);
+    EXPECT_TRUE(host.playMore(64 * 8));
+    host.stopOffline();
     EXPECT_TRUE(m.isEnabled());
     EXPECT_EQ(host.linksFrom(m), (std::vector<std::pair<int32_t, std::string>>{
                                      {0, left.getUID()}, {2, delay.getUID()}}));
