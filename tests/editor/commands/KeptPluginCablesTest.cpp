@@ -1,9 +1,10 @@
 // A hosted plug-in keeps the cables the patch named on pins it has not made
-// yet (its latency pin, its later channels): a copy, a cut or a delete of the
-// plug-in carries them as it carries the plug-in's visible cables, and the
-// cable is made once the pin comes in the copy pasted or the module an undo
-// brings back.
+// yet (its latency pin, its later channels): a copy, a cut, a delete or a
+// Group of the plug-in carries them as it carries the plug-in's visible
+// cables, and the cable is made once the pin comes in the copy pasted, the
+// module an undo brings back or the one grouped.
 #include "editor/commands/CommandTestSupport.h"
+#include "editor/commands/groups/GroupSelectionCommand.h"
 #include "editor/commands/modules/CutSelectionCommand.h"
 #include "editor/commands/modules/PasteSelectionCommand.h"
 #include "hosts/vst2/TestPluginFixture.h"
@@ -17,10 +18,10 @@ namespace {
 
 // How the plug-in leaves and comes back: by a copy of it and the Gain its
 // kept cable goes to, pasted; by a cut of it alone, pasted; by a delete of
-// it alone, undone.
+// it alone, undone; by a Group of both, into the new group.
 struct Way {
     const char* name;
-    int32_t mode;
+    int32_t mode;   // a CutSelectionCommand's, or -1: grouped
     bool withGain;  // the Gain is selected too
     bool undo;      // undone, not pasted
 };
@@ -77,37 +78,51 @@ TEST_P(KeptPluginCablesTest, TheCableOfAPinNotYetMadeComesWithThePlugin)
     std::vector<GLObject*> selection{bodyOf(vst)};
     if (way.withGain)
         selection.push_back(bodyOf(gain));
-    ASSERT_TRUE(history->submit(new CutSelectionCommand(root, selection, instance.get(), way.mode, way.name)));
+    const std::string pluginUID = vst->getUID();
+    const std::string gainUID = gain->getUID();
     Nodlet* plugin = nullptr;
     Nodlet* listener = gain;
-    if (way.undo) {
-        ASSERT_TRUE(history->undo());
-        for (const auto& [uid, m] : root->getChildMap())
-            if (m->getTypeId() == "4242")
-                plugin = m;
+    NodletGroup* into = root;
+    if (way.mode < 0) {
+        auto* grouping = new GroupSelectionCommand(root, selection, instance.get(), {},
+                                                   [](NodletGroup*, GroupSettings&) { return true; });
+        ASSERT_TRUE(history->submit(grouping));
+        into = CommandBase::findGroup(grouping->getNewGroupUID());
+        ASSERT_NE(into, nullptr);
+        plugin = into->getNodlet(pluginUID);
+        listener = into->getNodlet(gainUID);
     } else {
-        auto* paste = new PasteSelectionCommand(root, instance.get());
-        ASSERT_TRUE(history->submit(paste));
-        for (const std::string& uid : paste->getPasted()) {
-            Nodlet* m = root->getNodlet(uid);
-            (m->getTypeId() == "4242" ? plugin : listener) = m;
+        ASSERT_TRUE(history->submit(new CutSelectionCommand(root, selection, instance.get(), way.mode, way.name)));
+        if (way.undo) {
+            ASSERT_TRUE(history->undo());
+            plugin = root->getNodlet(pluginUID);
+        } else {
+            auto* paste = new PasteSelectionCommand(root, instance.get());
+            ASSERT_TRUE(history->submit(paste));
+            for (const std::string& uid : paste->getPasted()) {
+                Nodlet* m = root->getNodlet(uid);
+                (m->getTypeId() == "4242" ? plugin : listener) = m;
+            }
+            ASSERT_EQ(paste->getPasted().size(), way.withGain ? 2u : 1u);
         }
-        ASSERT_EQ(paste->getPasted().size(), way.withGain ? 2u : 1u);
     }
     ASSERT_NE(plugin, nullptr);
     ASSERT_NE(listener, nullptr);
     grow(plugin);
-    EXPECT_TRUE(root->hasLink(link(plugin, 3, listener, 0))) << cableLines(patchText());
+    EXPECT_TRUE(into->hasLink(link(plugin, 3, listener, 0))) << cableLines(patchText());
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, KeptPluginCablesTest,
                          ::testing::Values(Way{"Copy Selection", CutSelectionCommand::Copy, true, false},
                                            Way{"Cut Selection", CutSelectionCommand::Cut, false, false},
-                                           Way{"Delete Selection", CutSelectionCommand::Delete, false, true}),
+                                           Way{"Delete Selection", CutSelectionCommand::Delete, false, true},
+                                           Way{"Group Selection", -1, true, false}),
                          [](const ::testing::TestParamInfo<Way>& info) {
-                             return std::string(info.param.mode == CutSelectionCommand::Copy  ? "CopyPasted"
-                                                : info.param.mode == CutSelectionCommand::Cut ? "CutPasted"
-                                                                                              : "DeleteUndone");
+                             const int32_t mode = info.param.mode;
+                             return std::string(mode == CutSelectionCommand::Copy     ? "CopyPasted"
+                                                : mode == CutSelectionCommand::Cut    ? "CutPasted"
+                                                : mode == CutSelectionCommand::Delete ? "DeleteUndone"
+                                                                                      : "Grouped");
                          });
 
 } // namespace
