@@ -13,14 +13,20 @@
 // pull evaluation, alternating, and compares every event.
 //
 //   nodlet_w1 [--seconds S] [--repeats R] [--out FILE.wav] [--quick] [--only single|workers]
-//                   [--helpers H] [--case N B] [--basic|--chain] [--portable] [--normal-priority]
+//                   [--helpers H] [--case N B] [--basic|--chain] [--frame] [--skew L] [--portable]
+//                   [--normal-priority]
 //
 // --only runs one half: the one-thread cases (pin them to one core) or the
 // worker cases (give them every core). --helpers sets the DSP workers
 // (default: one fewer than the processors the bench may run on). --case runs only the one-thread
 // schedule case of N voices and block B (for profiling); with --basic that
 // case uses the project's Basic Filter as the low-pass, with --chain it is
-// the chain of N Gain modules instead. --portable keeps the modules'
+// the chain of N Gain modules instead; with --frame the engine runs that
+// case as a device does, through the instance's block frame (the graph
+// lock's entry, the device manager's begin and end, the block runner), not
+// through the walk alone. --skew L takes L lines of the module heap and L
+// small blocks of the general heap before anything is built, so the
+// patch's modules and blocks fall elsewhere. --portable keeps the modules'
 // portable block loops where the settings would choose their AVX2 forms.
 // The worker cases run their driver at real-time priority (SCHED_FIFO 70),
 // as a device's callback runs, where the system allows it (the helpers copy
@@ -28,6 +34,7 @@
 // The main case (N 256, block 64) runs S seconds of audio (default 60) and
 // writes the engine's output as a stereo float file (default w1.wav in the
 // working folder); the other sizes run a sixth of that.
+#include "W1Frame.h"
 #include "W1Limit.h"
 #include "W1Modules.h"
 #include "../common/PlainLoopBuilds.h"
@@ -48,6 +55,7 @@
 #include "modules/audio/filters/BasicFilter.h"
 #include "modules/audio/mixing/Gain.h"
 #include "util/Log.h"
+#include "util/ModuleHeap.h"
 
 #include <algorithm>
 #include <chrono>
@@ -64,7 +72,9 @@ namespace tarvik::w1 {
 namespace {
 
 enum class Filter { OnePole, Basic };
-enum class Engine { Pull, Schedule };
+// Pull: the end pulls the patch; Schedule: the walk runs it (its own
+// driver); Frame: a device's path, the instance's block frame (W1Frame.h).
+enum class Engine { Pull, Schedule, Frame };
 
 void connect(Nodlet& producer, int out, Nodlet& listener, int in)
 {
@@ -126,10 +136,10 @@ struct Result {
 // turns are added up, so a slow spell of the machine (a busy neighbour on
 // the host) weighs on both sides alike instead of on whichever ran then.
 // makeLimit() and makePatch() give a fresh side of the case each repeat;
-// the patch has all() and capture, and with `walk` off its end pulls. The
-// outputs are compared from sample `from` on.
+// the patch has all() and capture, and the engine runs it as `engine`
+// says. The outputs are compared from sample `from` on.
 template <class MakeLimit, class MakePatch>
-Result runSides(uint32_t block, double audioSeconds, int repeats, bool walk, MakeLimit makeLimit,
+Result runSides(uint32_t block, double audioSeconds, int repeats, Engine engine, MakeLimit makeLimit,
                 MakePatch makePatch, std::vector<Sample>* output, size_t from = 0)
 {
     constexpr uint64_t kTurn = 512;
@@ -138,6 +148,10 @@ Result runSides(uint32_t block, double audioSeconds, int repeats, bool walk, Mak
     Result r;
     r.native = native ? 1e30 : 0;
     std::vector<Sample> limitOut, nativeOut, engineOut;
+    const bool walk = engine == Engine::Schedule;
+    std::unique_ptr<FrameDriver> frame;
+    if (engine == Engine::Frame)
+        frame = std::make_unique<FrameDriver>(block);
     for (int rep = 0; rep < repeats; ++rep) {
         auto limit = makeLimit();
         auto nativeLimit = makeLimit();
@@ -149,6 +163,8 @@ Result runSides(uint32_t block, double audioSeconds, int repeats, bool walk, Mak
         BlockSchedule schedule;
         if (walk)
             schedule.build(patch.all());
+        if (frame)
+            frame->start(patch.all(), *patch.capture);
         double limitTime = 0, nativeTime = 0, engineTime = 0;
         uint64_t stamp = 0;
         for (uint64_t from = 0; from < blocks; from += kTurn) {
@@ -157,6 +173,11 @@ Result runSides(uint32_t block, double audioSeconds, int repeats, bool walk, Mak
             if (native)
                 nativeTime += seconds([&] { runLimitNative(nativeLimit, to - from); });
             engineTime += seconds([&] {
+                if (frame) {
+                    for (uint64_t b = from; b < to; ++b)
+                        frame->run();
+                    return;
+                }
                 for (uint64_t b = from; b < to; ++b, stamp += block) {
                     if (walk)
                         schedule.run(stamp);
@@ -172,6 +193,8 @@ Result runSides(uint32_t block, double audioSeconds, int repeats, bool walk, Mak
         limitOut = std::move(limit.kept);
         nativeOut = std::move(nativeLimit.kept);
         engineOut = patch.capture->kept();
+        if (frame)
+            frame->stop();
     }
     const auto tail = [from](const std::vector<Sample>& v) {
         return std::vector<Sample>(v.begin() + static_cast<std::ptrdiff_t>(std::min(from, v.size())), v.end());
@@ -186,7 +209,7 @@ Result runCase(uint32_t voices, uint32_t block, Filter filter, Engine engine, do
                int repeats, std::vector<Sample>* output)
 {
     return runSides(
-        block, audioSeconds, repeats, engine == Engine::Schedule, [&] { return Limit(voices, block); },
+        block, audioSeconds, repeats, engine, [&] { return Limit(voices, block); },
         [&] { return Patch(voices, block, filter); }, output);
 }
 
@@ -215,10 +238,10 @@ struct ChainPatch : BenchPatch {
     }
 };
 
-Result runChain(uint32_t stages, uint32_t block, double audioSeconds, int repeats)
+Result runChain(uint32_t stages, uint32_t block, double audioSeconds, int repeats, Engine engine = Engine::Schedule)
 {
     return runSides(
-        block, audioSeconds, repeats, true, [&] { return ChainLimit(stages, block); },
+        block, audioSeconds, repeats, engine, [&] { return ChainLimit(stages, block); },
         [&] { return ChainPatch(stages, block); }, nullptr, ParameterRamp::lengthFor(kSampleRate));
 }
 
@@ -439,10 +462,10 @@ EventResult runEvents(uint32_t chains, uint32_t block, double audioSeconds, int 
 
 void print(const char* what, uint32_t voices, uint32_t block, double audio, const Result& r)
 {
-    std::printf("%-22s N=%-5u block=%-4u audio=%5.1fs  limit %8.3f s  engine %8.3f s  ratio %5.3fx", what,
+    std::printf("%-22s N=%-5u block=%-4u audio=%5.1fs  limit %9.4f s  engine %9.4f s  ratio %5.3fx", what,
                 voices, block, audio, r.limit, r.engine, r.engine / r.limit);
     if (r.native > 0)
-        std::printf("  limit x86-64-v3 %8.3f s  ratio %5.3fx", r.native, r.engine / r.native);
+        std::printf("  limit x86-64-v3 %9.4f s  ratio %5.3fx", r.native, r.engine / r.native);
     std::printf("  %s\n", r.identical ? "identical" : "differs");
     std::fflush(stdout);
 }
@@ -463,6 +486,8 @@ int main(int argc, char** argv)
     int helpers = std::max(1, static_cast<int>(DSPWorkerThreadPool::workerCountForProcessors(processorCount())));
     uint32_t caseVoices = 0, caseBlock = 0;
     bool caseBasic = false, caseChain = false;
+    Engine caseEngine = Engine::Schedule;
+    size_t skewLines = 0;
     bool realTimeDriver = true;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -484,6 +509,10 @@ int main(int argc, char** argv)
             caseBasic = true;
         else if (a == "--chain")
             caseChain = true;
+        else if (a == "--frame")
+            caseEngine = Engine::Frame;
+        else if (a == "--skew" && i + 1 < argc)
+            skewLines = static_cast<size_t>(std::clamp(std::atoi(argv[++i]), 0, 4096));
         else if (a == "--portable")
             portableForms = true;
         else if (a == "--normal-priority")
@@ -491,20 +520,30 @@ int main(int argc, char** argv)
         else if (a == "--quick")
             audio = 6.0, repeats = 1;
         else {
-            std::fprintf(stderr, "usage: nodlet_w1 [--seconds S] [--repeats R] [--out FILE.wav] [--quick] [--only single|workers] [--helpers H] [--case N B] [--basic|--chain] [--portable] [--normal-priority]\n");
+            std::fprintf(stderr, "usage: nodlet_w1 [--seconds S] [--repeats R] [--out FILE.wav] [--quick] [--only single|workers] [--helpers H] [--case N B] [--basic|--chain] [--frame] [--skew L] [--portable] [--normal-priority]\n");
             return 2;
         }
     }
     Log::setSink([](Log::Level, const std::string&) {});
+    // Moves where the patch's modules and blocks fall, line by line: a
+    // case whose figure moves with it is placed, not slower or faster.
+    std::vector<void*> skew;
+    for (size_t k = 0; k < skewLines; ++k) {
+        skew.push_back(moduleheap::allocate(64));
+        skew.push_back(std::malloc(48));
+    }
     ProcessorFeatures::set(ProcessorFeatures::detect());
 
     if (caseVoices && caseChain) {
-        print("chain of Gains", caseVoices, caseBlock, audio, runChain(caseVoices, caseBlock, audio, repeats));
+        print(caseEngine == Engine::Frame ? "chain of Gains, frame" : "chain of Gains", caseVoices, caseBlock, audio,
+              runChain(caseVoices, caseBlock, audio, repeats, caseEngine));
         return 0;
     }
     if (caseVoices) {
-        print(caseBasic ? "schedule, Basic Filter" : "schedule, one-pole", caseVoices, caseBlock, audio,
-              runCase(caseVoices, caseBlock, caseBasic ? Filter::Basic : Filter::OnePole, Engine::Schedule, audio,
+        const char* what = caseEngine == Engine::Frame ? (caseBasic ? "frame, Basic Filter" : "frame, one-pole")
+                                                       : (caseBasic ? "schedule, Basic Filter" : "schedule, one-pole");
+        print(what, caseVoices, caseBlock, audio,
+              runCase(caseVoices, caseBlock, caseBasic ? Filter::Basic : Filter::OnePole, caseEngine, audio,
                       repeats, nullptr));
         return 0;
     }
