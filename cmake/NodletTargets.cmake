@@ -95,6 +95,16 @@ function(nodlet_pch_cache target)
   endif()
 endfunction()
 
+# A test binary that ends through std::terminate writes the stack of the
+# thread that called it (tests/support/TerminateReport.cpp). A file of the
+# binary itself: from a static library the linker would drop it.
+# Compiled on its own, so the binary's unity batches stay as they were.
+function(nodlet_add_terminate_report target)
+  set(report ${PROJECT_SOURCE_DIR}/tests/support/TerminateReport.cpp)
+  target_sources(${target} PRIVATE ${report})
+  set_source_files_properties(${report} TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+endfunction()
+
 # One test binary per top-level folder (and variant). Sources are every .cpp
 # below tests/<folder>; labels are passed on to CTest.
 function(nodlet_add_test_binary name)
@@ -103,6 +113,7 @@ function(nodlet_add_test_binary name)
     return()
   endif()
   add_executable(${name} ${T_SOURCES})
+  nodlet_add_terminate_report(${name})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   nodlet_test_pch(${name})
