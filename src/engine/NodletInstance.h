@@ -118,8 +118,11 @@ public:
     // blocks run beside it (HandoverMutex::lockBeside): no module the walks
     // kept running by the hold name, nor one inside a group they name, a
     // worker-owned or clock-ticked one, an adapter, or one that feeds any
-    // of those. Every other step, and every step outside a hold (which
-    // compiles new walks at once), shuts blocks out.
+    // of those. A step that changes modules the blocks play runs beside
+    // them too, those modules fenced (HandoverMutex::lockFenced), where each
+    // is one the patch's walk runs plainly (a module of the patch's own
+    // level, walked alone: fenceable). Every other step, and every step
+    // outside a hold (which compiles new walks at once), shuts blocks out.
     bool lockGraphStep(std::initializer_list<Nodlet*> changed) override;
     void cableMade(Nodlet& producer, Nodlet& listener) override;
 
@@ -229,6 +232,12 @@ private:
     void settleBlocks();
     // Whether a block can reach the module (lockGraphStep).
     bool reachedByBlocks(Nodlet& module, Nodlet* root) const;
+    // Whether the walk can leave the module as it stands for a step that
+    // changes it (lockGraphStep): a module of the patch's top level with
+    // sample pins only, that only the patch's walk runs (no group, adapter,
+    // device, source or clock-ticked module), and that walk one that walks
+    // alone (BlockRunner::runsAlone).
+    bool fenceable(Nodlet& module, Nodlet* root) const;
     bool stepsBesideBlocks() const;
     // Marks the module and what feeds it as feeding what blocks reach.
     static void markFeedsBlocks(Nodlet& module);

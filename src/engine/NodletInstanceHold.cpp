@@ -12,6 +12,7 @@
 #include "model/module/InputConnection.h"
 #include "model/module/Nodlet.h"
 #include "model/module/WrapperNodlet.h"
+#include "model/sync/SyncSource.h"
 #include "util/threads/MutexOLD.h"
 
 #include <algorithm>
@@ -229,21 +230,51 @@ bool NodletInstance::reachedByBlocks(Nodlet& module, Nodlet* root) const
     return false;
 }
 
+bool NodletInstance::fenceable(Nodlet& module, Nodlet* root) const
+{
+    GroupAccess* parent = GroupAccess::parentOf(&module);
+    if (!parent || parent->asGroupNodlet() != root || !runner_ || !runner_->runsAlone())
+        return false;
+    // Run by something besides the walk (its driver, the clock's ticks, the
+    // worker pool), or running other walks itself: left to the lock.
+    const NodletRunState& state = NodletRunState::of(module);
+    if (state.workerOwned || state.ticksAfter || state.runsAhead || NodletRunState::pulledByDriver(module))
+        return false;
+    // Sample pins only: the events and frames of a module left as it stands
+    // are read through its cables, which the step changes.
+    for (int32_t direction : {Nodlet::Inputs, Nodlet::Outputs})
+        for (const PinInfo& pin : module.getConnectors(direction))
+            if (pin.type != SignalSample)
+                return false;
+    return !dynamic_cast<GroupAccess*>(&module) && !dynamic_cast<ClockListener*>(&module) &&
+           !dynamic_cast<FFTSyncListener*>(&module) && !dynamic_cast<WrapperNodlet*>(&module) &&
+           !dynamic_cast<SyncSource*>(&module);
+}
+
 bool NodletInstance::lockGraphStep(std::initializer_list<Nodlet*> changed)
 {
     HandoverMutex* lock = getGraphLock();
     if (!lock)
         return false;
     bool beside = stepsBesideBlocks();
+    std::atomic<bool>* fences[HandoverMutex::kMaxFences] = {};
+    size_t fenced = 0;
     if (beside) {
         GroupAccess* rootGroup = document_ ? document_->getRootGroup() : nullptr;
         Nodlet* root = rootGroup ? rootGroup->asGroupNodlet() : nullptr;
         beside = root != nullptr;
-        for (Nodlet* m : changed)
-            if (beside && m && reachedByBlocks(*m, root))
+        for (Nodlet* m : changed) {
+            if (!beside || !m || !reachedByBlocks(*m, root))
+                continue;
+            if (fenced < HandoverMutex::kMaxFences && fenceable(*m, root))
+                fences[fenced++] = &NodletRunState::of(*m).fenced;
+            else
                 beside = false;
+        }
     }
-    return beside ? lock->lockBeside() : lock->lock();
+    if (!beside)
+        return lock->lock();
+    return fenced > 0 ? lock->lockFenced(fences, fenced) : lock->lockBeside();
 }
 
 void NodletInstance::cableMade(Nodlet& producer, Nodlet& listener)

@@ -29,7 +29,8 @@ public:
 //
 // run enters the block through the instance's graph lock
 // (HandoverMutex::enterBlock): with the lock taken, or beside a step of an
-// edit that changes nothing a block reaches; when a step that changes what
+// edit that changes nothing a block reaches or only modules it fenced (the
+// walk leaves those as they stand); when a step that changes what
 // the patch plays still holds it after a short while (150 us, asking for it
 // meanwhile; at once on one core), or another driver is inside a block of
 // the instance, nothing begins and Busy is answered, and while a removal in
