@@ -121,8 +121,9 @@ public:
     // of those. A step that changes modules the blocks play runs beside
     // them too, those modules fenced (HandoverMutex::lockFenced), where each
     // is one the patch's walk runs plainly (a module of the patch's own
-    // level, walked alone: fenceable). Every other step, and every step
-    // outside a hold (which compiles new walks at once), shuts blocks out.
+    // level, walked alone: fenceable); so does a step outside a hold (a
+    // single cable made or taken away) all of whose modules are fenceable.
+    // Every other step shuts blocks out.
     bool lockGraphStep(std::initializer_list<Nodlet*> changed) override;
     void cableMade(Nodlet& producer, Nodlet& listener) override;
 
@@ -238,6 +239,9 @@ private:
     // device, source or clock-ticked module), and that walk one that walks
     // alone (BlockRunner::runsAlone).
     bool fenceable(Nodlet& module, Nodlet* root) const;
+    // Whether a step outside a hold may run beside the blocks, its modules
+    // fenced (lockGraphStep).
+    bool fencesOutsideHolds() const;
     bool stepsBesideBlocks() const;
     // Marks the module and what feeds it as feeding what blocks reach.
     static void markFeedsBlocks(Nodlet& module);

@@ -175,11 +175,13 @@ void NodletInstance::silenceUnlinkedInputs()
     unlinkedListeners_.erase(std::unique(unlinkedListeners_.begin(), unlinkedListeners_.end()),
                              unlinkedListeners_.end());
     const std::unordered_set<const Nodlet*> freed(retired_.begin(), retired_.end());
+    // Under the lock itself, asking the listener nothing but its inputs: the
+    // group that held one may be freed by now (its parent pointer dangles).
     MutexOLD* lock = getGraphLock();
     for (Nodlet* listener : unlinkedListeners_) {
         if (freed.count(listener) != 0)
             continue;
-        if (!lock || !lockGraphStep({listener}))
+        if (!lock || !lock->lock())
             continue;
         listener->silenceUnconnectedInputs();
         lock->unlock();
@@ -230,6 +232,15 @@ bool NodletInstance::reachedByBlocks(Nodlet& module, Nodlet* root) const
     return false;
 }
 
+bool NodletInstance::fencesOutsideHolds() const
+{
+    // A step outside a hold that changes only fenceable modules compiles
+    // and publishes the patch's walk alone (no group's walk is emptied)
+    // and frees nothing a walk names: a cable of sample pins only.
+    return runner_ && holds_ == 0 && onGuiThread() && getLoading() == 0 && !flushing_ &&
+           !blocksHeld_.load(std::memory_order_acquire);
+}
+
 bool NodletInstance::fenceable(Nodlet& module, Nodlet* root) const
 {
     GroupAccess* parent = GroupAccess::parentOf(&module);
@@ -256,23 +267,24 @@ bool NodletInstance::lockGraphStep(std::initializer_list<Nodlet*> changed)
     HandoverMutex* lock = getGraphLock();
     if (!lock)
         return false;
-    bool beside = stepsBesideBlocks();
+    // Inside a hold, only what the walks kept running reach is fenced;
+    // outside one, every module changed (the step compiles new walks at
+    // once, which the blocks take over as soon as they are published).
+    const bool held = stepsBesideBlocks();
+    GroupAccess* rootGroup = document_ ? document_->getRootGroup() : nullptr;
+    Nodlet* root = rootGroup ? rootGroup->asGroupNodlet() : nullptr;
+    bool beside = root && (held || fencesOutsideHolds());
     std::atomic<bool>* fences[HandoverMutex::kMaxFences] = {};
     size_t fenced = 0;
-    if (beside) {
-        GroupAccess* rootGroup = document_ ? document_->getRootGroup() : nullptr;
-        Nodlet* root = rootGroup ? rootGroup->asGroupNodlet() : nullptr;
-        beside = root != nullptr;
-        for (Nodlet* m : changed) {
-            if (!beside || !m || !reachedByBlocks(*m, root))
-                continue;
-            if (fenced < HandoverMutex::kMaxFences && fenceable(*m, root))
-                fences[fenced++] = &NodletRunState::of(*m).fenced;
-            else
-                beside = false;
-        }
+    for (Nodlet* m : changed) {
+        if (!beside || !m || (held && !reachedByBlocks(*m, root)))
+            continue;
+        if (fenced < HandoverMutex::kMaxFences && fenceable(*m, root))
+            fences[fenced++] = &NodletRunState::of(*m).fenced;
+        else
+            beside = false;
     }
-    if (!beside)
+    if (!beside || (!held && fenced == 0))
         return lock->lock();
     return fenced > 0 ? lock->lockFenced(fences, fenced) : lock->lockBeside();
 }
