@@ -179,7 +179,26 @@ public:
     // first change held (under the graph lock where the change takes it),
     // before anything is freed; cleared once what remains is compiled.
     // The block drivers read it once they hold the graph lock.
-    bool blocksHeld() const { return blocksHeld_.load(std::memory_order_acquire); }
+    bool blocksHeld() const
+    {
+        return blocksHeld_.load(std::memory_order_acquire) || fade_.load(std::memory_order_acquire) == kFadedOut;
+    }
+    // Held blocks cut the patch's sound off wherever it stands, a click: the
+    // patch-wide silence of a patch closing or a DSP or polyphony adapter
+    // removed (whose walks cannot be handed on) fades out over one block
+    // first. Asks the next block to fade and holds the blocks after it, and
+    // waits (GUI thread, never under the graph lock) until a block has
+    // faded, at most two periods: with no block running nothing is heard.
+    // The blocks stay held until the hold's or the load's end; the first
+    // block after fades in.
+    void fadeOutBlocks();
+    // The driver's side (BlockFrame::run): how the block that ran fades,
+    // blockFadedOut once it faded out, blockHeld for each held block.
+    // Driving thread; allocates nothing.
+    enum class BlockFade { None, Out, In };
+    BlockFade takeBlockFade();
+    void blockFadedOut();
+    void blockHeld() { heldBefore_ = true; }
     // Set by the document while it loads a patch (GUI thread, release);
     // read from any thread (acquire): the canvas does not draw meanwhile.
     int32_t getLoading() const { return loading_.load(std::memory_order_acquire); }
@@ -300,6 +319,11 @@ private:
     int holds_ = 0;
     bool heldScheduleEmptied_ = false;
     std::atomic<bool> blocksHeld_{false};
+    // fadeOutBlocks: none asked, the next block fades out, blocks held.
+    static constexpr int kNoFade = 0, kFadeAsked = 1, kFadedOut = 2;
+    std::atomic<int> fade_{kNoFade};
+    // The driver's: the block before was held.
+    bool heldBefore_ = false;
     std::unordered_set<const GroupAccess*> heldWalksEmptied_;
     // A silent hold has waited out the block begun before it.
     bool silenceSettled_ = false;

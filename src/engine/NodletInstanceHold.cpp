@@ -7,6 +7,7 @@
 #include "engine/NodletRunState.h"
 #include "engine/services/PatchDocument.h"
 #include "model/context/Clock.h"
+#include "model/context/DSPInfo.h"
 #include "model/context/FFTSync.h"
 #include "model/context/GroupAccess.h"
 #include "model/module/InputConnection.h"
@@ -16,6 +17,8 @@
 #include "util/threads/MutexOLD.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <unordered_set>
 #include <vector>
 
@@ -89,6 +92,39 @@ void NodletInstance::heldChange(GroupAccess* group, GroupAccess* root)
         clearGroupWalk(*group);
 }
 
+void NodletInstance::fadeOutBlocks()
+{
+    if (!runner_ || !onGuiThread() || blocksHeld_.load(std::memory_order_acquire))
+        return;
+    int none = kNoFade;
+    if (!fade_.compare_exchange_strong(none, kFadeAsked, std::memory_order_acq_rel))
+        return;
+    const DSPInfo* dsp = getDSPInfo();
+    const auto periods = std::chrono::duration<double>(dsp ? 2.0 * dsp->bufferDuration : 0.0);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(2) +
+                       std::chrono::duration_cast<std::chrono::steady_clock::duration>(periods);
+    while (fade_.load(std::memory_order_acquire) == kFadeAsked && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    // No block came: held from here on all the same.
+    int asked = kFadeAsked;
+    fade_.compare_exchange_strong(asked, kFadedOut, std::memory_order_acq_rel);
+}
+
+NodletInstance::BlockFade NodletInstance::takeBlockFade()
+{
+    if (heldBefore_) {
+        heldBefore_ = false;
+        return BlockFade::In;
+    }
+    return fade_.load(std::memory_order_acquire) == kFadeAsked ? BlockFade::Out : BlockFade::None;
+}
+
+void NodletInstance::blockFadedOut()
+{
+    int asked = kFadeAsked;
+    fade_.compare_exchange_strong(asked, kFadedOut, std::memory_order_acq_rel);
+}
+
 void NodletInstance::silenceHeldBlocks()
 {
     if (heldScheduleEmptied_ || !runner_)
@@ -114,8 +150,10 @@ void NodletInstance::freeRemoved(Nodlet* module)
     if (!module)
         return;
     if (keepsRemoved() && !heldScheduleEmptied_ && holdsWrapper(*module)) {
-        // An adapter's groups are not handed on: the hold goes silent and
-        // frees what it kept so far at once.
+        // An adapter's groups are not handed on: the hold goes silent (a
+        // fade first: the walks still run the adapter) and frees what it
+        // kept so far at once.
+        fadeOutBlocks();
         silenceHeldBlocks();
         silenceSettled_ = true;
         freeRetired(true);
@@ -392,6 +430,7 @@ void NodletInstance::publishPending()
     if (schedulePending_.load(std::memory_order_acquire))
         publishSchedule();
     blocksHeld_.store(false, std::memory_order_release);
+    fade_.store(kNoFade, std::memory_order_release);
     freeRetired(true);
 }
 

@@ -74,6 +74,7 @@ BlockFrame::Result BlockFrame::run(NodletInstance& instance, BlockIO* io)
     if (entry == HandoverMutex::Entry::Busy)
         return Busy;
     if (instance.blocksHeld()) {
+        instance.blockHeld();
         lock->leaveBlock(entry);
         return Held;
     }
@@ -91,6 +92,12 @@ BlockFrame::Result BlockFrame::run(NodletInstance& instance, BlockIO* io)
         wakeWorkerPasses(stamp);
     if (io)
         io->blockOutput(stamp);
+    if (const NodletInstance::BlockFade fade = instance.takeBlockFade(); fade != NodletInstance::BlockFade::None) {
+        if (io)
+            io->fadeOutput(fade == NodletInstance::BlockFade::In);
+        if (fade == NodletInstance::BlockFade::Out)
+            instance.blockFadedOut();
+    }
     scope.end();
     return Ran;
 }

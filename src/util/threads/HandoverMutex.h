@@ -65,7 +65,7 @@ public:
     // given (at most kMaxFences; see above): returns once no block that
     // could miss the raised fences still runs. Never fails; sleeps.
     static constexpr size_t kMaxFences = 4;
-    bool lockFenced(std::atomic<bool>* const* fences, size_t count);
+    virtual bool lockFenced(std::atomic<bool>* const* fences, size_t count);
     // True while a step anywhere in the process holds modules fenced: a
     // walk then asks each module's fence. Any thread; allocates nothing.
     static bool fencesRaised() { return raised_.load(std::memory_order_seq_cst) != 0; }

@@ -236,6 +236,11 @@ public:
         before();
         return HandoverMutex::lockBeside();
     }
+    bool lockFenced(std::atomic<bool>* const* fences, size_t count) override
+    {
+        before();
+        return HandoverMutex::lockFenced(fences, count);
+    }
     bool unlock() override
     {
         if (inStep)
