@@ -77,6 +77,10 @@ std::string NodletDocument::getDefaultLayoutPath(bool mustExist)
 
 void NodletDocument::clear()
 {
+    // The patch goes silent while it closes (its first change holds the
+    // blocks): faded out first, and in again once the next one plays.
+    if (root_)
+        instance_.fadeOutBlocks();
     root_.reset();
     pendingWindows.clear();
     documentPath.clear();

@@ -91,8 +91,7 @@ void BlockRunner::publishGroup(const std::vector<Nodlet*>& members, Nodlet* outp
     if (outputPin)
         compiled->schedule.buildSteps(members, outputPin);
     handOutItems(*compiled, members);
-    delete pending_.exchange(compiled.release(), std::memory_order_acq_rel);
-    collect();
+    hand(compiled.release());
 }
 
 void BlockRunner::publishEnds(const std::vector<Nodlet*>& members)
@@ -102,8 +101,7 @@ void BlockRunner::publishEnds(const std::vector<Nodlet*>& members)
     compiled->schedule.build(BlockSchedule::drivenPart(members, nullptr, true), nullptr);
     // Its worker items are among the group's walk's, which marks them.
     listItems(*compiled);
-    delete pending_.exchange(compiled.release(), std::memory_order_acq_rel);
-    collect();
+    hand(compiled.release());
 }
 
 void BlockRunner::publish(const std::vector<Nodlet*>& modules)
@@ -112,9 +110,27 @@ void BlockRunner::publish(const std::vector<Nodlet*>& modules)
     auto compiled = std::make_unique<Compiled>();
     compiled->schedule.build(modules);
     handOutItems(*compiled, modules);
-    // A schedule the driver never took over is simply replaced.
-    delete pending_.exchange(compiled.release(), std::memory_order_acq_rel);
+    hand(compiled.release());
+}
+
+void BlockRunner::hand(Compiled* compiled)
+{
+    const bool alone = compiled->schedule.walksAlone();
+    // A schedule the driver never took over is simply replaced; one it took
+    // leaves the slot empty, and is the one it runs until it takes the next.
+    if (Compiled* untaken = pending_.exchange(compiled, std::memory_order_acq_rel))
+        delete untaken;
+    else
+        takenAlone_ = publishedAlone_;
+    publishedAlone_ = alone;
     collect();
+}
+
+bool BlockRunner::runsAlone() const
+{
+    if (!publishedAlone_)
+        return false;
+    return takenAlone_ || pending_.load(std::memory_order_acquire) == nullptr;
 }
 
 void BlockRunner::countCompilation(const std::vector<Nodlet*>& modules)

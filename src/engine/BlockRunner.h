@@ -73,6 +73,10 @@ public:
     void publishEnds(const std::vector<Nodlet*>& members);
     // Frees a schedule the driver has retired. GUI thread.
     void collect();
+    // True when every schedule the driver may run now walks alone
+    // (BlockSchedule::walksAlone): the one published last and, until the
+    // driver has taken that over, the one it took before. GUI thread.
+    bool runsAlone() const;
     // How many walks every runner has compiled from modules (publish,
     // publishGroup, publishEnds; emptying one is not counted), for tests
     // that count what an edit compiles. Any thread.
@@ -129,7 +133,14 @@ private:
     static void runItem(void* item, uint64_t stamp);
     static void fetchOutputs(void* item);
 
+    // Hands a schedule to the driver (GUI thread), noting how it walks.
+    void hand(Compiled* compiled);
+
     std::atomic<Compiled*> pending_{nullptr};
+    // The GUI thread's: whether the schedule published last walks alone,
+    // and the one the driver took over last (as far as it can tell).
+    bool publishedAlone_ = true;
+    bool takenAlone_ = true;
     std::atomic<Compiled*> retired_{nullptr};
     Compiled* current_ = nullptr;  // the driver's
     // The driver's: the stamp of the source pass that took over current_.

@@ -9,6 +9,7 @@
 #include "model/module/DeclaredNodlet.h"
 #include "model/module/InputConnection.h"
 #include "model/module/Nodlet.h"
+#include "util/threads/HandoverMutex.h"
 
 #include <algorithm>
 #include <cstring>
@@ -96,6 +97,7 @@ void BlockSchedule::build(const std::vector<Nodlet*>& modules, Nodlet* collector
         if (plan.readsStanding(&c.producer->module))
             c.workerOwned = false;
     lateCablesPass(plan);
+    walksAlone_ = compiledAlone();
 }
 
 void BlockSchedule::clear()
@@ -471,7 +473,9 @@ bool BlockSchedule::smallBlocks() const
 template <bool Early>
 void BlockSchedule::walk(uint32_t from, uint32_t to, uint64_t stamp) const
 {
-    if (smallBlocks())
+    if (walksAlone_ && HandoverMutex::fencesRaised())
+        runFenced(from, to, stamp);
+    else if (smallBlocks())
         runEntries<Early, true>(from, to, stamp);
     else if (coldBlocks_ > 0)
         runEntries<Early, false, true>(from, to, stamp);

@@ -191,6 +191,13 @@ public:
     uint32_t sinkBlocks() const { return sinkBlocks_; }
     // The settings of the scheduled modules (null when empty).
     const DSPInfo* dspInfo() const { return dspInfo_; }
+    // True when this walk alone runs what it names, one module after the
+    // other on the driving thread: no worker items, nodes or worker passes,
+    // nothing pulled, run early or ahead. Only such a walk runs beside a
+    // fenced step (HandoverMutex::lockFenced): while fences are raised, it
+    // leaves each fenced module, and each entry that reads one, as it
+    // stands, and runs the rest as it always does (runFenced).
+    bool walksAlone() const { return walksAlone_; }
 
 private:
     struct Source {
@@ -373,6 +380,13 @@ private:
     // whatever code comes before it in the program.
     template <bool Early, bool Small, bool Cold = false>
     [[gnu::aligned(64)]] void runEntries(uint32_t from, uint32_t to, uint64_t stamp) const;
+    // The walk while fences are raised (walksAlone; BlockScheduleFenced.cpp):
+    // the entries left as they stand are marked first (skippedStamp), so a
+    // sum into one is left too.
+    void runFenced(uint32_t from, uint32_t to, uint64_t stamp) const;
+    bool readsFenced(const Entry& e) const;
+    bool compiledAlone() const;
+    bool walksAlone_ = true;
     // Both halves of a block's walk, by the block's size and whether it is
     // one of the first.
     template <bool Early>

@@ -118,8 +118,12 @@ public:
     // blocks run beside it (HandoverMutex::lockBeside): no module the walks
     // kept running by the hold name, nor one inside a group they name, a
     // worker-owned or clock-ticked one, an adapter, or one that feeds any
-    // of those. Every other step, and every step outside a hold (which
-    // compiles new walks at once), shuts blocks out.
+    // of those. A step that changes modules the blocks play runs beside
+    // them too, those modules fenced (HandoverMutex::lockFenced), where each
+    // is one the patch's walk runs plainly (a module of the patch's own
+    // level, walked alone: fenceable); so does a step outside a hold (a
+    // single cable made or taken away) all of whose modules are fenceable.
+    // Every other step shuts blocks out.
     bool lockGraphStep(std::initializer_list<Nodlet*> changed) override;
     void cableMade(Nodlet& producer, Nodlet& listener) override;
 
@@ -175,7 +179,26 @@ public:
     // first change held (under the graph lock where the change takes it),
     // before anything is freed; cleared once what remains is compiled.
     // The block drivers read it once they hold the graph lock.
-    bool blocksHeld() const { return blocksHeld_.load(std::memory_order_acquire); }
+    bool blocksHeld() const
+    {
+        return blocksHeld_.load(std::memory_order_acquire) || fade_.load(std::memory_order_acquire) == kFadedOut;
+    }
+    // Held blocks cut the patch's sound off wherever it stands, a click: the
+    // patch-wide silence of a patch closing or a DSP or polyphony adapter
+    // removed (whose walks cannot be handed on) fades out over one block
+    // first. Asks the next block to fade and holds the blocks after it, and
+    // waits (GUI thread, never under the graph lock) until a block has
+    // faded, at most two periods: with no block running nothing is heard.
+    // The blocks stay held until the hold's or the load's end; the first
+    // block after fades in.
+    void fadeOutBlocks();
+    // The driver's side (BlockFrame::run): how the block that ran fades,
+    // blockFadedOut once it faded out, blockHeld for each held block.
+    // Driving thread; allocates nothing.
+    enum class BlockFade { None, Out, In };
+    BlockFade takeBlockFade();
+    void blockFadedOut();
+    void blockHeld() { heldBefore_ = true; }
     // Set by the document while it loads a patch (GUI thread, release);
     // read from any thread (acquire): the canvas does not draw meanwhile.
     int32_t getLoading() const { return loading_.load(std::memory_order_acquire); }
@@ -229,6 +252,15 @@ private:
     void settleBlocks();
     // Whether a block can reach the module (lockGraphStep).
     bool reachedByBlocks(Nodlet& module, Nodlet* root) const;
+    // Whether the walk can leave the module as it stands for a step that
+    // changes it (lockGraphStep): a module of the patch's top level with
+    // sample pins only, that only the patch's walk runs (no group, adapter,
+    // device, source or clock-ticked module), and that walk one that walks
+    // alone (BlockRunner::runsAlone).
+    bool fenceable(Nodlet& module, Nodlet* root) const;
+    // Whether a step outside a hold may run beside the blocks, its modules
+    // fenced (lockGraphStep).
+    bool fencesOutsideHolds() const;
     bool stepsBesideBlocks() const;
     // Marks the module and what feeds it as feeding what blocks reach.
     static void markFeedsBlocks(Nodlet& module);
@@ -287,6 +319,11 @@ private:
     int holds_ = 0;
     bool heldScheduleEmptied_ = false;
     std::atomic<bool> blocksHeld_{false};
+    // fadeOutBlocks: none asked, the next block fades out, blocks held.
+    static constexpr int kNoFade = 0, kFadeAsked = 1, kFadedOut = 2;
+    std::atomic<int> fade_{kNoFade};
+    // The driver's: the block before was held.
+    bool heldBefore_ = false;
     std::unordered_set<const GroupAccess*> heldWalksEmptied_;
     // A silent hold has waited out the block begun before it.
     bool silenceSettled_ = false;

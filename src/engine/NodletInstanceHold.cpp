@@ -7,14 +7,18 @@
 #include "engine/NodletRunState.h"
 #include "engine/services/PatchDocument.h"
 #include "model/context/Clock.h"
+#include "model/context/DSPInfo.h"
 #include "model/context/FFTSync.h"
 #include "model/context/GroupAccess.h"
 #include "model/module/InputConnection.h"
 #include "model/module/Nodlet.h"
 #include "model/module/WrapperNodlet.h"
+#include "model/sync/SyncSource.h"
 #include "util/threads/MutexOLD.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <unordered_set>
 #include <vector>
 
@@ -88,6 +92,39 @@ void NodletInstance::heldChange(GroupAccess* group, GroupAccess* root)
         clearGroupWalk(*group);
 }
 
+void NodletInstance::fadeOutBlocks()
+{
+    if (!runner_ || !onGuiThread() || blocksHeld_.load(std::memory_order_acquire))
+        return;
+    int none = kNoFade;
+    if (!fade_.compare_exchange_strong(none, kFadeAsked, std::memory_order_acq_rel))
+        return;
+    const DSPInfo* dsp = getDSPInfo();
+    const auto periods = std::chrono::duration<double>(dsp ? 2.0 * dsp->bufferDuration : 0.0);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(2) +
+                       std::chrono::duration_cast<std::chrono::steady_clock::duration>(periods);
+    while (fade_.load(std::memory_order_acquire) == kFadeAsked && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    // No block came: held from here on all the same.
+    int asked = kFadeAsked;
+    fade_.compare_exchange_strong(asked, kFadedOut, std::memory_order_acq_rel);
+}
+
+NodletInstance::BlockFade NodletInstance::takeBlockFade()
+{
+    if (heldBefore_) {
+        heldBefore_ = false;
+        return BlockFade::In;
+    }
+    return fade_.load(std::memory_order_acquire) == kFadeAsked ? BlockFade::Out : BlockFade::None;
+}
+
+void NodletInstance::blockFadedOut()
+{
+    int asked = kFadeAsked;
+    fade_.compare_exchange_strong(asked, kFadedOut, std::memory_order_acq_rel);
+}
+
 void NodletInstance::silenceHeldBlocks()
 {
     if (heldScheduleEmptied_ || !runner_)
@@ -113,8 +150,10 @@ void NodletInstance::freeRemoved(Nodlet* module)
     if (!module)
         return;
     if (keepsRemoved() && !heldScheduleEmptied_ && holdsWrapper(*module)) {
-        // An adapter's groups are not handed on: the hold goes silent and
-        // frees what it kept so far at once.
+        // An adapter's groups are not handed on: the hold goes silent (a
+        // fade first: the walks still run the adapter) and frees what it
+        // kept so far at once.
+        fadeOutBlocks();
         silenceHeldBlocks();
         silenceSettled_ = true;
         freeRetired(true);
@@ -174,11 +213,13 @@ void NodletInstance::silenceUnlinkedInputs()
     unlinkedListeners_.erase(std::unique(unlinkedListeners_.begin(), unlinkedListeners_.end()),
                              unlinkedListeners_.end());
     const std::unordered_set<const Nodlet*> freed(retired_.begin(), retired_.end());
+    // Under the lock itself, asking the listener nothing but its inputs: the
+    // group that held one may be freed by now (its parent pointer dangles).
     MutexOLD* lock = getGraphLock();
     for (Nodlet* listener : unlinkedListeners_) {
         if (freed.count(listener) != 0)
             continue;
-        if (!lock || !lockGraphStep({listener}))
+        if (!lock || !lock->lock())
             continue;
         listener->silenceUnconnectedInputs();
         lock->unlock();
@@ -229,21 +270,61 @@ bool NodletInstance::reachedByBlocks(Nodlet& module, Nodlet* root) const
     return false;
 }
 
+bool NodletInstance::fencesOutsideHolds() const
+{
+    // A step outside a hold that changes only fenceable modules compiles
+    // and publishes the patch's walk alone (no group's walk is emptied)
+    // and frees nothing a walk names: a cable of sample pins only.
+    return runner_ && holds_ == 0 && onGuiThread() && getLoading() == 0 && !flushing_ &&
+           !blocksHeld_.load(std::memory_order_acquire);
+}
+
+bool NodletInstance::fenceable(Nodlet& module, Nodlet* root) const
+{
+    GroupAccess* parent = GroupAccess::parentOf(&module);
+    if (!parent || parent->asGroupNodlet() != root || !runner_ || !runner_->runsAlone())
+        return false;
+    // Run by something besides the walk (its driver, the clock's ticks, the
+    // worker pool), or running other walks itself: left to the lock.
+    const NodletRunState& state = NodletRunState::of(module);
+    if (state.workerOwned || state.ticksAfter || state.runsAhead || NodletRunState::pulledByDriver(module))
+        return false;
+    // Sample pins only: the events and frames of a module left as it stands
+    // are read through its cables, which the step changes.
+    for (int32_t direction : {Nodlet::Inputs, Nodlet::Outputs})
+        for (const PinInfo& pin : module.getConnectors(direction))
+            if (pin.type != SignalSample)
+                return false;
+    return !dynamic_cast<GroupAccess*>(&module) && !dynamic_cast<ClockListener*>(&module) &&
+           !dynamic_cast<FFTSyncListener*>(&module) && !dynamic_cast<WrapperNodlet*>(&module) &&
+           !dynamic_cast<SyncSource*>(&module);
+}
+
 bool NodletInstance::lockGraphStep(std::initializer_list<Nodlet*> changed)
 {
     HandoverMutex* lock = getGraphLock();
     if (!lock)
         return false;
-    bool beside = stepsBesideBlocks();
-    if (beside) {
-        GroupAccess* rootGroup = document_ ? document_->getRootGroup() : nullptr;
-        Nodlet* root = rootGroup ? rootGroup->asGroupNodlet() : nullptr;
-        beside = root != nullptr;
-        for (Nodlet* m : changed)
-            if (beside && m && reachedByBlocks(*m, root))
-                beside = false;
+    // Inside a hold, only what the walks kept running reach is fenced;
+    // outside one, every module changed (the step compiles new walks at
+    // once, which the blocks take over as soon as they are published).
+    const bool held = stepsBesideBlocks();
+    GroupAccess* rootGroup = document_ ? document_->getRootGroup() : nullptr;
+    Nodlet* root = rootGroup ? rootGroup->asGroupNodlet() : nullptr;
+    bool beside = root && (held || fencesOutsideHolds());
+    std::atomic<bool>* fences[HandoverMutex::kMaxFences] = {};
+    size_t fenced = 0;
+    for (Nodlet* m : changed) {
+        if (!beside || !m || (held && !reachedByBlocks(*m, root)))
+            continue;
+        if (fenced < HandoverMutex::kMaxFences && fenceable(*m, root))
+            fences[fenced++] = &NodletRunState::of(*m).fenced;
+        else
+            beside = false;
     }
-    return beside ? lock->lockBeside() : lock->lock();
+    if (!beside || (!held && fenced == 0))
+        return lock->lock();
+    return fenced > 0 ? lock->lockFenced(fences, fenced) : lock->lockBeside();
 }
 
 void NodletInstance::cableMade(Nodlet& producer, Nodlet& listener)
@@ -349,6 +430,7 @@ void NodletInstance::publishPending()
     if (schedulePending_.load(std::memory_order_acquire))
         publishSchedule();
     blocksHeld_.store(false, std::memory_order_release);
+    fade_.store(kNoFade, std::memory_order_release);
     freeRetired(true);
 }
 

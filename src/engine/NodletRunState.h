@@ -310,6 +310,17 @@ struct alignas(64) NodletRunState final : NodletRun {
     // clears and reads then leave the port sets of the others unread.
     uint8_t eventLanes = 0;
 
+    // A module a fenced walk leaves as it stands hands out no events, as a
+    // disabled one: its readers would take the events of its block before
+    // again. Driving thread.
+    void leaveWithoutEvents() { clearEventOutputs(); }
+    // Raised while a step of an edit changes the module beside the blocks
+    // (HandoverMutex::lockFenced): the walk leaves it, and what reads it,
+    // as they stand (BlockSchedule's fenced walk).
+    std::atomic<bool> fenced{false};
+    // The driving thread's, in a fenced walk: the stamp of the block that
+    // leaves the module as it stands (fenced, or reading a fenced module).
+    uint64_t skippedStamp = UINT64_MAX;
     // Claim.
     std::atomic<int32_t> busy{0};
     std::atomic<std::thread::id> ownerThread{};

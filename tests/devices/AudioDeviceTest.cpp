@@ -5,6 +5,7 @@
 #include "devices/manager/DeviceManager.h"
 #include "model/context/Clock.h"
 #include "model/context/DSPInfo.h"
+#include "model/context/GraphChangeHold.h"
 #include "engine/NodletInstance.h"
 #include "model/registry/Factory.h"
 #include "model/registry/InstantiationException.h"
@@ -16,7 +17,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <thread>
+#include <vector>
 #include <stdexcept>
 
 namespace tarvik::test {
@@ -65,6 +70,14 @@ protected:
         return device;
     }
 
+    // A Scale module from the device's first output into its first input.
+    void loopThroughScale(AudioDevice& device)
+    {
+        auto& gain = host->add(new ScaleModule(1.0));
+        host->link(device, 0, gain, 0);
+        host->link(gain, 0, device, 0);
+    }
+
     std::unique_ptr<PatchHost> host;
 };
 
@@ -82,9 +95,7 @@ TEST_F(AudioDeviceTest, ModuleShapeFollowsTheRecord)
 TEST_F(AudioDeviceTest, CallbackRunsTheBlockAndZeroesTheOutputWheneverItCannot)
 {
     AudioDevice& device = addDevice(2, 2);
-    auto& gain = host->add(new ScaleModule(1.0));
-    host->link(device, 0, gain, 0);
-    host->link(gain, 0, device, 0);
+    loopThroughScale(device);
 
     constexpr unsigned long kFrames = 64;
     std::vector<float> input(kFrames * 2), output(kFrames * 2);
@@ -133,6 +144,72 @@ TEST_F(AudioDeviceTest, CallbackRunsTheBlockAndZeroesTheOutputWheneverItCannot)
     EXPECT_TRUE(log.contains("AudioDevice GraphTryLock() FAILED!! BIG graph operation taking place"));
     EXPECT_TRUE(log.contains("AudioDevice std::exception in audio thread:boom"));
     EXPECT_TRUE(log.contains("Got Audio Thread crash flag"));
+}
+
+// The patch-wide silence of a hold that removes a DSP or polyphony adapter,
+// or of a patch closing, fades: the block before it ramps the interface's
+// output down to silence, the held blocks are silent and the first block
+// after ramps it up again, where held blocks alone would cut the sound off
+// and on again.
+TEST_F(AudioDeviceTest, HeldBlocksFadeOutAndBackInInsteadOfCutting)
+{
+    AudioDevice& device = addDevice(1, 1);
+    loopThroughScale(device);
+    constexpr unsigned long kFrames = 64;
+    const std::vector<float> input(kFrames, 0.5f);
+    std::vector<float> output(kFrames);
+    for (int block = 0; block < 20; ++block)
+        device.audioCallback(input.data(), output.data(), kFrames);
+    ASSERT_EQ(output.back(), 0.5f);
+
+    // The audio library's thread: every block's output kept.
+    std::vector<std::vector<float>> heard;
+    heard.reserve(20000);
+    std::atomic<size_t> blocks{0};
+    std::atomic<bool> stop{false};
+    std::thread driver([&] {
+        std::vector<float> out(kFrames);
+        while (!stop.load() && heard.size() < heard.capacity()) {
+            device.audioCallback(input.data(), out.data(), kFrames);
+            heard.push_back(out);
+            blocks.fetch_add(1);
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    });
+    auto blocksPass = [&](size_t n) {
+        const size_t until = blocks.load() + n;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (blocks.load() < until && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+    };
+    blocksPass(3);
+    {
+        GraphChangeHold hold(instance());
+        instance()->fadeOutBlocks();
+        EXPECT_TRUE(instance()->blocksHeld());
+        blocksPass(4);
+    }
+    blocksPass(4);
+    stop.store(true);
+    driver.join();
+
+    // Full, one block down, silence, one block up, full.
+    size_t at = 0;
+    while (at < heard.size() && heard[at].back() == 0.5f)
+        ++at;
+    ASSERT_LT(at + 2, heard.size());
+    for (unsigned long i = 0; i < kFrames; ++i)
+        ASSERT_FLOAT_EQ(heard[at][i], 0.5f * (1.0f - float(i + 1) / float(kFrames))) << i;
+    ++at;
+    size_t silent = 0;
+    for (; at < heard.size() && heard[at].front() == 0.0f && heard[at].back() == 0.0f; ++at)
+        ++silent;
+    EXPECT_GE(silent, 3u);
+    ASSERT_LT(at + 1, heard.size());
+    for (unsigned long i = 0; i < kFrames; ++i)
+        ASSERT_FLOAT_EQ(heard[at][i], 0.5f * float(i + 1) / float(kFrames)) << i;
+    for (++at; at < heard.size(); ++at)
+        ASSERT_EQ(heard[at].front(), 0.5f) << "block " << at;
 }
 
 TEST_F(AudioDeviceTest, MonitoredInterfaceInputMetersDecayClipAndHold)

@@ -1,7 +1,8 @@
 // Blocks on a driver's thread and a held edit on the GUI thread: a step of
-// the edit that changes only modules no block reaches lets the blocks run
-// beside it, however long the step takes; a step that changes what the
-// patch plays still shuts them out.
+// the edit that changes only modules no block reaches, or modules the
+// patch's walk plays on its own, lets the blocks run beside it, however
+// long the step takes; a step that changes a module its driver runs (the
+// patch's end) still shuts them out.
 #include "devices/block/BlockFrame.h"
 #include "devices/manager/DeviceManager.h"
 #include "engine/NodletInstance.h"
@@ -203,8 +204,93 @@ TEST_F(BlocksBesideEditsTest, AGroupMadeAndRemovedInAHoldIsBuiltAndTakenApartBes
     EXPECT_EQ(driver->missed.load(), 0);
 }
 
-// A cable into the patch's end, made inside a hold, changes what the
-// blocks read: its step shuts them out until it ends.
+// Modules the patch plays, on a chain of their own into a second end:
+// sideSource -> a -> b -> sideEnd, a and b counting their blocks in `runs`.
+// Each step that changes a or b waits for two blocks beside it and counts
+// the blocks a or b ran meanwhile in runsInSteps.
+class PlayedChainTest : public BlocksBesideEditsTest {
+protected:
+    void SetUp() override
+    {
+        BlocksBesideEditsTest::SetUp();
+        // Each passes its input's first sample on.
+        auto passOn = [this](TestModule& self) {
+            runs.fetch_add(1);
+            self.samplePorts().out(0)[0] = self.samplePorts().in(0)[0];
+        };
+        sideSource = &host->add(&(new TestModule())->pins(SignalSample, 0, 1));
+        sideSource->outputLevel = Sample(7);
+        a = &slow(nullptr);
+        b = &slow(nullptr);
+        a->onProcess = passOn;
+        b->onProcess = passOn;
+        sideEnd = &host->add(&(new TestModule())->pins(SignalSample, 1, 0).drivenEnd());
+        ASSERT_TRUE(host->link(*sideSource, 0, *a, 0));
+        ASSERT_TRUE(host->link(*a, 0, *b, 0));
+        ASSERT_TRUE(host->link(*b, 0, *sideEnd, 0));
+        startDriver();
+        waitFor([&] { return runs.load() >= 4; });
+        ASSERT_GE(runs.load(), 4);
+        auto inStep = [this] {
+            const int before = runs.load();
+            oneBlockBeside();
+            oneBlockBeside();
+            runsInSteps += runs.load() - before;
+        };
+        a->inStep = inStep;
+        b->inStep = inStep;
+    }
+    std::atomic<int> runs{0};
+    int runsInSteps = 0;
+    TestModule* sideSource = nullptr;
+    SlowToLink* a = nullptr;
+    SlowToLink* b = nullptr;
+    TestModule* sideEnd = nullptr;
+};
+
+// The steps of a held edit over them (a cable taken away and made again,
+// one of them removed) run beside the blocks, which leave the changed
+// modules and what reads them as they stand meanwhile.
+TEST_F(PlayedChainTest, StepsOfAHeldEditOverModulesThePatchPlaysRunBesideTheBlocks)
+{
+    LogCapture quiet;
+    NodletGroup& root = host->root();
+    {
+        GraphChangeHold hold(&host->instance());
+        ASSERT_TRUE(root.unlinkNodlets(cable(*a, *b), true));
+        ASSERT_TRUE(root.linkNodlets(cable(*a, *b), true));
+        host->instance().freeRemoved(root.removeNodlet(a->getUID(), true, false));
+    }
+    b->inStep = nullptr;
+    waitFor([&] { return driver->ran.load() > steps + 10; });
+    driver->stop();
+    EXPECT_EQ(steps, 14);  // each end of a cable changed, two blocks each
+    EXPECT_EQ(runsInSteps, 0);
+    EXPECT_EQ(driver->missed.load(), 0);
+}
+
+// A single cable between them taken away and made again, outside a hold:
+// each step compiles the patch's walk anew beside the blocks, and the chain
+// plays again once the cable is back.
+TEST_F(PlayedChainTest, ASingleCableBetweenModulesThePatchPlaysChangesBesideTheBlocks)
+{
+    LogCapture quiet;
+    NodletGroup& root = host->root();
+    ASSERT_TRUE(root.unlinkNodlets(cable(*a, *b), true));
+    ASSERT_TRUE(root.linkNodlets(cable(*a, *b), true));
+    a->inStep = nullptr;
+    b->inStep = nullptr;
+    const int ranBefore = driver->ran.load();
+    waitFor([&] { return driver->ran.load() > ranBefore + 4; });
+    driver->stop();
+    EXPECT_EQ(steps, 8);
+    EXPECT_EQ(runsInSteps, 0);
+    EXPECT_EQ(driver->missed.load(), 0);
+    EXPECT_EQ(sideEnd->samplePorts().in(0)[0], Sample(7));
+}
+
+// A cable into the patch's end, made inside a hold, changes what its driver
+// reads: its step shuts the blocks out until it ends.
 TEST_F(BlocksBesideEditsTest, AStepThatChangesWhatThePatchPlaysShutsBlocksOut)
 {
     LogCapture quiet;

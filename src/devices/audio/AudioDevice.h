@@ -123,6 +123,7 @@ private:
     // module's inputs into the interface's output.
     void blockInput(uint64_t stamp) override;
     void blockOutput(uint64_t stamp) override;
+    void fadeOutput(bool in) override;
 
     void reportPaError(const char* operation, int error);
     void postErrorLine(const char* text, const char* detail);

@@ -117,6 +117,11 @@ void AudioDevice::blockOutput(uint64_t stamp)
     evaluateForStamp(stamp);
 }
 
+void AudioDevice::fadeOutput(bool in)
+{
+    fadeFrames(callbackOutput_, getDSPInfo() ? dsp().bufferSize : 0, numOuts_, in);
+}
+
 void AudioDevice::process()
 {
     const uint32_t frames = getDSPInfo() ? dsp().bufferSize : 0;

@@ -48,10 +48,10 @@ private:
     bool ended_ = false;
 };
 
-// An edit's steps that change only what no block reaches let blocks run
-// beside them (HandoverMutex). A step that changes what the patch plays
-// (a cable into a module a walk runs, a module of the walk removed) is
-// short: a block that meets one waits for its end, spinning, rather than
+// An edit's steps that change only what no block reaches, or modules they
+// fence, let blocks run beside them (HandoverMutex). A step that changes
+// what the patch plays otherwise (a cable into a device, a group's pins)
+// is short: a block that meets one waits for its end, spinning, rather than
 // going silent, but no longer than this, and only where the holder can run
 // meanwhile.
 constexpr uint64_t kLockSpinNanos = 150000;
@@ -74,6 +74,7 @@ BlockFrame::Result BlockFrame::run(NodletInstance& instance, BlockIO* io)
     if (entry == HandoverMutex::Entry::Busy)
         return Busy;
     if (instance.blocksHeld()) {
+        instance.blockHeld();
         lock->leaveBlock(entry);
         return Held;
     }
@@ -91,6 +92,12 @@ BlockFrame::Result BlockFrame::run(NodletInstance& instance, BlockIO* io)
         wakeWorkerPasses(stamp);
     if (io)
         io->blockOutput(stamp);
+    if (const NodletInstance::BlockFade fade = instance.takeBlockFade(); fade != NodletInstance::BlockFade::None) {
+        if (io)
+            io->fadeOutput(fade == NodletInstance::BlockFade::In);
+        if (fade == NodletInstance::BlockFade::Out)
+            instance.blockFadedOut();
+    }
     scope.end();
     return Ran;
 }

@@ -20,7 +20,25 @@ public:
     // After the patch ran (its compiled schedule, worker-owned modules
     // included): what the driver outputs for stamp.
     virtual void blockOutput(uint64_t stamp) { (void)stamp; }
+    // After blockOutput, in the block before the patch's blocks are held and
+    // in the first after (NodletInstance::fadeOutBlocks): the output scaled
+    // down to silence over the block (in: up from it). Nothing by default.
+    virtual void fadeOutput(bool in) { (void)in; }
 };
+
+// Scales interleaved frames by a ramp down to 0 at the last frame (in: up
+// from near 0 to 1 at the last frame).
+inline void fadeFrames(float* frames, unsigned long count, unsigned channels, bool in)
+{
+    if (!frames || count == 0)
+        return;
+    for (unsigned long i = 0; i < count; ++i) {
+        const float step = float(i + 1) / float(count);
+        const float gain = in ? step : 1.0f - step;
+        for (unsigned c = 0; c < channels; ++c)
+            frames[i * channels + c] *= gain;
+    }
+}
 
 // The one place where a device or a timer runs a block of an instance.
 // Every block driver (audio device callback, system timer, offline timer,
@@ -29,12 +47,14 @@ public:
 //
 // run enters the block through the instance's graph lock
 // (HandoverMutex::enterBlock): with the lock taken, or beside a step of an
-// edit that changes nothing a block reaches; when a step that changes what
+// edit that changes nothing a block reaches or only modules it fenced (the
+// walk leaves those as they stand); when a step that changes what
 // the patch plays still holds it after a short while (150 us, asking for it
 // meanwhile; at once on one core), or another driver is inside a block of
 // the instance, nothing begins and Busy is answered, and while a removal in
 // progress holds the patch's blocks (NodletInstance::blocksHeld) nothing
-// begins and Held is answered: the driver outputs silence. Otherwise, with
+// begins and Held is answered: the driver outputs silence (the block before
+// and the first after fade, through io's fadeOutput). Otherwise, with
 // the instance's in-block flag set: DeviceManager::beginBlock, io's input,
 // the block stamp taken, the instance's block runner run with it (its
 // schedule, the DSP workers' groups on the block barrier, and the workers'

@@ -56,7 +56,9 @@ public:
     // Takes the graph lock for one step of an edit that changes only the
     // modules named (a cable's two ends, a child leaving its group, null
     // entries ignored): the instance lets blocks run beside a step none of
-    // whose modules a block can reach (HandoverMutex::lockBeside). False
+    // whose modules a block can reach (HandoverMutex::lockBeside), or whose
+    // modules the walk can leave as they stand meanwhile
+    // (HandoverMutex::lockFenced). False
     // when there is no lock or the lock failed; released with
     // getGraphLock()->unlock(). GUI thread. By default: getGraphLock()->lock().
     virtual bool lockGraphStep(std::initializer_list<Nodlet*> changed);

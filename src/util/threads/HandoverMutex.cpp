@@ -37,6 +37,8 @@ void pause(int& round)
 
 } // namespace
 
+std::atomic<uint32_t> HandoverMutex::raised_{0};
+
 bool HandoverMutex::lock()
 {
     return take(Held);
@@ -67,6 +69,24 @@ bool HandoverMutex::take(State how)
     return true;
 }
 
+bool HandoverMutex::lockFenced(std::atomic<bool>* const* fences, size_t count)
+{
+    take(HeldBeside);
+    fenceCount_ = 0;
+    for (size_t i = 0; i < count && fenceCount_ < kMaxFences; ++i)
+        if (fences[i])
+            fences_[fenceCount_++] = fences[i];
+    for (size_t i = 0; i < fenceCount_; ++i)
+        fences_[i]->store(true, std::memory_order_seq_cst);
+    // A block that asks for the fences after this sees them; one that asked
+    // before (and walks without asking each module) has entered before the
+    // count below is read, and is waited out. All seq_cst: the raise, the
+    // block's entry, its ask, and this read of the count.
+    raised_.fetch_add(1, std::memory_order_seq_cst);
+    waitOutBlocks();
+    return true;
+}
+
 bool HandoverMutex::tryLock()
 {
     int expected = Free;
@@ -80,6 +100,14 @@ bool HandoverMutex::tryLock()
 
 bool HandoverMutex::unlock()
 {
+    if (fenceCount_ > 0) {
+        // What the step changed is seen by every block that finds a fence
+        // lowered, or no fence raised.
+        for (size_t i = 0; i < fenceCount_; ++i)
+            fences_[i]->store(false, std::memory_order_release);
+        fenceCount_ = 0;
+        raised_.fetch_sub(1, std::memory_order_seq_cst);
+    }
     state_.store(Free, std::memory_order_seq_cst);
     return true;
 }
@@ -105,7 +133,7 @@ HandoverMutex::Entry HandoverMutex::enterBlock(uint64_t spinNanos)
     // What the GUI thread published before it waits the blocks out is seen
     // by every block that it does not wait for: both sides change the count
     // (waitOutBlocks by 0), so one reads what the other wrote.
-    blocks_.fetch_add(1, std::memory_order_acq_rel);
+    blocks_.fetch_add(1, std::memory_order_seq_cst);
     Entry entry = tryEnter();
     if (entry == Entry::Busy && spinNanos > 0 && holderCanRunMeanwhile()) {
         Asking asking(*this);
@@ -139,7 +167,7 @@ void HandoverMutex::leaveBlock(Entry entry)
 
 void HandoverMutex::waitOutBlocks()
 {
-    const uint64_t seen = blocks_.fetch_add(0, std::memory_order_acq_rel);
+    const uint64_t seen = blocks_.fetch_add(0, std::memory_order_seq_cst);
     if ((seen & 1) == 0)
         return;
     while (blocks_.load(std::memory_order_acquire) == seen)

@@ -2,6 +2,7 @@
 #include "util/threads/MutexOLD.h"
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 
 namespace tarvik {
@@ -18,6 +19,14 @@ namespace tarvik {
 //   decides, NodletContext::lockGraphStep). Blocks go on beside it, so a
 //   holder that is descheduled in the middle of such a step (a loaded
 //   machine) costs no block anything.
+// - lockFenced(): the step changes modules that blocks play, and nothing
+//   else a block reads. Their fences are raised (each module's own flag),
+//   the blocks that may have begun without seeing them are waited out, and
+//   from then on blocks go on beside the step, the walk leaving the fenced
+//   modules (and what reads them) as they stand (BlockSchedule's fenced
+//   walk) until unlock() lowers the fences. Only what the changed modules
+//   play misses the blocks the step lasts; the rest of the patch plays on,
+//   however long the holder is descheduled.
 // A driver enters each block with enterBlock and leaves it with leaveBlock:
 // it takes the mutex when it is free (Locked), else runs beside a step that
 // allows it (Beside), else asks for the mutex (Asking) while it tries for up
@@ -52,9 +61,18 @@ public:
     // Takes the mutex for a step that blocks may run beside (see above).
     // Never fails.
     virtual bool lockBeside();
+    // Takes the mutex for a step that changes the modules whose fences are
+    // given (at most kMaxFences; see above): returns once no block that
+    // could miss the raised fences still runs. Never fails; sleeps.
+    static constexpr size_t kMaxFences = 4;
+    virtual bool lockFenced(std::atomic<bool>* const* fences, size_t count);
+    // True while a step anywhere in the process holds modules fenced: a
+    // walk then asks each module's fence. Any thread; allocates nothing.
+    static bool fencesRaised() { return raised_.load(std::memory_order_seq_cst) != 0; }
     // Takes the mutex when it is free and no block runs beside a step.
     bool tryLock() override;
-    // Releases the mutex, however it was taken.
+    // Releases the mutex, however it was taken (lowering the fences of a
+    // fenced step first).
     bool unlock() override;
     // True while a thread asks for the mutex.
     bool asked() const { return askers_.load(std::memory_order_acquire) > 0; }
@@ -99,6 +117,11 @@ private:
     std::atomic<uint64_t> blocks_{0};
     // A block runs (or is about to) beside a step.
     std::atomic<bool> inBeside_{false};
+    // The fences the holder raised (lockFenced), lowered by unlock().
+    std::atomic<bool>* fences_[kMaxFences] = {};
+    size_t fenceCount_ = 0;
+    // Fenced steps held in the process.
+    static std::atomic<uint32_t> raised_;
 };
 
 } // namespace tarvik

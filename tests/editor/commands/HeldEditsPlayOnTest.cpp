@@ -236,6 +236,11 @@ public:
         before();
         return HandoverMutex::lockBeside();
     }
+    bool lockFenced(std::atomic<bool>* const* fences, size_t count) override
+    {
+        before();
+        return HandoverMutex::lockFenced(fences, count);
+    }
     bool unlock() override
     {
         if (inStep)
@@ -346,70 +351,147 @@ TEST_F(EditStepsPlayOnTest, EveryBlockBetweenTheStepsOfAnEditHearsTheUntouchedCa
 
 // Blocks on a thread of their own (at real-time priority where the system
 // allows it) while the editing thread is descheduled in the middle of its
-// steps, made to sleep there: through a paste of 2000 Gains that feed
-// nothing the patch plays, its undo and redo, a group of them and its undo,
-// every block hears the chain and the cable no edit touches. On one core
-// too, where a block that spun for the lock would keep its holder out.
-class SleepyEditsPlayOnTest : public EditStepsPlayOnTest, public ::testing::WithParamInterface<bool> {};
+// steps, made to sleep there (4 ms in every 50th step). On one core too,
+// where a block that spun for the lock would keep its holder out.
+class SleepyEditsPlayOnTest : public EditStepsPlayOnTest, public ::testing::WithParamInterface<bool> {
+protected:
+    // Runs the edits (true when all succeeded) beside the blocks; the
+    // blocks that did not run, or did not hear what heardAll asks, are
+    // kept in `silent`.
+    bool editWhileSleepy(const std::function<bool()>& edits, const std::function<bool(const Heard&)>& heardAll)
+    {
+        cpu_set_t cores;
+        EXPECT_EQ(sched_getaffinity(0, sizeof(cores), &cores), 0);
+        if (GetParam()) {
+            // This thread and the driver it starts, on the first of its cores.
+            cpu_set_t one;
+            CPU_ZERO(&one);
+            for (int c = 0; c < CPU_SETSIZE; ++c)
+                if (CPU_ISSET(c, &cores)) {
+                    CPU_SET(c, &one);
+                    break;
+                }
+            EXPECT_EQ(sched_setaffinity(0, sizeof(one), &one), 0);
+        }
+        int stepsTaken = 0;
+        steps().inStep = [&] {
+            if (++stepsTaken % 50 == 0) {
+                ++sleeps;
+                std::this_thread::sleep_for(std::chrono::milliseconds(4));
+            }
+        };
+        std::atomic<bool> stop{false};
+        std::thread driver([&] {
+            sched_param param{};
+            param.sched_priority = sched_get_priority_min(SCHED_FIFO) + 10;
+            pthread_setschedparam(pthread_self(), SCHED_FIFO, &param);
+            while (!stop.load()) {
+                const Heard h = patch->block();
+                if (h.result != BlockFrame::Ran || !heardAll(h))
+                    silent.push_back(h);
+                ++ran;
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            }
+        });
+        const bool edited = edits();
+        stop.store(true);
+        driver.join();
+        steps().inStep = nullptr;
+        sched_setaffinity(0, sizeof(cores), &cores);
+        return edited;
+    }
+    void expectNoneSilent() const
+    {
+        EXPECT_GT(sleeps, 100);
+        EXPECT_GT(ran, 100);
+        EXPECT_TRUE(silent.empty()) << silent.size() << " of " << ran << " blocks silent, the first at level "
+                                    << silent.front().level
+                                    << (silent.front().result == BlockFrame::Ran ? "" : " (not run)");
+    }
+    int sleeps = 0;
+    int ran = 0;
+    std::vector<Heard> silent;
+};
 
+// A paste of 2000 Gains that feed nothing the patch plays, its undo and
+// redo, a group of them and its undo: every block hears the chain and the
+// cable no edit touches.
 TEST_P(SleepyEditsPlayOnTest, BlocksOnTheirOwnThreadPlayOnWhileTheEditorSleepsInItsSteps)
 {
     LogCapture quiet;
     ASSERT_NO_FATAL_FAILURE(playWithGainsCopied(2000));
-
-    cpu_set_t cores;
-    ASSERT_EQ(sched_getaffinity(0, sizeof(cores), &cores), 0);
-    if (GetParam()) {
-        // This thread and the driver it starts, on the first of its cores.
-        cpu_set_t one;
-        CPU_ZERO(&one);
-        for (int c = 0; c < CPU_SETSIZE; ++c)
-            if (CPU_ISSET(c, &cores)) {
-                CPU_SET(c, &one);
-                break;
-            }
-        ASSERT_EQ(sched_setaffinity(0, sizeof(one), &one), 0);
-    }
-    int stepsTaken = 0;
-    int sleeps = 0;
-    steps().inStep = [&] {
-        if (++stepsTaken % 50 == 0) {
-            ++sleeps;
-            std::this_thread::sleep_for(std::chrono::milliseconds(4));
-        }
-    };
-    std::atomic<bool> stop{false};
-    int ran = 0;
-    std::vector<Heard> silent;
-    std::thread driver([&] {
-        sched_param param{};
-        param.sched_priority = sched_get_priority_min(SCHED_FIFO) + 10;
-        pthread_setschedparam(pthread_self(), SCHED_FIFO, &param);
-        while (!stop.load()) {
-            const Heard h = patch->block();
-            if (h.result != BlockFrame::Ran || h.direct != h.level || h.chain != h.level)
-                silent.push_back(h);
-            ++ran;
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        }
-    });
     const std::vector<std::string> before = children();
-    const bool edited = history->submit(new PasteSelectionCommand(root, instance.get())) && history->undo() &&
-                        history->redo() &&
-                        history->submit(new GroupSelectionCommand(
-                            root, added(before), instance.get(), NodletRect{20.0f, 30.0f, 0.0f, 0.0f},
-                            answer([](GroupSettings& s) { s.name = "Pasted"; }))) &&
-                        history->undo();
-    stop.store(true);
-    driver.join();
-    steps().inStep = nullptr;
-    sched_setaffinity(0, sizeof(cores), &cores);
+    const bool edited = editWhileSleepy(
+        [&] {
+            return history->submit(new PasteSelectionCommand(root, instance.get())) && history->undo() &&
+                   history->redo() &&
+                   history->submit(new GroupSelectionCommand(root, added(before), instance.get(),
+                                                             NodletRect{20.0f, 30.0f, 0.0f, 0.0f},
+                                                             answer([](GroupSettings& s) { s.name = "Pasted"; }))) &&
+                   history->undo();
+        },
+        [](const Heard& h) { return h.direct == h.level && h.chain == h.level; });
     ASSERT_TRUE(edited);
     EXPECT_EQ(added(before).size(), 2000u);
-    EXPECT_GT(sleeps, 100);
-    EXPECT_GT(ran, 100);
-    EXPECT_TRUE(silent.empty()) << silent.size() << " of " << ran << " blocks silent, the first at level "
-                                << silent.front().level << (silent.front().result == BlockFrame::Ran ? "" : " (not run)");
+    expectNoneSilent();
+}
+
+// 2000 Gains the patch plays, on a chain of their own from a second source
+// into a second end: deleted, the delete undone and redone and undone
+// again, grouped and the group undone. Each step changes modules a block
+// runs, none of them on the way from the source to the first end, which
+// hears every block.
+TEST_P(SleepyEditsPlayOnTest, BlocksPlayOnWhileTheEditorSleepsInStepsOverModulesThePatchPlays)
+{
+    LogCapture quiet;
+    buildPatch(0);
+    Nodlet* sideSource = add(new TestModule("com.tarvik.test.Source"), 0, 1);
+    TestModule* sideEnd = add(new TestModule("com.tarvik.test.End"), 1, 0);
+    sideEnd->drivenEnd();
+    Nodlet* previous = sideSource;
+    std::vector<GLObject*> played;
+    for (int i = 0; i <= 2000; ++i) {
+        Nodlet* gain = make("com.tarvik.Gain", root, float(i % 10 * 150), float(200 + i / 10 * 80));
+        const Link cable = link(previous, 0, gain, 0);
+        ASSERT_TRUE(root->linkNodlets(cable, true));
+        // The last one stays: it, the second source and the second end
+        // keep their places.
+        if (i < 2000) {
+            Body::create(canvas->scene.get(), gain, {}, 100.0, 20.0);
+            played.push_back(bodyOf(gain));
+            if (previous != sideSource)
+                new Cable(canvas->scene.get(), cable);
+        }
+        previous = gain;
+    }
+    ASSERT_TRUE(root->linkNodlets(link(previous, 0, sideEnd, 0), true));
+    const Heard warm = patch->settled();
+    ASSERT_EQ(warm.direct, warm.level);
+    ASSERT_EQ(warm.chain, warm.level);
+    const std::vector<std::string> kept = children();
+
+    const bool edited = editWhileSleepy(
+        [&] {
+            if (!history->submit(new CutSelectionCommand(root, played, instance.get(), CutSelectionCommand::Delete,
+                                                         "Delete")) ||
+                !history->undo() || !history->redo() || !history->undo())
+                return false;
+            std::vector<GLObject*> back;
+            for (const std::string& uid : children())
+                if (Body* body = bodyOf(root->getNodlet(uid)))
+                    back.push_back(body);
+            return back.size() == played.size() &&
+                   history->submit(new GroupSelectionCommand(root, back, instance.get(),
+                                                             NodletRect{20.0f, 30.0f, 0.0f, 0.0f},
+                                                             answer([](GroupSettings& s) { s.name = "Played"; }))) &&
+                   history->undo();
+        },
+        [](const Heard& h) { return h.direct == h.level && h.chain == h.level; });
+    ASSERT_TRUE(edited);
+    EXPECT_EQ(children().size(), kept.size());
+    expectNoneSilent();
+    const Heard after = patch->settled();
+    EXPECT_EQ(after.direct, after.level);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cores, SleepyEditsPlayOnTest, ::testing::Bool(),

@@ -1,0 +1,75 @@
+// The walk of a schedule while a step of an edit changes modules it plays
+// (HandoverMutex::lockFenced): the fenced modules, and the entries that read
+// one, are left as they stand; everything else runs as in any block.
+#include "engine/BlockSchedule.h"
+
+#include "engine/NodletRunState.h"
+#include "model/context/DSPInfo.h"
+
+#include <algorithm>
+
+namespace tarvik {
+
+bool BlockSchedule::compiledAlone() const
+{
+    if (!workerItems_.empty() || !nodeEntries_.empty() || firstMain_ > 0 || workerPasses_ || !nestedWorkers_.empty())
+        return false;
+    // A gathered module is run by its driver or its tick, which then pull
+    // nothing; a group without an output pin runs its own walk.
+    return std::all_of(entries_.begin(), entries_.end(), [](const Entry& e) {
+        return e.kind == EntryKind::Plain || e.kind == EntryKind::Gathered || e.kind == EntryKind::Members;
+    });
+}
+
+bool BlockSchedule::readsFenced(const Entry& e) const
+{
+    if (e.state->fenced.load(std::memory_order_acquire))
+        return true;
+    // A module its driver or tick runs after the walk is always gathered
+    // for, else that would pull: it reads a fenced module as it stands.
+    if (e.kind == EntryKind::Gathered)
+        return false;
+    for (const Input* in = e.inputs, *end = in + e.inputCount; in != end; ++in)
+        for (uint32_t k = 0; k < in->sourceCount; ++k)
+            if (NodletRunState::of(*sources_[in->firstSource + k].producer).fenced.load(std::memory_order_acquire))
+                return true;
+    for (uint32_t k = 0; k < e.cableCount; ++k)
+        if (eventCables_[e.firstCable + k].producer->fenced.load(std::memory_order_acquire))
+            return true;
+    return false;
+}
+
+void BlockSchedule::runFenced(uint32_t from, uint32_t to, uint64_t stamp) const
+{
+    // The step under way may change a fenced module's pins, cables, input
+    // buffers and its own state: nothing here touches them. An entry that
+    // reads one is left too (what the module's connection handler does to
+    // its outputs is the step's), and so is a sum into such an entry; its
+    // readers read it as it stands: its samples of the block before, and no
+    // events. Outputs are not lent:
+    // every module writes and is read in its own buffers.
+    for (uint32_t i = from; i < to; ++i) {
+        const Entry& e = entries_[i];
+        const bool left = readsFenced(e);
+        e.state->skippedStamp = left ? stamp : UINT64_MAX;
+        if (!left)
+            continue;
+        // A fenced module has sample pins only (NodletInstance::fenceable).
+        if (!e.state->fenced.load(std::memory_order_acquire))
+            e.state->leaveWithoutEvents();
+        // Done for the stamp as it stands: nothing that reads it pulls it.
+        e.state->lastStamp.store(stamp, std::memory_order_release);
+    }
+    const uint32_t n = dspInfo_ ? dspInfo_->bufferSize : 0;
+    Lent* unused = nullptr;
+    for (uint32_t i = from; i < to; ++i) {
+        const Entry& e = entries_[i];
+        if (e.state->skippedStamp != stamp && !runOther(e, stamp, n, false, unused))
+            continue;
+        for (const Accumulation* a = e.accumulations, *end = a + e.accumulationCount; a != end; ++a)
+            if (NodletRunState::of(*a->listener).skippedStamp != stamp)
+                addLargeAfter(a, 1, n);
+    }
+}
+
+} // namespace tarvik
