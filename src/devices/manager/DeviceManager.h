@@ -129,7 +129,8 @@ public:
     // The instance holds a claim on an audio or slave device (its patch has
     // its one device).
     bool holdsDevice(NodletInstance* instance) const;
-    // The module starts driving: a running real-time timer stops.
+    // The module starts driving: a running real-time timer stops, and the
+    // instance's claim, given back by a release, is the device's again.
     void acquireAudioDevice(NodletInstance* instance, int32_t index);
     // The module gives the device back; for the claimed index the claim ends
     // and a playing real-time instance goes back to its timer.

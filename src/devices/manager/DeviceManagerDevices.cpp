@@ -51,6 +51,14 @@ void DeviceManager::acquireAudioDevice(NodletInstance* instance, int32_t index)
         && r->timer->isRunning())
         r->timer->stop();
     device->available = false;
+    // A device taken into use again (the module a replace let go of, back
+    // by Undo) holds its patch's one device again: the release gave the
+    // reservation back, and without it a second device would be let in.
+    if (!r->deviceReserved) {
+        r->audioIndex = index;
+        r->claim = PlayStopRecord::Claim::Audio;
+        r->deviceReserved = true;
+    }
 }
 
 void DeviceManager::releaseAudioDevice(NodletInstance* instance, int32_t index)

@@ -363,6 +363,8 @@ std::string Factory::renewUID(const std::string& uid) const
 
 void Factory::tellCreated(const std::string& typeId)
 {
+    if (uncounted > 0)
+        return;
     for (FactoryListener* l : listeners)
         l->nodletCreated(typeId);
 }

@@ -63,6 +63,16 @@ public:
     void addListener(FactoryListener* listener);
     // A listener that goes away (the canvas window) takes itself off.
     void removeListener(FactoryListener* listener);
+    // While one lives, the modules made are not told to the listeners as
+    // made: copies the program makes of modules that exist (a polyphony
+    // adapter's voices) are no module the user made.
+    class Uncounted {
+    public:
+        Uncounted() { ++Factory::instance()->uncounted; }
+        ~Uncounted() { --Factory::instance()->uncounted; }
+        Uncounted(const Uncounted&) = delete;
+        Uncounted& operator=(const Uncounted&) = delete;
+    };
 
     // Creates a module by type id: through its factory, the device
     // fallbacks, the alias table, or else a placeholder. A given uid that a
@@ -137,6 +147,7 @@ private:
     std::vector<FactoryListener*> listeners;
     std::vector<Registered> registered;
     FactorySetup builtFrom;
+    int uncounted = 0;
     bool slaveMode = false;
 };
 

@@ -11,6 +11,7 @@
 #include "model/parameters/Parameter.h"
 #include "model/parameters/ParameterPool.h"
 #include "model/parameters/VirtualParameter.h"
+#include "model/registry/Factory.h"
 #include "model/registry/InstantiationException.h"
 #include "util/Log.h"
 
@@ -223,6 +224,8 @@ std::vector<PolyphonicNodlet::Clone> PolyphonicNodlet::makeClones(const std::str
         return clones;
     std::vector<std::string> inside;
     reference->getChildUIDs(inside);
+    // The voices are the first voice again, not modules of the user's.
+    Factory::Uncounted uncounted;
     for (size_t i = 1; i <= count; ++i) {
         NodletGroup holder(nullptr);
         holder.init(getContext(), reference->getDSPInfo());

@@ -8,6 +8,8 @@
 #include "model/presets/Preset.h"
 
 #include <algorithm>
+#include <functional>
+#include <iterator>
 
 namespace tarvik::test {
 namespace {
@@ -95,6 +97,36 @@ TEST_F(GroupSelectionCommandTest, CancelledDialogChangesNothingAndNoAskerIsACanc
     EXPECT_EQ(patchText(), before);
     EXPECT_EQ(children().size(), 1u);
     EXPECT_FALSE(history->canUndo());
+}
+
+// The group dialogs ask before anything changes: while one is open, and
+// after it is cancelled, the patch is as saved; only OK marks it modified.
+TEST_F(GroupSelectionCommandTest, OnlyAConfirmedGroupDialogMarksThePatchModified)
+{
+    LogCapture quiet;
+    NodletGroup* group = fourInputGroup(*this);
+    Nodlet* a = make("com.tarvik.Gain", root, 0, 300);
+    Body::create(canvas->scene.get(), a, {}, 100.0, 20.0);
+    const std::function<CommandBase*(GroupSettingsAsker)> commands[] = {
+        [&](GroupSettingsAsker asker) {
+            return new GroupSelectionCommand(root, {bodyOf(a)}, instance.get(), {}, std::move(asker));
+        },
+        [&](GroupSettingsAsker asker) { return new EditGroupCommand(group, instance.get(), std::move(asker)); },
+    };
+    for (size_t i = 0; i < std::size(commands); ++i) {
+        SCOPED_TRACE(i);
+        for (const bool confirmed : {false, true}) {
+            instance->setModifiedFlag(0);
+            int32_t whileAsked = -1;
+            const bool done = history->submit(commands[i]([&](NodletGroup*, GroupSettings&) {
+                whileAsked = instance->getModifiedFlag();
+                return confirmed;
+            }));
+            EXPECT_EQ(done, confirmed);
+            EXPECT_EQ(whileAsked, 0);
+            EXPECT_EQ(instance->getModifiedFlag(), confirmed ? 1 : 0);
+        }
+    }
 }
 
 // Removing a module takes the exports of it with it (and their exports

@@ -7,6 +7,7 @@
 #include "engine/GroupWalks.h"
 #include "engine/NodletRunState.h"
 #include "model/parameters/ParameterPool.h"
+#include "model/registry/FactoryListener.h"
 #include "model/registry/InstantiationException.h"
 #include "modules/adapters/PolyphonyDialogRules.h"
 #include "modules/adapters/VoiceTestSupport.h"
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <sstream>
 #include <tuple>
 #include <string>
@@ -385,6 +387,28 @@ TEST_F(Adapter, VoiceCountChangesCutOffAndKeepFollowing)
     EXPECT_TRUE(adapter->getVoiceStates().empty());
     adapter.reset();
     delete taken;
+}
+
+// The registry tells its listeners (the palette's History) of the modules
+// made; the voices an adapter clones, at first and when it grows, are copies
+// of modules made already and are not told. Modules made beside them are.
+TEST_F(Adapter, ClonedVoicesAreNotToldAsModulesMade)
+{
+    struct Counter : FactoryListener {
+        std::map<std::string, int> made;
+        void entriesAdded(const std::vector<FactoryEntry>&) override {}
+        void entriesRemoved(const std::vector<FactoryEntry>&) override {}
+        void nodletCreated(const std::string& typeId) override { ++made[typeId]; }
+    } counter;
+    Factory::instance()->addListener(&counter);
+    auto adapter = makeAdapter(4);
+    EXPECT_EQ(counter.made[NoteVoice::kType], 1);
+    ASSERT_TRUE(adapter->setVoiceCount(8));
+    ASSERT_EQ(adapter->getVoiceCount(), 9u);
+    EXPECT_EQ(counter.made[NoteVoice::kType], 1);
+    delete Factory::instance()->newInstance(&context, NoteVoice::kType, "");
+    EXPECT_EQ(counter.made[NoteVoice::kType], 2);
+    Factory::instance()->removeListener(&counter);
 }
 
 TEST_F(Adapter, LinksOfTheGroupSurviveAndInnerLinksReachTheClones)

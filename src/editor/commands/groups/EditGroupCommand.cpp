@@ -97,7 +97,6 @@ void EditGroupCommand::reshow() const
 
 bool EditGroupCommand::Do()
 {
-    markModified();
     NodletGroup* group = findGroup(groupUID_);
     if (!group)
         return false;
@@ -109,6 +108,9 @@ bool EditGroupCommand::Do()
         if (root_)
             new_.inputs = old_.inputs, new_.outputs = old_.outputs;
     }
+    // Only now does the patch change: an open or cancelled dialog leaves
+    // the patch as saved.
+    markModified();
     NodletGroup* owner = group->getParentGroup();
     if (!root_ && owner) {
         // The engine compiles the patch once for the pins and links changed.

@@ -39,7 +39,6 @@ GroupSelectionCommand::GroupSelectionCommand(NodletGroup* parent, const std::vec
 
 bool GroupSelectionCommand::Do()
 {
-    markModified();
     NodletGroup* parent = findGroup(parentUID_);
     if (!parent)
         return false;
@@ -57,6 +56,9 @@ bool GroupSelectionCommand::Do()
         settings_ = answer;
         dialogDone_ = true;
     }
+    // Only now does the patch change: an open or cancelled dialog leaves
+    // the patch as saved.
+    markModified();
     made->author = settings_.author;
     made->displayPath = settings_.displayPath;
     settings_.applyCounts(made.get(), false);
