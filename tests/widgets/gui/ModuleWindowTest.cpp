@@ -50,6 +50,23 @@ ModuleWindow* openModuleWindow(Nodlet& module, wxWindow* parent)
     return dynamic_cast<ModuleWindow*>(module.getWindow());
 }
 
+// Opens the window as a double-click on the module's box does: it sets
+// "Open UI", and the instance shows the window for the event the module
+// posts. Null when no window came.
+ModuleWindow* openAsDoubleClicked(ModuleBench& bench, Nodlet& module, wxWindow* parent)
+{
+    Parameter* open = module.getParameter(Nodlet::ParamOpenUI);
+    EXPECT_NE(open, nullptr) << "no Open UI: a double-click opens nothing";
+    if (!open)
+        return nullptr;
+    module.setParameterBool(open, true);
+    module.fireParameterUpdate(open, true);
+    for (const InstanceEvent& event : bench.pushedEvents())
+        if (event.kind == InstanceEvent::ShowWindow && module.getUID() == event.uid)
+            module.showGUI(ModuleWindow::handleOf(parent));
+    return dynamic_cast<ModuleWindow*>(module.getWindow());
+}
+
 GUIGeneric* genericPanel(ModuleWindow* window)
 {
     return dynamic_cast<GUIGeneric*>(window->getPanel());
@@ -234,7 +251,7 @@ constexpr int kCatalogueShards = 8;
 
 class ModuleWindowCatalogueTest : public ModuleWindowTest, public ::testing::WithParamInterface<int> {};
 
-TEST_P(ModuleWindowCatalogueTest, EveryCatalogueModuleOpensMovesItsParametersAndHides)
+TEST_P(ModuleWindowCatalogueTest, EveryCatalogueModuleWithAWindowOpensOnDoubleClickMovesItsParametersAndHides)
 {
     int opened = 0;
     int index = -1;
@@ -254,21 +271,22 @@ TEST_P(ModuleWindowCatalogueTest, EveryCatalogueModuleOpensMovesItsParametersAnd
         SCOPED_TRACE(std::string(row.typeId));
         ModuleBench bench;
         Nodlet& module = bench.load(created);
-        if (module.getGUIType() != Nodlet::GUIGeneric)
+        std::vector<Parameter*> visible;
+        module.getVisibleParameters(visible);
+        if (module.getGUIType() == Nodlet::GUINone)
             continue;
         // Tables of a thousand entries and more (the lookup tables) take
         // tens of seconds to build as generic rows; they get panels of
         // their own.
-        std::vector<Parameter*> visible;
-        module.getVisibleParameters(visible);
-        if (visible.size() > 300)
+        const bool generic = module.getGUIType() == Nodlet::GUIGeneric;
+        if (generic && visible.size() > 300)
             continue;
-        ModuleWindow* window = openModuleWindow(module, frame);
+        ModuleWindow* window = openAsDoubleClicked(bench, module, frame);
         ASSERT_NE(window, nullptr);
         ASSERT_TRUE(window->IsShown());
         EXPECT_EQ(window->GetTitle().utf8_string(), module.getName());
         tick(window);
-        if (GUIGeneric* panel = genericPanel(window))
+        if (GUIGeneric* panel = generic ? genericPanel(window) : nullptr)
             exerciseGenericPanel(module, window, panel);
         pump();
         EXPECT_FALSE(GuiTest::screenshot(window, "module-" + std::string(row.typeId)).empty());
