@@ -18,11 +18,12 @@ wxMenuItem* pasteItem = nullptr;
 // The toolkit's default text width of a field.
 constexpr int kDefaultTextWidth = 80;
 
-// The room a one-line field takes besides its text, from its style (frame
-// and padding both sides, and the caret's pixel each side). The toolkit's
-// own measure reads where the text lies in the field as it is laid out
-// now: in a field narrower than its text, scrolled, that is left of the
-// frame, and a box measured then came out a fraction of its value wide.
+// The room a one-line field takes besides its text, from its style: the
+// frame and padding both sides, and the padding once more as the slack the
+// toolkit's own measure gives a roomy field. That measure reads where the
+// text lies in the field as it is laid out now: in a field narrower than
+// its text, scrolled, that is left of the frame, and a box measured then
+// came out a fraction of its value wide.
 int frameWidth(GtkWidget* entry)
 {
     GtkStyleContext* style = gtk_widget_get_style_context(entry);
@@ -30,7 +31,7 @@ int frameWidth(GtkWidget* entry)
     GtkBorder padding{}, border{};
     gtk_style_context_get_padding(style, state, &padding);
     gtk_style_context_get_border(style, state, &border);
-    return padding.left + padding.right + border.left + border.right + 2;
+    return border.left + border.right + 2 * padding.left + padding.right;
 }
 } // namespace
 
