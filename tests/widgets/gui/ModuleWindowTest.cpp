@@ -626,6 +626,42 @@ TEST_F(ModuleWindowTest, AWindowReopenedUnderAWindowManagerKeepsItsSize)
     module.closeGUI();
 }
 
+// Under a window manager a Pan window's value box holds "0.785398", fresh
+// and in the window of a module pasted with the first one's rectangle:
+// laid out first in the few pixels the toolkit gives before the manager
+// answers, the box measured itself from its scrolled text and stayed a
+// third of it ("398").
+TEST_F(ModuleWindowTest, AValueBoxHoldsItsValueUnderAWindowManagerFreshOrPasted)
+{
+    WindowManager manager;
+    ASSERT_TRUE(manager.running());
+    ModuleBench bench;
+    NodletRect first;
+    for (const char* opened : {"fresh", "pasted"}) {
+        SCOPED_TRACE(opened);
+        Nodlet* pan = nullptr;
+        for (const BasicNodletsCatalogue::Row& row : BasicNodletsCatalogue::rows())
+            if (std::string(row.typeId) == "com.tarvik.Pan")
+                pan = BasicNodletsCatalogue::create(row);
+        ASSERT_NE(pan, nullptr);
+        auto& module = bench.load(pan);
+        if (first.w > 0)
+            module.setGUIGeometry(NodletRect{first.x + 30.0f, first.y + 30.0f, first.w, first.h});
+        ModuleWindow* window = openModuleWindow(module, first.w > 0 ? frame : nullptr);
+        pump(1500);
+        GUIGeneric* panel = genericPanel(window);
+        ASSERT_NE(panel, nullptr);
+        TextBox* box = nullptr;
+        for (const auto& [id, entry] : panel->parameterTable())
+            if (!box)
+                box = panel->textBoxOfSlider(entry.controlId);
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->GetValue(), "0.785398");
+        EXPECT_GE(box->GetSize().x, box->GetTextExtent(box->GetValue()).x + 20);
+        first = window->getGeometry();
+    }
+}
+
 // A bar control that changes its size (the preset choice taking a name)
 // refits the bar, not the frame the user enlarged.
 TEST_F(ModuleWindowTest, AnEnlargedWindowKeepsItsSizeWhenABarControlChangesSize)
