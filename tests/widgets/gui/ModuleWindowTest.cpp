@@ -67,6 +67,15 @@ ModuleWindow* openAsDoubleClicked(ModuleBench& bench, Nodlet& module, wxWindow* 
     return dynamic_cast<ModuleWindow*>(module.getWindow());
 }
 
+// A new module of the catalogue's type; null when the catalogue has none.
+Nodlet* catalogueModule(const std::string& typeId)
+{
+    for (const BasicNodletsCatalogue::Row& row : BasicNodletsCatalogue::rows())
+        if (typeId == row.typeId)
+            return BasicNodletsCatalogue::create(row);
+    return nullptr;
+}
+
 GUIGeneric* genericPanel(ModuleWindow* window)
 {
     return dynamic_cast<GUIGeneric*>(window->getPanel());
@@ -596,10 +605,7 @@ TEST_F(ModuleWindowTest, AWindowReopenedUnderAWindowManagerKeepsItsSize)
         pump(1000);
     }
     ModuleBench bench;
-    Nodlet* pan = nullptr;
-    for (const BasicNodletsCatalogue::Row& row : BasicNodletsCatalogue::rows())
-        if (std::string(row.typeId) == "com.tarvik.Pan")
-            pan = BasicNodletsCatalogue::create(row);
+    Nodlet* pan = catalogueModule("com.tarvik.Pan");
     ASSERT_NE(pan, nullptr);
     auto& module = bench.load(pan);
     ModuleWindow* window = openModuleWindow(module, nullptr);
@@ -639,10 +645,7 @@ TEST_F(ModuleWindowTest, AValueBoxHoldsItsValueUnderAWindowManagerFreshOrPasted)
     NodletRect first;
     for (const char* opened : {"fresh", "pasted"}) {
         SCOPED_TRACE(opened);
-        Nodlet* pan = nullptr;
-        for (const BasicNodletsCatalogue::Row& row : BasicNodletsCatalogue::rows())
-            if (std::string(row.typeId) == "com.tarvik.Pan")
-                pan = BasicNodletsCatalogue::create(row);
+        Nodlet* pan = catalogueModule("com.tarvik.Pan");
         ASSERT_NE(pan, nullptr);
         auto& module = bench.load(pan);
         if (first.w > 0)
