@@ -38,16 +38,16 @@ set(_nodlet_long_tests
   2 Nodlet64.KeepsAPatchsOSCRoutesThroughSaveAndImport
   2 Nodlet32.KeepsAPatchsOSCRoutesThroughSaveAndImport
   20 Nodlet32.ASecondStartHandsItsFileOver
-  16 Shards/ModuleWindowCatalogueTest.EveryCatalogueModuleOpensMovesItsParametersAndHides/1
+  16 Shards/ModuleWindowCatalogueTest.EveryCatalogueModuleWithAWindowOpensOnDoubleClickMovesItsParametersAndHides/1
   15 Nodlet64.ItsFolderIsTheBaseFolderOfBundlesAndDevice
   15 Nodlet64.StartsShowsItsDefaultPatchAndQuits
   15 Nodlet32.StartsShowsItsDefaultPatchAndQuits
   15 PatchbayWalkthroughTest
   15 Nodlet64.StartsUnderAWindowManagerWithoutToolkitWarnings
   15 Nodlet32.StartsUnderAWindowManagerWithoutToolkitWarnings
-  14 Shards/ModuleWindowCatalogueTest.EveryCatalogueModuleOpensMovesItsParametersAndHides/2
-  13 Shards/ModuleWindowCatalogueTest.EveryCatalogueModuleOpensMovesItsParametersAndHides/3
-  12 Shards/ModuleWindowCatalogueTest.EveryCatalogueModuleOpensMovesItsParametersAndHides/5
+  14 Shards/ModuleWindowCatalogueTest.EveryCatalogueModuleWithAWindowOpensOnDoubleClickMovesItsParametersAndHides/2
+  13 Shards/ModuleWindowCatalogueTest.EveryCatalogueModuleWithAWindowOpensOnDoubleClickMovesItsParametersAndHides/3
+  12 Shards/ModuleWindowCatalogueTest.EveryCatalogueModuleWithAWindowOpensOnDoubleClickMovesItsParametersAndHides/5
   13 LoadTest
   12 ServerLossTest
   12 DeviceTwoProcess
@@ -56,9 +56,9 @@ set(_nodlet_long_tests
   7 PatchRoundTripTest
   6 StablePortsTest
   10 Values/HostileRoundTrip.SaveReadSaveGivesIdenticalBytesForEveryType/InRange
-  10 Shards/ModuleWindowCatalogueTest.EveryCatalogueModuleOpensMovesItsParametersAndHides/0
-  10 Shards/ModuleWindowCatalogueTest.EveryCatalogueModuleOpensMovesItsParametersAndHides/4
-  10 Shards/ModuleWindowCatalogueTest.EveryCatalogueModuleOpensMovesItsParametersAndHides/6
+  10 Shards/ModuleWindowCatalogueTest.EveryCatalogueModuleWithAWindowOpensOnDoubleClickMovesItsParametersAndHides/0
+  10 Shards/ModuleWindowCatalogueTest.EveryCatalogueModuleWithAWindowOpensOnDoubleClickMovesItsParametersAndHides/4
+  10 Shards/ModuleWindowCatalogueTest.EveryCatalogueModuleWithAWindowOpensOnDoubleClickMovesItsParametersAndHides/6
   10 PagesTest
   10 PrefDialogTest
   9 DialogsTest
@@ -68,7 +68,7 @@ set(_nodlet_long_tests
   7 MainWindowCommandsTest
   7 MediaDropsTest
   7 Nodlet64.ServerLossNoticeClosesItself
-  7 Shards/ModuleWindowCatalogueTest.EveryCatalogueModuleOpensMovesItsParametersAndHides/7
+  7 Shards/ModuleWindowCatalogueTest.EveryCatalogueModuleWithAWindowOpensOnDoubleClickMovesItsParametersAndHides/7
   7 SplashTest
   6 PatchbayTest.AtBackingScale2
   6 ViewsTest

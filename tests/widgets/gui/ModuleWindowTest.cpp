@@ -50,6 +50,32 @@ ModuleWindow* openModuleWindow(Nodlet& module, wxWindow* parent)
     return dynamic_cast<ModuleWindow*>(module.getWindow());
 }
 
+// Opens the window as a double-click on the module's box does: it sets
+// "Open UI", and the instance shows the window for the event the module
+// posts. Null when no window came.
+ModuleWindow* openAsDoubleClicked(ModuleBench& bench, Nodlet& module, wxWindow* parent)
+{
+    Parameter* open = module.getParameter(Nodlet::ParamOpenUI);
+    EXPECT_NE(open, nullptr) << "no Open UI: a double-click opens nothing";
+    if (!open)
+        return nullptr;
+    module.setParameterBool(open, true);
+    module.fireParameterUpdate(open, true);
+    for (const InstanceEvent& event : bench.pushedEvents())
+        if (event.kind == InstanceEvent::ShowWindow && module.getUID() == event.uid)
+            module.showGUI(ModuleWindow::handleOf(parent));
+    return dynamic_cast<ModuleWindow*>(module.getWindow());
+}
+
+// A new module of the catalogue's type; null when the catalogue has none.
+Nodlet* catalogueModule(const std::string& typeId)
+{
+    for (const BasicNodletsCatalogue::Row& row : BasicNodletsCatalogue::rows())
+        if (typeId == row.typeId)
+            return BasicNodletsCatalogue::create(row);
+    return nullptr;
+}
+
 GUIGeneric* genericPanel(ModuleWindow* window)
 {
     return dynamic_cast<GUIGeneric*>(window->getPanel());
@@ -234,7 +260,7 @@ constexpr int kCatalogueShards = 8;
 
 class ModuleWindowCatalogueTest : public ModuleWindowTest, public ::testing::WithParamInterface<int> {};
 
-TEST_P(ModuleWindowCatalogueTest, EveryCatalogueModuleOpensMovesItsParametersAndHides)
+TEST_P(ModuleWindowCatalogueTest, EveryCatalogueModuleWithAWindowOpensOnDoubleClickMovesItsParametersAndHides)
 {
     int opened = 0;
     int index = -1;
@@ -254,21 +280,22 @@ TEST_P(ModuleWindowCatalogueTest, EveryCatalogueModuleOpensMovesItsParametersAnd
         SCOPED_TRACE(std::string(row.typeId));
         ModuleBench bench;
         Nodlet& module = bench.load(created);
-        if (module.getGUIType() != Nodlet::GUIGeneric)
+        std::vector<Parameter*> visible;
+        module.getVisibleParameters(visible);
+        if (module.getGUIType() == Nodlet::GUINone)
             continue;
         // Tables of a thousand entries and more (the lookup tables) take
         // tens of seconds to build as generic rows; they get panels of
         // their own.
-        std::vector<Parameter*> visible;
-        module.getVisibleParameters(visible);
-        if (visible.size() > 300)
+        const bool generic = module.getGUIType() == Nodlet::GUIGeneric;
+        if (generic && visible.size() > 300)
             continue;
-        ModuleWindow* window = openModuleWindow(module, frame);
+        ModuleWindow* window = openAsDoubleClicked(bench, module, frame);
         ASSERT_NE(window, nullptr);
         ASSERT_TRUE(window->IsShown());
         EXPECT_EQ(window->GetTitle().utf8_string(), module.getName());
         tick(window);
-        if (GUIGeneric* panel = genericPanel(window))
+        if (GUIGeneric* panel = generic ? genericPanel(window) : nullptr)
             exerciseGenericPanel(module, window, panel);
         pump();
         EXPECT_FALSE(GuiTest::screenshot(window, "module-" + std::string(row.typeId)).empty());
@@ -578,10 +605,7 @@ TEST_F(ModuleWindowTest, AWindowReopenedUnderAWindowManagerKeepsItsSize)
         pump(1000);
     }
     ModuleBench bench;
-    Nodlet* pan = nullptr;
-    for (const BasicNodletsCatalogue::Row& row : BasicNodletsCatalogue::rows())
-        if (std::string(row.typeId) == "com.tarvik.Pan")
-            pan = BasicNodletsCatalogue::create(row);
+    Nodlet* pan = catalogueModule("com.tarvik.Pan");
     ASSERT_NE(pan, nullptr);
     auto& module = bench.load(pan);
     ModuleWindow* window = openModuleWindow(module, nullptr);
@@ -606,6 +630,39 @@ TEST_F(ModuleWindowTest, AWindowReopenedUnderAWindowManagerKeepsItsSize)
         }
     }
     module.closeGUI();
+}
+
+// Under a window manager a Pan window's value box holds "0.785398", fresh
+// and in the window of a module pasted with the first one's rectangle:
+// laid out first in the few pixels the toolkit gives before the manager
+// answers, the box measured itself from its scrolled text and stayed a
+// third of it ("398").
+TEST_F(ModuleWindowTest, AValueBoxHoldsItsValueUnderAWindowManagerFreshOrPasted)
+{
+    WindowManager manager;
+    ASSERT_TRUE(manager.running());
+    ModuleBench bench;
+    NodletRect first;
+    for (const char* opened : {"fresh", "pasted"}) {
+        SCOPED_TRACE(opened);
+        Nodlet* pan = catalogueModule("com.tarvik.Pan");
+        ASSERT_NE(pan, nullptr);
+        auto& module = bench.load(pan);
+        if (first.w > 0)
+            module.setGUIGeometry(NodletRect{first.x + 30.0f, first.y + 30.0f, first.w, first.h});
+        ModuleWindow* window = openModuleWindow(module, first.w > 0 ? frame : nullptr);
+        pump(1500);
+        GUIGeneric* panel = genericPanel(window);
+        ASSERT_NE(panel, nullptr);
+        TextBox* box = nullptr;
+        for (const auto& [id, entry] : panel->parameterTable())
+            if (!box)
+                box = panel->textBoxOfSlider(entry.controlId);
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->GetValue(), "0.785398");
+        EXPECT_GE(box->GetSize().x, box->GetTextExtent(box->GetValue()).x + 20);
+        first = window->getGeometry();
+    }
 }
 
 // A bar control that changes its size (the preset choice taking a name)

@@ -96,6 +96,32 @@ TEST_F(TextControlsTest, CtrlVPastesIntoTheFocusedFieldNotTheMenu)
     EXPECT_TRUE(waitUntil([this] { return paste->GetItemLabel() == "Paste\tCtrl+V"; })) << paste->GetItemLabel();
 }
 
+// A box fitted to its widest value measures the same whatever room it had
+// when asked: laid out first in a few pixels (a window manager's first
+// size of a window, a layout before the window is up), its text scrolled
+// out of the field, and the box measured from that stayed a fraction of
+// its value wide ("398" of "0.785398").
+TEST_F(TextControlsTest, AFittedBoxMeasuresItsWidestValueWhateverRoomItHad)
+{
+    for (const wxString widest : {wxString("0.785398"), wxString("-6.020600"), wxString("12706.670580")}) {
+        SCOPED_TRACE(widest.utf8_string());
+        auto* box = new TextBox(frame, wxID_ANY, widest, wxDefaultSize, wxTE_PROCESS_ENTER);
+        box->fitText(widest);
+        frame->GetSizer()->Add(box, 0, wxALL, 6);
+        frame->Layout();
+        pump(100);
+        const int roomy = box->GetBestSize().x;
+        EXPECT_GE(roomy, box->GetTextExtent(widest).x + 20);
+        box->SetFocus();
+        box->SetInsertionPointEnd();
+        box->SetSize(24, -1);
+        pump(200);
+        box->InvalidateBestSize();
+        EXPECT_EQ(box->GetBestSize().x, roomy);
+        box->Destroy();
+    }
+}
+
 // A window's shortcut table holding the edit keys, as the main window's
 // does, never takes them from a focused field: each acts on the field's text.
 TEST_F(TextControlsTest, EditKeysActOnTheFocusedFieldWhateverTheShortcutTable)

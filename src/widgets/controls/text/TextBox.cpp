@@ -7,11 +7,32 @@
 #include <wx/accel.h>
 #include <wx/menuitem.h>
 
+#include <gtk/gtk.h>
+
 wxDEFINE_EVENT(EVT_TEXTBOX_FOCUS_LOST, wxCommandEvent);
 wxIMPLEMENT_DYNAMIC_CLASS(TextBox, wxTextCtrl);
 
 namespace {
 wxMenuItem* pasteItem = nullptr;
+
+// The toolkit's default text width of a field.
+constexpr int kDefaultTextWidth = 80;
+
+// The room a one-line field takes besides its text, from its style: the
+// frame and padding both sides, and the padding once more as the slack the
+// toolkit's own measure gives a roomy field. That measure reads where the
+// text lies in the field as it is laid out now: in a field narrower than
+// its text, scrolled, that is left of the frame, and a box measured then
+// came out a fraction of its value wide.
+int frameWidth(GtkWidget* entry)
+{
+    GtkStyleContext* style = gtk_widget_get_style_context(entry);
+    const GtkStateFlags state = gtk_style_context_get_state(style);
+    GtkBorder padding{}, border{};
+    gtk_style_context_get_padding(style, state, &padding);
+    gtk_style_context_get_border(style, state, &border);
+    return border.left + border.right + 2 * padding.left + padding.right;
+}
 } // namespace
 
 TextBox::TextBox() = default;
@@ -36,8 +57,11 @@ void TextBox::fitText(const wxString& widest)
 wxSize TextBox::DoGetBestSize() const
 {
     wxSize best = wxTextCtrl::DoGetBestSize();
-    if (!widest_.empty())
-        best.x = std::max(best.x, GetSizeFromTextSize(GetTextExtent(widest_).x).x);
+    GtkWidget* entry = GetHandle();
+    if (IsMultiLine() || !entry || !GTK_IS_ENTRY(entry))
+        return best;
+    const int text = widest_.empty() ? kDefaultTextWidth : std::max(kDefaultTextWidth, GetTextExtent(widest_).x);
+    best.x = text + frameWidth(entry);
     return best;
 }
 

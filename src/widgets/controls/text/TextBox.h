@@ -28,7 +28,8 @@ public:
             long style = 0);
 
     // The field's best width holds this text (the widest value it shows),
-    // measured whenever the toolkit asks, so also once it is on screen.
+    // measured whenever the toolkit asks, so also once it is on screen, and
+    // the same whatever size the field was laid out at before.
     void fitText(const wxString& widest);
 
     // The main window's Paste item (its shortcut is Ctrl+V); null for none.
