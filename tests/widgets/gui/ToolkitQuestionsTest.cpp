@@ -15,6 +15,7 @@
 #include <wx/msgdlg.h>
 
 #include <cstring>
+#include <filesystem>
 #include <memory>
 
 namespace tarvik::test {
@@ -108,6 +109,10 @@ TEST_F(ToolkitQuestionsTest, TheLocateDialogOpensOneExistingFile)
 TEST_F(ToolkitQuestionsTest, APluginsRequestShowsTheDialogOfItsKind)
 {
     const std::string saved = folder.path() + "/new.wav";
+    // The folder chosen sits in the scratch folder, so the chooser lists a
+    // folder of a few entries, not the whole of the temporary folder.
+    const std::string samples = folder.path() + "/samples";
+    std::filesystem::create_directory(samples);
     struct Case {
         PluginFileChooser::Kind kind;
         std::vector<std::string> answer;
@@ -119,7 +124,7 @@ TEST_F(ToolkitQuestionsTest, APluginsRequestShowsTheDialogOfItsKind)
         {PluginFileChooser::OpenFile, {sample}, ModalAnswers::File, "filedlg", wxFD_OPEN},
         {PluginFileChooser::SaveFile, {saved}, ModalAnswers::File, "filedlg", wxFD_SAVE},
         {PluginFileChooser::OpenFiles, {sample, other}, ModalAnswers::File, "filedlg", wxFD_OPEN | wxFD_MULTIPLE},
-        {PluginFileChooser::ChooseFolder, {folder.path()}, ModalAnswers::Folder, "wxDirCtrl", 0},
+        {PluginFileChooser::ChooseFolder, {samples}, ModalAnswers::Folder, "wxDirCtrl", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name + std::string(" kind ") + std::to_string(c.kind));
