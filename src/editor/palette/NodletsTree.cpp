@@ -211,9 +211,12 @@ void NodletsTree::nodletCreated(const std::string& typeId)
 
 void NodletsTree::applyCreated(bool rows)
 {
-    if (created_.empty())
+    // While the palette goes the settings are not made anew if gone.
+    wxConfigBase* config = created_.empty() ? nullptr : wxConfigBase::Get(rows);
+    if (!config) {
+        created_.clear();
         return;
-    wxConfigBase* config = wxConfigBase::Get();
+    }
     for (const auto& [typeId, made] : created_) {
         const wxString key = wxString::FromUTF8(historyKey(typeId));
         const long count = config->ReadLong(key, 0) + made;
