@@ -6,6 +6,9 @@
 //   tests/widgets/harness/run-gui-test build/bench/nodlet_app_removal --gtest_filter='CommandsInProgram*'
 // NODLET_BENCH_SIZES="5000 10000" sets the sizes (that is the default);
 // NODLET_BENCH_STEPS="copy paste" keeps the steps whose names start so.
+// NODLET_BENCH_PERF="ctl-fifo ack-fifo" profiles only the steps named in
+// NODLET_BENCH_PROFILE (whole names, e.g. "group"), under
+//   perf record --control=fifo:ctl-fifo,ack-fifo -D -1 ...
 #include "../common/GainChainPatch.h"
 #include "app/mainwindow/RunningMainWindowTest.h"
 #include "app/menus/MenuBar.h"
@@ -66,6 +69,27 @@ bool stepWanted(const std::string& name)
     return false;
 }
 
+// Switches perf's collection on or off through its control fifos.
+void perfControl(const std::string& step, const char* command)
+{
+    const char* fifos = std::getenv("NODLET_BENCH_PERF");
+    const char* wanted = std::getenv("NODLET_BENCH_PROFILE");
+    if (!fifos || !wanted)
+        return;
+    std::istringstream names(wanted);
+    bool named = false;
+    for (std::string name; names >> name;)
+        named = named || name == step;
+    if (!named)
+        return;
+    std::istringstream in(fifos);
+    std::string control, ack;
+    in >> control >> ack;
+    std::ofstream(control) << command << std::endl;
+    std::string answer;
+    std::ifstream(ack) >> answer;
+}
+
 class CommandsInProgram : public test::RunningMainWindowTest {
 protected:
     void installTools() override
@@ -95,9 +119,11 @@ protected:
         const uint64_t compiled = BlockRunner::compilationCount();
         const auto start = std::chrono::steady_clock::now();
         const double cpuStart = mainThreadSeconds();
+        perfControl(name, "enable");
         step();
         wxTheApp->ProcessPendingEvents();
         wxTheApp->ProcessIdle();
+        perfControl(name, "disable");
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         const double cpu = mainThreadSeconds() - cpuStart;
         std::printf("%6d Gains: %-22s %7.3f s, main thread %7.3f s CPU, %llu compilations\n", n, name.c_str(),

@@ -20,6 +20,7 @@ a few seconds after the window answers again. Steps:
   undo-group      the Gains grouped, then Ctrl+Z
   paste           the Gains selected and copied, Ctrl+V
   undo-paste      the Gains pasted, then Ctrl+Z
+  redo-paste      the Gains pasted and the paste undone, then Shift+Ctrl+Z
   refused-paste   Select All (the audio output among it), Ctrl+C, Ctrl+V: an
                   alert is answered 3 s after it shows, while the watch runs
                   (the line says whether one came)
@@ -33,7 +34,9 @@ xruns the server logged from the key on; and the status line's "CPU
 Overload" when a screenshot after the step shows it is not looked for (see
 the screenshots). Lines go to stdout and to <output folder>/results.txt;
 each run keeps its log, recording, server log and screenshots in
-<output folder>/<label>-<N>-<step>/.
+<output folder>/<label>-<N>-<step>/. With PERF=1 in the environment, the
+main thread is sampled by perf from a second before the key until the
+window answers, into perf.data there.
 """
 import importlib.util
 import os
@@ -159,7 +162,7 @@ def prepare(step, x, pid, window):
     drag_select(window)
     removal.settle(x, pid, window, 1.0)
     first = {"delete": "Delete", "undo-delete": "Delete", "group": "ctrl+g", "undo-group": "ctrl+g",
-             "paste": "ctrl+c", "undo-paste": "ctrl+c"}[step]
+             "paste": "ctrl+c", "undo-paste": "ctrl+c", "redo-paste": "ctrl+c"}[step]
     if step in ("delete", "group"):
         return first
     xdo("key", first)
@@ -168,9 +171,13 @@ def prepare(step, x, pid, window):
     removal.settle(x, pid, window, 2.0)
     if step == "paste":
         return "ctrl+v"
-    if step == "undo-paste":
+    if step in ("undo-paste", "redo-paste"):
         xdo("key", "ctrl+v")
         removal.settle(x, pid, window, 2.0)
+    if step == "redo-paste":
+        xdo("key", "ctrl+z")
+        removal.settle(x, pid, window, 2.0)
+        return "shift+ctrl+z"
     return "ctrl+z"
 
 
@@ -218,6 +225,10 @@ def run_step(app, out, label, n, step, patch, jack_log):
         f.write(subprocess.run(["jack_lsp", "-c"], capture_output=True, text=True).stdout)
     rec = subprocess.Popen(["jack_rec", "-f", wav, "-d", str(seconds), "-b", "16"] + sorted(ports),
                            stdout=open(folder + "/jack_rec.out", "w"), stderr=subprocess.STDOUT)
+    perf = None
+    if os.environ.get("PERF"):
+        perf = subprocess.Popen(["perf", "record", "-F", "999", "-g", "-t", str(pid), "-o", folder + "/perf.data"],
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     time.sleep(1.0)
     t_rec = time.monotonic() - 1.0
     cpu0 = removal.main_cpu(pid)
@@ -235,6 +246,9 @@ def run_step(app, out, label, n, step, patch, jack_log):
     elif step == "group":
         answer_dialog(pid, window, 0.3)
     result = removal.watch_freeze(x, proc, window, t0, cpu0)
+    if perf:
+        perf.send_signal(signal.SIGINT)
+        perf.wait()
     if alert is not None:
         looking.join()
     time.sleep(3.0)
@@ -282,7 +296,7 @@ def main():
         inner(sys.argv[2:])
         return
     app, out, sizes, steps, label = removal.command_line(
-        __doc__, "delete,undo-delete,group,undo-group,paste,undo-paste,refused-paste", "5000,10000")
+        __doc__, "delete,undo-delete,group,undo-group,paste,undo-paste,redo-paste,refused-paste", "5000,10000")
     sys.exit(on_own_server(__file__, "nodlet-held", out, [app, out, label, sizes, steps]))
 
 

@@ -102,9 +102,19 @@ private:
     }
 
     // A region aligned to its size, so the kernel can back it with one
-    // huge page where it has them.
+    // huge page where it has them. It is offered for a huge page once it
+    // is full, not while it fills: a fresh huge page is found and zeroed
+    // by the thread that first touches it, compacting memory when none is
+    // free, and a command that builds thousands of modules touches
+    // hundreds of MiB at once on the GUI thread. Small pages come at once;
+    // the kernel's background thread (khugepaged) then moves each full
+    // region onto a huge page.
     bool newRegion()
     {
+#ifdef MADV_HUGEPAGE
+        if (end_)
+            madvise(end_ - kRegion, kRegion, MADV_HUGEPAGE);
+#endif
         void* raw = mmap(nullptr, 2 * kRegion, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (raw == MAP_FAILED)
             return false;
@@ -115,9 +125,6 @@ private:
         const std::uintptr_t tail = aligned + kRegion;
         if (start + 2 * kRegion > tail)
             munmap(reinterpret_cast<void*>(tail), start + 2 * kRegion - tail);
-#ifdef MADV_HUGEPAGE
-        madvise(reinterpret_cast<void*>(aligned), kRegion, MADV_HUGEPAGE);
-#endif
         next_ = reinterpret_cast<char*>(aligned);
         end_ = next_ + kRegion;
         return true;

@@ -5,7 +5,10 @@
 
 #include <cstdint>
 #include <cstring>
+#include <fstream>
 #include <new>
+#include <sstream>
+#include <string>
 #include <set>
 #include <stdexcept>
 #include <vector>
@@ -265,6 +268,52 @@ TEST(ModuleHeap, ALineGroupPacksItsSmallBlocksOnLinesOfItsOwn)
     EXPECT_TRUE(reused);
 #endif
     moduleheap::releaseSized(line, 64);
+}
+
+// The kernel's flags of the mapping that holds the address ("VmFlags" of
+// /proc/self/smaps); empty when none holds it.
+std::string mappingFlags(const void* at)
+{
+    const auto address = reinterpret_cast<std::uintptr_t>(at);
+    std::ifstream smaps("/proc/self/smaps");
+    bool inside = false;
+    for (std::string line; std::getline(smaps, line);) {
+        std::uintptr_t from = 0;
+        std::uintptr_t to = 0;
+        char dash = 0;
+        std::istringstream range(line);
+        if (range >> std::hex >> from >> dash >> to && dash == '-' && line.find(':') > line.find(' ')) {
+            inside = from <= address && address < to;
+            continue;
+        }
+        if (inside && line.rfind("VmFlags:", 0) == 0)
+            return line.substr(8) + " ";
+    }
+    return std::string();
+}
+
+// A region is offered for a huge page once it is full, not while the
+// first touches of its blocks fault its pages in (where the kernel may
+// compact memory for a huge page on the thread that touches it).
+TEST(ModuleHeap, ARegionIsOfferedForAHugePageOnceItIsFull)
+{
+#ifdef NODLET_SANITIZED
+    GTEST_SKIP() << "a sanitizer build keeps every block on the general heap";
+#else
+    void* first = moduleheap::allocate(3000);
+    std::memset(first, 1, 3000);
+    const std::string filling = mappingFlags(first);
+    ASSERT_FALSE(filling.empty());
+    EXPECT_EQ(filling.find(" hg "), std::string::npos) << filling;
+    // 2.5 MiB more: the heap has gone on to another region.
+    std::vector<void*> more;
+    for (int i = 0; i < 40; ++i)
+        more.push_back(moduleheap::allocate(64 << 10));
+    EXPECT_NE(mappingFlags(first).find(" hg "), std::string::npos) << mappingFlags(first);
+    for (void* block : more)
+        moduleheap::release(block);
+    moduleheap::release(first);
+#endif
 }
 
 } // namespace

@@ -90,6 +90,7 @@ NodletsTree::NodletsTree(wxWindow* parent, const wxSize& contentSize) : Drawer(p
 
 NodletsTree::~NodletsTree()
 {
+    applyCreated(false);
     panel_->RemoveEventHandler(this);
     tree_->DeleteAllItems();
     writeConfigIntValue("Palette.shown", shown_ ? 1 : 0);
@@ -196,6 +197,7 @@ void NodletsTree::loadHistory()
 
 void NodletsTree::clearHistory()
 {
+    created_.clear();
     list_->DeleteAllItems();
     history_.clear();
     historyNeedsSorting_ = false;
@@ -203,23 +205,35 @@ void NodletsTree::clearHistory()
 
 void NodletsTree::nodletCreated(const std::string& typeId)
 {
-    if (typeId.empty())
+    if (!typeId.empty())
+        ++created_[typeId];
+}
+
+void NodletsTree::applyCreated(bool rows)
+{
+    // While the palette goes the settings are not made anew if gone.
+    wxConfigBase* config = created_.empty() ? nullptr : wxConfigBase::Get(rows);
+    if (!config) {
+        created_.clear();
         return;
-    wxConfigBase* config = wxConfigBase::Get();
-    const wxString key = wxString::FromUTF8(historyKey(typeId));
-    const long count = config->ReadLong(key, 0) + 1;
-    config->Write(key, count);
-    historyUnwritten_ = true;
-    const FactoryEntry* entry = Factory::instance()->findEntry(typeId);
-    if (!entry)
-        return;
-    const wxString label = wxString::FromUTF8(entry->getDisplayName());
-    long row = list_->FindItem(-1, label);
-    if (row == wxNOT_FOUND)
-        row = list_->InsertItem(list_->GetItemCount(), label);
-    history_[entry->getDisplayName()] = *entry;
-    setRow(row, count);
-    historyNeedsSorting_ = true;
+    }
+    for (const auto& [typeId, made] : created_) {
+        const wxString key = wxString::FromUTF8(historyKey(typeId));
+        const long count = config->ReadLong(key, 0) + made;
+        config->Write(key, count);
+        historyUnwritten_ = true;
+        const FactoryEntry* entry = rows ? Factory::instance()->findEntry(typeId) : nullptr;
+        if (!entry)
+            continue;
+        const wxString label = wxString::FromUTF8(entry->getDisplayName());
+        long row = list_->FindItem(-1, label);
+        if (row == wxNOT_FOUND)
+            row = list_->InsertItem(list_->GetItemCount(), label);
+        history_[entry->getDisplayName()] = *entry;
+        setRow(row, count);
+        historyNeedsSorting_ = true;
+    }
+    created_.clear();
 }
 
 int wxCALLBACK NodletsTree::compareHistoryCounts(wxIntPtr first, wxIntPtr second, wxIntPtr)
@@ -229,6 +243,7 @@ int wxCALLBACK NodletsTree::compareHistoryCounts(wxIntPtr first, wxIntPtr second
 
 void NodletsTree::sortHistory()
 {
+    applyCreated(true);
     if (!historyNeedsSorting_)
         return;
     list_->SortItems(&NodletsTree::compareHistoryCounts, 0);

@@ -38,7 +38,8 @@ public:
 // entry dragged onto the canvas carries its type id as text; an activated
 // one (double-click, Return, "Use Next") is added to the window named
 // "Patchbay" through Patchbay::addNodlet with a step of (20, 20). It follows
-// the registry's additions and removals and counts every module made.
+// the registry's additions and removals and counts every module made (on
+// the next idle tick or sortHistory()).
 // GUI thread only.
 class NodletsTree : public Drawer, public FactoryListener, public GuiIdleListener {
 public:
@@ -65,7 +66,8 @@ public:
     TreeSearcher* searcher() const { return searcher_; }
     wxPanel* panel() const { return panel_; }
     bool isShown() const { return shown_; }
-    // Sorts the History list when it changed.
+    // Counts the modules made since the last call and sorts the History
+    // list when it changed.
     void sortHistory();
     // Empties the History list (the stored counts are the caller's).
     void clearHistory();
@@ -85,6 +87,10 @@ private:
     void addToCanvas(const std::string& typeId);
     void activate(wxTreeItemId item);
     void setRow(long row, long count);
+    // Adds the modules made since the last call to their types' stored
+    // counts (and, with rows, to the History list): once a type, however
+    // many were made.
+    void applyCreated(bool rows);
 
     wxPanel* panel_ = nullptr;
     wxNotebook* notebook_ = nullptr;
@@ -100,6 +106,9 @@ private:
     // Counts written since the settings file was last written: the next
     // idle tick writes them (a patch loading makes modules by the thousand).
     bool historyUnwritten_ = false;
+    // Modules made by type id since the counts were last added up: a
+    // paste or a grouping makes thousands, counted on the next idle tick.
+    std::map<std::string, long> created_;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -41,10 +41,11 @@ public:
     Nodlet* getShownGroup() override { return scene->getGroup(); }
     bool showsParentOf(Nodlet* module) override { return module && module->getParentGroup() == scene->getGroup(); }
     void rebuildNodlet(Nodlet*, int, int, int, int) override {}
-    void showSceneStatus(const std::string&) override {}
+    void showSceneStatus(const std::string& text) override { status.push_back(text); }
     bool askPinName(const std::string&, std::string&) override { return false; }
 
     std::unique_ptr<Scene> scene;
+    std::vector<std::string> status;  // every text shown in the status line
     int redraws = 0;
     int pasteCount = 0;
     bool parentEnabled = false;

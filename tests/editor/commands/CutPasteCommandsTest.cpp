@@ -99,6 +99,26 @@ TEST_F(CutPasteTest, CopyThenThreePastesShiftByTenEachAndSelectTheNewest)
     EXPECT_EQ(canvas->pasteCount, 4);
 }
 
+// The pasted cables' pins are hovered without their names going into the
+// status line one by one (a repaint of it each, thousands in a large paste).
+TEST_F(CutPasteTest, APasteHoversThePastedPinsQuietly)
+{
+    LogCapture quiet;
+    ASSERT_TRUE(submitCut(CutSelectionCommand::Copy));
+    canvas->status.clear();
+    std::vector<Nodlet*> pasted = paste();
+    ASSERT_EQ(pasted.size(), 2u);
+    std::sort(pasted.begin(), pasted.end(), [](Nodlet* x, Nodlet* y) { return place(x).x < place(y).x; });
+    Cable* cable = canvas->scene->findCable(link(pasted[0], 0, pasted[1], 0));
+    ASSERT_NE(cable, nullptr);
+    for (Connector* end : {cable->source, cable->target}) {
+        ASSERT_NE(end, nullptr);
+        EXPECT_TRUE(end->hovered);
+    }
+    for (const std::string& text : canvas->status)
+        EXPECT_EQ(text, "");
+}
+
 TEST_F(CutPasteTest, CutThenPasteComesBackInPlaceWithTheOldUIDs)
 {
     LogCapture quiet;

@@ -189,6 +189,55 @@ TEST_F(PatchbayMenusTest, ARightPressSelectsOnlyTheBodyUnderThePointer)
     }
 }
 
+// A settings file that counts the numbers written into it.
+class CountingConfig : public wxFileConfig {
+public:
+    explicit CountingConfig(const std::string& path)
+        : wxFileConfig("", "", wxString::FromUTF8(path), "", wxCONFIG_USE_LOCAL_FILE)
+    {
+    }
+    int numbersWritten = 0;
+
+protected:
+    bool DoWriteLong(const wxString& key, long value) override
+    {
+        ++numbersWritten;
+        return wxFileConfig::DoWriteLong(key, value);
+    }
+};
+
+// A paste or a grouping makes modules by the thousand: the palette adds
+// them to their types' counts once a type, not once a module.
+TEST_F(PatchbayMenusTest, ThePaletteCountsModulesMadeTogetherOnceAType)
+{
+    auto* config = new CountingConfig(folder / "counted.ini");
+    wxConfigBase* previous = wxConfigBase::Set(config);
+    config->Write("/History/com.tarvik.Gain", 3L);
+    {
+        NodletsTree palette(frame, wxSize(265, 460));
+        config->numbersWritten = 0;
+        const auto makeOne = [&](const char* type) {
+            std::unique_ptr<Nodlet> module(Factory::instance()->newInstance(instance.get(), type, ""));
+            ASSERT_NE(module, nullptr);
+        };
+        for (int i = 0; i < 200; ++i)
+            makeOne(i % 4 ? "com.tarvik.Gain" : "com.tarvik.DelayLine");
+        EXPECT_EQ(config->numbersWritten, 0);
+        palette.sortHistory();
+        EXPECT_EQ(config->numbersWritten, 2);
+        EXPECT_EQ(config->ReadLong("/History/com.tarvik.Gain", 0), 153);
+        EXPECT_EQ(config->ReadLong("/History/com.tarvik.DelayLine", 0), 50);
+        wxListCtrl* list = palette.historyList();
+        ASSERT_EQ(list->GetItemCount(), 2);
+        EXPECT_EQ(list->GetItemText(0, 1), "153");
+        EXPECT_EQ(list->GetItemText(1, 1), "50");
+        // What is made after the last count is written when the palette goes.
+        makeOne("com.tarvik.DelayLine");
+    }
+    EXPECT_EQ(config->ReadLong("/History/com.tarvik.DelayLine", 0), 51);
+    delete wxConfigBase::Set(previous);
+}
+
 TEST(DrawerTest, AHeightThatDoesNotFitLeavesRoomAboveAndBelow)
 {
     EXPECT_EQ(Drawer::heightFor(460, 700), 460);

@@ -340,9 +340,15 @@ void CommandBase::markInserted(Cable* cable)
     cable->setSelected(true);
     for (GLObject* child : cable->getChildren())
         child->setSelected(true);
-    for (Connector* end : {cable->source, cable->target})
-        if (end && !end->fixed)
+    // Quietly: a paste of thousands of cables would write each pin's name
+    // into the status line, a repaint each.
+    for (Connector* end : {cable->source, cable->target}) {
+        if (end && !end->fixed) {
+            end->quiet = true;
             end->setHover(true);
+            end->quiet = false;
+        }
+    }
 }
 
 void CommandBase::markInserted(Body* body)
