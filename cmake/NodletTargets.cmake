@@ -85,11 +85,15 @@ function(nodlet_test_optimisation target)
 endfunction()
 
 # The compiler cache takes compilations that use a precompiled header only
-# with these settings (see its manual, "Precompiled headers").
+# with these settings (see its manual, "Precompiled headers"). The cache's
+# check of headers changed while a file compiles stays on: without it, a
+# header edited (a checkout, a merge) during a build leaves a result compiled
+# from the old header filed under the new one, which every tree sharing the
+# cache then gets.
 function(nodlet_pch_cache target)
   if(CCACHE_PROGRAM)
     set_target_properties(${target} PROPERTIES CXX_COMPILER_LAUNCHER
-      "${CMAKE_COMMAND};-E;env;CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime;${CCACHE_PROGRAM}")
+      "${CMAKE_COMMAND};-E;env;CCACHE_SLOPPINESS=pch_defines,time_macros;${CCACHE_PROGRAM}")
     # gcc: lets the cache also take these compilations in its preprocessor mode.
     target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-fpch-preprocess>)
   endif()
