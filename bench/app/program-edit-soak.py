@@ -30,12 +30,25 @@ so the GUI thread is descheduled as on a loaded machine. The line also
 gives the machine's load averages at the start and the end of the
 recording. NODLET_BENCH_SERVER names the server (one of the machine's
 eight JACK slots).
+
+SOAK_REVERB=1 plays the shipped patch through a VST 2.x reverb: Debian's
+ZamVerb (zam-plugins, /usr/lib/vst/ZamVerb-vst.so, its own settings) takes
+the Pan's two outputs and feeds the audio output, so the untouched chain
+runs through the plug-in while the Gains beside it are edited. The program
+searches only a folder of the run holding a link to that file; its type id
+is asked of nodlet-probe beside the program. The line says "reverb".
+
+All along the recording the main window is pinged (_NET_WM_PING) every
+50 ms on a display connection of its own; the line gives the longest wait
+for an answer, the edit its ping was sent in, and how many waited longer
+than 500 ms (a ping unanswered at the end counts with its wait so far).
 """
 import importlib.util
 import os
 import re
 import subprocess
 import sys
+import threading
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -53,6 +66,7 @@ held = _load("program_held_edits", "program-held-edits.py")
 xdo = removal.xdo
 RATE = held.RATE
 PERIOD = held.PERIOD
+REVERB = "/usr/lib/vst/ZamVerb-vst.so"
 EDITS = (("paste", "ctrl+v"), ("undo paste", "ctrl+z"), ("redo paste", "shift+ctrl+z"), ("group", "ctrl+g"),
          ("undo group", "ctrl+z"))
 
@@ -74,6 +88,76 @@ def gains_patch(path, n):
     open(path, "w", encoding="latin-1").write(text)
 
 
+def reverb_type(app):
+    """The type id the program gives the reverb (its probe's first record)."""
+    probe = os.path.join(os.path.dirname(app), "nodlet-probe")
+    answer = subprocess.run(["sh", "-c", '"$0" vst2 "$1" 3>&1 >/dev/null 2>&1', probe, REVERB],
+                            capture_output=True, text=True).stdout
+    for line in answer.splitlines():
+        if line.startswith("R "):
+            return line[2:].split(";")[5]
+    raise SystemExit("%s found no plug-in in %s (zam-plugins): %s" % (probe, REVERB, answer.strip()))
+
+
+def reverb_patch(path, type_id):
+    """The patch at path with the reverb between its Pan and the output,
+    which moves right to make room (the drag over the Gains misses both)."""
+    text = open(path, encoding="latin-1").read()
+    pan = re.search(r'<Nodlet id="(UID_\d+)" type="com.tarvik.Pan"', text).group(1)
+    out = re.search(r'<Nodlet id="(UID_\d+)" type="AudioDuplex_0"', text).group(1)
+    text = re.sub(r'(type="AudioDuplex_0" processingMode="process">\n\t+<Geometry x=")(\d+)"',
+                  lambda m: '%s%d"' % (m.group(1), int(m.group(2)) + 160), text)
+    for channel in (0, 1):
+        text = text.replace('<Link producerId="%s" producerChannel="%d" listenerId="%s" listenerChannel="%d"/>'
+                            % (pan, channel, out, channel),
+                            '<Link producerId="%s" producerChannel="%d" listenerId="UID_900" listenerChannel="%d"/>\n'
+                            '\t\t<Link producerId="UID_900" producerChannel="%d" listenerId="%s" listenerChannel="%d"/>'
+                            % (pan, channel, channel, channel, out, channel))
+    module = ('\t\t<Nodlet id="UID_900" type="%s" displayName="ZamVerb" processingMode="process">\n'
+              '\t\t\t<Geometry x="680" y="100" w="120" h="60"/>\n'
+              '\t\t\t<ChannelConfig numSampleIn="2" numSampleOut="2" numMidiIn="0" numMidiOut="0" numFreqIn="0" '
+              'numFreqOut="0" numMagIn="0" numMagOut="0" numDiscIn="0" numDiscOut="0"/>\n'
+              '\t\t</Nodlet>\n' % type_id)
+    first_link = text.index("\t\t<Link ")
+    open(path, "w", encoding="latin-1").write(text[:first_link] + module + text[first_link:])
+
+
+class Pings(threading.Thread):
+    """Pings the window every 50 ms on a display connection of its own
+    until stopped; keeps the longest wait for an answer, the edit (edit())
+    its ping was sent in, and the waits over 500 ms."""
+
+    def __init__(self, window, edit):
+        super().__init__(daemon=True)
+        self.window, self.edit = window, edit
+        self.stopped = threading.Event()
+        self.worst, self.worst_edit, self.late = 0.0, "none", 0
+
+    def note(self, wait, edit):
+        if wait > 0.5:
+            self.late += 1
+        if wait > self.worst:
+            self.worst, self.worst_edit = wait, edit
+
+    def run(self):
+        x = removal.X()
+        sent = {}
+        next_ping = time.monotonic()
+        while not self.stopped.is_set():
+            if time.monotonic() >= next_ping:
+                sent[x.send_ping(self.window)] = (time.monotonic(), self.edit())
+                next_ping += 0.05
+            x.wait(0.005)
+            now = time.monotonic()
+            for stamp in x.answers():
+                if stamp in sent:
+                    at, edit = sent.pop(stamp)
+                    self.note(now - at, edit)
+        now = time.monotonic()
+        for at, edit in sent.values():
+            self.note(now - at, edit)
+
+
 def zero_runs(samples):
     """(start, length) of each run of at least PERIOD exact zeros."""
     runs = []
@@ -91,11 +175,21 @@ def zero_runs(samples):
 
 
 def soak(app, out, label, seconds, n, jack_log):
-    patch = os.path.join(out, "soak-%d.nodlet" % n)
+    reverb = os.environ.get("SOAK_REVERB") == "1"
+    step = "soak-reverb" if reverb else "soak"
+    patch = os.path.join(out, "%s-%d.nodlet" % (step, n))
     gains_patch(patch, n)
+    vst_folders = ""
+    if reverb:
+        reverb_patch(patch, reverb_type(app))
+        vst_folders = os.path.join(out, "reverb-vst")
+        os.makedirs(vst_folders, exist_ok=True)
+        link = os.path.join(vst_folders, os.path.basename(REVERB))
+        if not os.path.lexists(link):
+            os.symlink(REVERB, link)
     cpus = os.environ.get("SOAK_CPUS", "")
     prefix = ["taskset", "-c", cpus] if cpus else []
-    folder, log, proc = removal.start_program(app, out, label, n, "soak", patch, prefix)
+    folder, log, proc = removal.start_program(app, out, label, n, step, patch, prefix, vst_folders)
     pid = proc.pid
     x = removal.X()
     window = held.main_window(x, log, pid)
@@ -119,6 +213,8 @@ def soak(app, out, label, seconds, n, jack_log):
     time.sleep(1.0)
     t_rec = time.monotonic() - 1.0
     keys = []  # (seconds into the recording, edit)
+    pings = Pings(window, lambda: keys[-1][1] if keys else "before the edits")
+    pings.start()
     t_end = t_rec + seconds
     cycle = 0
     while time.monotonic() + 10.0 <= t_end:
@@ -135,6 +231,8 @@ def soak(app, out, label, seconds, n, jack_log):
         cycle += 1
         while time.monotonic() < t_cycle + 10.0:
             time.sleep(0.01)
+    pings.stopped.set()
+    pings.join()
     try:
         rec.wait(seconds + 30)
     except subprocess.TimeoutExpired:
@@ -173,8 +271,10 @@ def soak(app, out, label, seconds, n, jack_log):
     setting = "server %s, program on cores %s beside %d busy loops, load %s to %s" % (
         "SCHED_FIFO 70" if os.environ.get("SOAK_REALTIME") == "1" else "without real-time priority",
         cpus or "any", len(loads), "/".join(load_start), "/".join(load_end))
-    line = "%s soak N=%d (%s): %d cycles of paste, undo, redo, group, undo; %s; %d GraphTryLock() FAILED lines; " \
-           "xruns %d; exit %s" % (label, n, setting, cycle, "; ".join(parts), failed, xruns, proc.returncode)
+    line = "%s soak%s N=%d (%s): %d cycles of paste, undo, redo, group, undo; %s; %d GraphTryLock() FAILED lines; " \
+           "xruns %d; longest ping answer %.0f ms (at %s), %d over 500 ms; exit %s" % (
+               label, " reverb" if reverb else "", n, setting, cycle, "; ".join(parts), failed, xruns,
+               1000.0 * pings.worst, pings.worst_edit, pings.late, proc.returncode)
     print(line, flush=True)
     with open(os.path.join(out, "results.txt"), "a") as f:
         f.write(line + "\n")
