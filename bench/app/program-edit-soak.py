@@ -28,7 +28,8 @@ among them); SOAK_CPUS=2,3 pins the program to those cores (taskset) and
 SOAK_LOAD=K keeps K busy loops on the same cores for the whole recording,
 so the GUI thread is descheduled as on a loaded machine. The line also
 gives the machine's load averages at the start and the end of the
-recording. NODLET_BENCH_SERVER names the server (one of the machine's
+recording, and the least and most 1-minute load seen in it (read every
+cycle). NODLET_BENCH_SERVER names the server (one of the machine's
 eight JACK slots).
 
 SOAK_REVERB=1 plays the shipped patch through a VST 2.x reverb: Debian's
@@ -40,12 +41,14 @@ is asked of nodlet-probe beside the program. The line says "reverb".
 
 All along the recording the main window is pinged (_NET_WM_PING) every
 50 ms on a display connection of its own; the line gives the longest wait
-for an answer, the edit its ping was sent in, and how many waited longer
-than 500 ms (a ping unanswered at the end counts with its wait so far).
+for an answer, the edit its ping was sent in, how many waited longer than
+500 ms (a ping unanswered at the end counts with its wait so far), and the
+longest wait of the pings sent in each edit.
 """
 import importlib.util
 import os
 import re
+import shutil
 import subprocess
 import sys
 import threading
@@ -132,12 +135,14 @@ class Pings(threading.Thread):
         self.window, self.edit = window, edit
         self.stopped = threading.Event()
         self.worst, self.worst_edit, self.late = 0.0, "none", 0
+        self.by_edit = {}  # edit: its longest wait
 
     def note(self, wait, edit):
         if wait > 0.5:
             self.late += 1
         if wait > self.worst:
             self.worst, self.worst_edit = wait, edit
+        self.by_edit[edit] = max(wait, self.by_edit.get(edit, 0.0))
 
     def run(self):
         x = removal.X()
@@ -204,7 +209,7 @@ def soak(app, out, label, seconds, n, jack_log):
     if not ports:
         raise SystemExit("the program has no output ports on the server (not playing through JACK)")
     wav = folder + "/recording.wav"
-    xruns_before = open(jack_log, errors="replace").read().count("xrun")
+    xruns_before = held.xrun_lines(jack_log)
     rec = subprocess.Popen(["jack_rec", "-f", wav, "-d", str(seconds + 5), "-b", "16"] + ports,
                            stdout=open(folder + "/jack_rec.out", "w"), stderr=subprocess.STDOUT)
     loads = [subprocess.Popen(prefix + ["sh", "-c", "while :; do :; done"])
@@ -213,6 +218,7 @@ def soak(app, out, label, seconds, n, jack_log):
     time.sleep(1.0)
     t_rec = time.monotonic() - 1.0
     keys = []  # (seconds into the recording, edit)
+    load_seen = [float(load_start[0])]
     pings = Pings(window, lambda: keys[-1][1] if keys else "before the edits")
     pings.start()
     t_end = t_rec + seconds
@@ -228,6 +234,7 @@ def soak(app, out, label, seconds, n, jack_log):
                 held.answer_dialog(pid, window, 0.3)
         if cycle == 0:
             subprocess.run(["import", "-window", "root", folder + "/cycle.png"], capture_output=True)
+        load_seen.append(float(open("/proc/loadavg").read().split()[0]))
         cycle += 1
         while time.monotonic() < t_cycle + 10.0:
             time.sleep(0.01)
@@ -241,7 +248,9 @@ def soak(app, out, label, seconds, n, jack_log):
     for p in loads:
         p.kill()
         p.wait()
-    xruns = open(jack_log, errors="replace").read().count("xrun") - xruns_before
+    xruns = held.xrun_lines(jack_log) - xruns_before
+    # The next run of the same server name writes over its log.
+    shutil.copy(jack_log, os.path.join(folder, "jackd.log"))
     failed = open(log, encoding="latin-1").read().count("GraphTryLock() FAILED") - failed_before
     subprocess.run(["import", "-window", "root", folder + "/end.png"], capture_output=True)
     removal.stop(proc)
@@ -268,13 +277,14 @@ def soak(app, out, label, seconds, n, jack_log):
         parts.append("recorded %.1f s" % (len(channels[0]) / RATE))
     except (OSError, EOFError, SystemExit) as e:
         parts.append("no recording (%s)" % e)
-    setting = "server %s, program on cores %s beside %d busy loops, load %s to %s" % (
+    setting = "server %s, program on cores %s beside %d busy loops, load %s to %s, 1-minute load %.2f-%.2f" % (
         "SCHED_FIFO 70" if os.environ.get("SOAK_REALTIME") == "1" else "without real-time priority",
-        cpus or "any", len(loads), "/".join(load_start), "/".join(load_end))
+        cpus or "any", len(loads), "/".join(load_start), "/".join(load_end), min(load_seen), max(load_seen))
     line = "%s soak%s N=%d (%s): %d cycles of paste, undo, redo, group, undo; %s; %d GraphTryLock() FAILED lines; " \
-           "xruns %d; longest ping answer %.0f ms (at %s), %d over 500 ms; exit %s" % (
+           "xruns %d; longest ping answer %.0f ms (at %s), %d over 500 ms (longest by edit: %s); exit %s" % (
                label, " reverb" if reverb else "", n, setting, cycle, "; ".join(parts), failed, xruns,
-               1000.0 * pings.worst, pings.worst_edit, pings.late, proc.returncode)
+               1000.0 * pings.worst, pings.worst_edit, pings.late,
+               ", ".join("%s %.0f ms" % (e, 1000.0 * w) for e, w in sorted(pings.by_edit.items())), proc.returncode)
     print(line, flush=True)
     with open(os.path.join(out, "results.txt"), "a") as f:
         f.write(line + "\n")
