@@ -18,8 +18,8 @@ Prints one line: the edits made, for each channel the runs of exact zeros
 of at least one period (256 samples) in the recording (the Pulse's own zero
 runs are shorter): how many, their total and longest, and for each run the
 edit it fell in; the "GraphTryLock() FAILED" lines of the program's log;
-the xruns the server logged. The line goes to stdout and to
-<output folder>/results.txt; the log, recording, server log and
+the xruns the server logged and how late its worst cycle came. The line
+goes to stdout and to <output folder>/results.txt; the log, recording, server log and
 screenshots stay in <output folder>/<label>-soak/.
 
 As a user runs it: SOAK_REALTIME=1 runs the server's clients' audio
@@ -163,6 +163,15 @@ class Pings(threading.Thread):
             self.note(now - at, edit)
 
 
+def late_cycles(jack_log):
+    """How late (ms) each cycle was that the dummy driver's log tells of
+    ("XRun = <us> usec"). The server runs in sync mode: it waits for the
+    program's block, so a block the program is late with shows here, not
+    as zeros in the recording."""
+    text = open(jack_log, errors="replace").read()
+    return [int(m.group(1)) / 1000.0 for m in re.finditer(r"XRun = (\d+) usec", text)]
+
+
 def zero_runs(samples):
     """(start, length) of each run of at least PERIOD exact zeros."""
     runs = []
@@ -210,6 +219,7 @@ def soak(app, out, label, seconds, n, jack_log):
         raise SystemExit("the program has no output ports on the server (not playing through JACK)")
     wav = folder + "/recording.wav"
     xruns_before = held.xrun_lines(jack_log)
+    lates_before = len(late_cycles(jack_log))
     rec = subprocess.Popen(["jack_rec", "-f", wav, "-d", str(seconds + 5), "-b", "16"] + ports,
                            stdout=open(folder + "/jack_rec.out", "w"), stderr=subprocess.STDOUT)
     loads = [subprocess.Popen(prefix + ["sh", "-c", "while :; do :; done"])
@@ -249,6 +259,7 @@ def soak(app, out, label, seconds, n, jack_log):
         p.kill()
         p.wait()
     xruns = held.xrun_lines(jack_log) - xruns_before
+    lates = late_cycles(jack_log)[lates_before:]
     # The next run of the same server name writes over its log.
     shutil.copy(jack_log, os.path.join(folder, "jackd.log"))
     failed = open(log, encoding="latin-1").read().count("GraphTryLock() FAILED") - failed_before
@@ -281,9 +292,9 @@ def soak(app, out, label, seconds, n, jack_log):
         "SCHED_FIFO 70" if os.environ.get("SOAK_REALTIME") == "1" else "without real-time priority",
         cpus or "any", len(loads), "/".join(load_start), "/".join(load_end), min(load_seen), max(load_seen))
     line = "%s soak%s N=%d (%s): %d cycles of paste, undo, redo, group, undo; %s; %d GraphTryLock() FAILED lines; " \
-           "xruns %d; longest ping answer %.0f ms (at %s), %d over 500 ms (longest by edit: %s); exit %s" % (
+           "xruns %d (the worst cycle %.1f ms late); longest ping answer %.0f ms (at %s), %d over 500 ms (longest by edit: %s); exit %s" % (
                label, " reverb" if reverb else "", n, setting, cycle, "; ".join(parts), failed, xruns,
-               1000.0 * pings.worst, pings.worst_edit, pings.late,
+               max(lates, default=0.0), 1000.0 * pings.worst, pings.worst_edit, pings.late,
                ", ".join("%s %.0f ms" % (e, 1000.0 * w) for e, w in sorted(pings.by_edit.items())), proc.returncode)
     print(line, flush=True)
     with open(os.path.join(out, "results.txt"), "a") as f:
