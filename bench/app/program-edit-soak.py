@@ -18,9 +18,11 @@ Prints one line: the edits made, for each channel the runs of exact zeros
 of at least one period (256 samples) in the recording (the Pulse's own zero
 runs are shorter): how many, their total and longest, and for each run the
 edit it fell in; the "GraphTryLock() FAILED" lines of the program's log;
-the xruns the server logged and how late its worst cycle came. The line
-goes to stdout and to <output folder>/results.txt; the log, recording, server log and
-screenshots stay in <output folder>/<label>-soak/.
+the xruns the server logged and how late its worst cycle came (the server
+waits for the program's blocks, so a late block shows there, not as
+zeros). The line goes to stdout and to <output folder>/results.txt; the
+log, recording, server log and screenshots stay in
+<output folder>/<label>-<gains>-soak/.
 
 As a user runs it: SOAK_REALTIME=1 runs the server's clients' audio
 threads at real-time priority (SCHED_FIFO 70, the program's JACK callback
