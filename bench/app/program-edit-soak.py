@@ -146,6 +146,11 @@ class Pings(threading.Thread):
             self.worst, self.worst_edit = wait, edit
         self.by_edit[edit] = max(wait, self.by_edit.get(edit, 0.0))
 
+    def summary(self):
+        return "longest ping answer %.0f ms (at %s), %d over 500 ms (longest by edit: %s)" % (
+            1000.0 * self.worst, self.worst_edit, self.late,
+            ", ".join("%s %.0f ms" % (e, 1000.0 * w) for e, w in sorted(self.by_edit.items())))
+
     def run(self):
         x = removal.X()
         sent = {}
@@ -190,19 +195,54 @@ def zero_runs(samples):
     return runs
 
 
-def soak(app, out, label, seconds, n, jack_log):
-    reverb = os.environ.get("SOAK_REVERB") == "1"
+def soak_patch(app, out, n, reverb):
+    """The run's step name, its patch and the folders searched for VST 2.x
+    plug-ins (only a link to the reverb with it, else none)."""
     step = "soak-reverb" if reverb else "soak"
     patch = os.path.join(out, "%s-%d.nodlet" % (step, n))
     gains_patch(patch, n)
-    vst_folders = ""
-    if reverb:
-        reverb_patch(patch, reverb_type(app))
-        vst_folders = os.path.join(out, "reverb-vst")
-        os.makedirs(vst_folders, exist_ok=True)
-        link = os.path.join(vst_folders, os.path.basename(REVERB))
-        if not os.path.lexists(link):
-            os.symlink(REVERB, link)
+    if not reverb:
+        return step, patch, ""
+    reverb_patch(patch, reverb_type(app))
+    vst_folders = os.path.join(out, "reverb-vst")
+    os.makedirs(vst_folders, exist_ok=True)
+    link = os.path.join(vst_folders, os.path.basename(REVERB))
+    if not os.path.lexists(link):
+        os.symlink(REVERB, link)
+    return step, patch, vst_folders
+
+
+def silence_parts(wav, keys):
+    """For each channel of the recording its silent runs and the edits they
+    fell in, and the length recorded."""
+    def edit_at(t):
+        name = "before the edits"
+        for at, what in keys:
+            if at <= t + 0.05:
+                name = what
+        return name
+
+    parts = []
+    try:
+        channels = held.read_channels(wav)
+        for name, samples in zip(("left", "right"), channels):
+            runs = zero_runs(samples)
+            longest = max((length for _, length in runs), default=0)
+            where = {}
+            for begin, _ in runs:
+                where[edit_at(begin / RATE)] = where.get(edit_at(begin / RATE), 0) + 1
+            parts.append("%s: %d silent runs, %.1f ms in all, longest %.1f ms (%s)" % (
+                name, len(runs), 1000.0 * sum(length for _, length in runs) / RATE, 1000.0 * longest / RATE,
+                ", ".join("%d at %s" % (c, e) for e, c in sorted(where.items())) or "none"))
+        parts.append("recorded %.1f s" % (len(channels[0]) / RATE))
+    except (OSError, EOFError, SystemExit) as e:
+        parts.append("no recording (%s)" % e)
+    return parts
+
+
+def soak(app, out, label, seconds, n, jack_log):
+    reverb = os.environ.get("SOAK_REVERB") == "1"
+    step, patch, vst_folders = soak_patch(app, out, n, reverb)
     cpus = os.environ.get("SOAK_CPUS", "")
     prefix = ["taskset", "-c", cpus] if cpus else []
     folder, log, proc = removal.start_program(app, out, label, n, step, patch, prefix, vst_folders)
@@ -268,36 +308,14 @@ def soak(app, out, label, seconds, n, jack_log):
     subprocess.run(["import", "-window", "root", folder + "/end.png"], capture_output=True)
     removal.stop(proc)
 
-    def edit_at(t):
-        name = "before the edits"
-        for at, what in keys:
-            if at <= t + 0.05:
-                name = what
-        return name
-
-    parts = []
-    try:
-        channels = held.read_channels(wav)
-        for name, samples in zip(("left", "right"), channels):
-            runs = zero_runs(samples)
-            longest = max((length for _, length in runs), default=0)
-            where = {}
-            for begin, _ in runs:
-                where[edit_at(begin / RATE)] = where.get(edit_at(begin / RATE), 0) + 1
-            parts.append("%s: %d silent runs, %.1f ms in all, longest %.1f ms (%s)" % (
-                name, len(runs), 1000.0 * sum(length for _, length in runs) / RATE, 1000.0 * longest / RATE,
-                ", ".join("%d at %s" % (c, e) for e, c in sorted(where.items())) or "none"))
-        parts.append("recorded %.1f s" % (len(channels[0]) / RATE))
-    except (OSError, EOFError, SystemExit) as e:
-        parts.append("no recording (%s)" % e)
+    parts = silence_parts(wav, keys)
     setting = "server %s, program on cores %s beside %d busy loops, load %s to %s, 1-minute load %.2f-%.2f" % (
         "SCHED_FIFO 70" if os.environ.get("SOAK_REALTIME") == "1" else "without real-time priority",
         cpus or "any", len(loads), "/".join(load_start), "/".join(load_end), min(load_seen), max(load_seen))
     line = "%s soak%s N=%d (%s): %d cycles of paste, undo, redo, group, undo; %s; %d GraphTryLock() FAILED lines; " \
-           "xruns %d (the worst cycle %.1f ms late); longest ping answer %.0f ms (at %s), %d over 500 ms (longest by edit: %s); exit %s" % (
+           "xruns %d (the worst cycle %.1f ms late); %s; exit %s" % (
                label, " reverb" if reverb else "", n, setting, cycle, "; ".join(parts), failed, xruns,
-               max(lates, default=0.0), 1000.0 * pings.worst, pings.worst_edit, pings.late,
-               ", ".join("%s %.0f ms" % (e, 1000.0 * w) for e, w in sorted(pings.by_edit.items())), proc.returncode)
+               max(lates, default=0.0), pings.summary(), proc.returncode)
     print(line, flush=True)
     with open(os.path.join(out, "results.txt"), "a") as f:
         f.write(line + "\n")
