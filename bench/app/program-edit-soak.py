@@ -18,9 +18,11 @@ Prints one line: the edits made, for each channel the runs of exact zeros
 of at least one period (256 samples) in the recording (the Pulse's own zero
 runs are shorter): how many, their total and longest, and for each run the
 edit it fell in; the "GraphTryLock() FAILED" lines of the program's log;
-the xruns the server logged. The line goes to stdout and to
-<output folder>/results.txt; the log, recording, server log and
-screenshots stay in <output folder>/<label>-soak/.
+the xruns the server logged and how late its worst cycle came (the server
+waits for the program's blocks, so a late block shows there, not as
+zeros). The line goes to stdout and to <output folder>/results.txt; the
+log, recording, server log and screenshots stay in
+<output folder>/<label>-<gains>-soak/.
 
 As a user runs it: SOAK_REALTIME=1 runs the server's clients' audio
 threads at real-time priority (SCHED_FIFO 70, the program's JACK callback
@@ -28,14 +30,30 @@ among them); SOAK_CPUS=2,3 pins the program to those cores (taskset) and
 SOAK_LOAD=K keeps K busy loops on the same cores for the whole recording,
 so the GUI thread is descheduled as on a loaded machine. The line also
 gives the machine's load averages at the start and the end of the
-recording. NODLET_BENCH_SERVER names the server (one of the machine's
+recording, and the least and most 1-minute load seen in it (read every
+cycle). NODLET_BENCH_SERVER names the server (one of the machine's
 eight JACK slots).
+
+SOAK_REVERB=1 plays the shipped patch through a VST 2.x reverb: Debian's
+ZamVerb (zam-plugins, /usr/lib/vst/ZamVerb-vst.so, its own settings) takes
+the Pan's two outputs and feeds the audio output, so the untouched chain
+runs through the plug-in while the Gains beside it are edited. The program
+searches only a folder of the run holding a link to that file; its type id
+is asked of nodlet-probe beside the program. The line says "reverb".
+
+All along the recording the main window is pinged (_NET_WM_PING) every
+50 ms on a display connection of its own; the line gives the longest wait
+for an answer, the edit its ping was sent in, how many waited longer than
+500 ms (a ping unanswered at the end counts with its wait so far), and the
+longest wait of the pings sent in each edit.
 """
 import importlib.util
 import os
 import re
+import shutil
 import subprocess
 import sys
+import threading
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -53,6 +71,7 @@ held = _load("program_held_edits", "program-held-edits.py")
 xdo = removal.xdo
 RATE = held.RATE
 PERIOD = held.PERIOD
+REVERB = "/usr/lib/vst/ZamVerb-vst.so"
 EDITS = (("paste", "ctrl+v"), ("undo paste", "ctrl+z"), ("redo paste", "shift+ctrl+z"), ("group", "ctrl+g"),
          ("undo group", "ctrl+z"))
 
@@ -74,6 +93,92 @@ def gains_patch(path, n):
     open(path, "w", encoding="latin-1").write(text)
 
 
+def reverb_type(app):
+    """The type id the program gives the reverb (its probe's first record)."""
+    probe = os.path.join(os.path.dirname(app), "nodlet-probe")
+    answer = subprocess.run(["sh", "-c", '"$0" vst2 "$1" 3>&1 >/dev/null 2>&1', probe, REVERB],
+                            capture_output=True, text=True).stdout
+    for line in answer.splitlines():
+        if line.startswith("R "):
+            return line[2:].split(";")[5]
+    raise SystemExit("%s found no plug-in in %s (zam-plugins): %s" % (probe, REVERB, answer.strip()))
+
+
+def reverb_patch(path, type_id):
+    """The patch at path with the reverb between its Pan and the output,
+    which moves right to make room (the drag over the Gains misses both)."""
+    text = open(path, encoding="latin-1").read()
+    pan = re.search(r'<Nodlet id="(UID_\d+)" type="com.tarvik.Pan"', text).group(1)
+    out = re.search(r'<Nodlet id="(UID_\d+)" type="AudioDuplex_0"', text).group(1)
+    text = re.sub(r'(type="AudioDuplex_0" processingMode="process">\n\t+<Geometry x=")(\d+)"',
+                  lambda m: '%s%d"' % (m.group(1), int(m.group(2)) + 160), text)
+    for channel in (0, 1):
+        text = text.replace('<Link producerId="%s" producerChannel="%d" listenerId="%s" listenerChannel="%d"/>'
+                            % (pan, channel, out, channel),
+                            '<Link producerId="%s" producerChannel="%d" listenerId="UID_900" listenerChannel="%d"/>\n'
+                            '\t\t<Link producerId="UID_900" producerChannel="%d" listenerId="%s" listenerChannel="%d"/>'
+                            % (pan, channel, channel, channel, out, channel))
+    module = ('\t\t<Nodlet id="UID_900" type="%s" displayName="ZamVerb" processingMode="process">\n'
+              '\t\t\t<Geometry x="680" y="100" w="120" h="60"/>\n'
+              '\t\t\t<ChannelConfig numSampleIn="2" numSampleOut="2" numMidiIn="0" numMidiOut="0" numFreqIn="0" '
+              'numFreqOut="0" numMagIn="0" numMagOut="0" numDiscIn="0" numDiscOut="0"/>\n'
+              '\t\t</Nodlet>\n' % type_id)
+    first_link = text.index("\t\t<Link ")
+    open(path, "w", encoding="latin-1").write(text[:first_link] + module + text[first_link:])
+
+
+class Pings(threading.Thread):
+    """Pings the window every 50 ms on a display connection of its own
+    until stopped; keeps the longest wait for an answer, the edit (edit())
+    its ping was sent in, and the waits over 500 ms."""
+
+    def __init__(self, window, edit):
+        super().__init__(daemon=True)
+        self.window, self.edit = window, edit
+        self.stopped = threading.Event()
+        self.worst, self.worst_edit, self.late = 0.0, "none", 0
+        self.by_edit = {}  # edit: its longest wait
+
+    def note(self, wait, edit):
+        if wait > 0.5:
+            self.late += 1
+        if wait > self.worst:
+            self.worst, self.worst_edit = wait, edit
+        self.by_edit[edit] = max(wait, self.by_edit.get(edit, 0.0))
+
+    def summary(self):
+        return "longest ping answer %.0f ms (at %s), %d over 500 ms (longest by edit: %s)" % (
+            1000.0 * self.worst, self.worst_edit, self.late,
+            ", ".join("%s %.0f ms" % (e, 1000.0 * w) for e, w in sorted(self.by_edit.items())))
+
+    def run(self):
+        x = removal.X()
+        sent = {}
+        next_ping = time.monotonic()
+        while not self.stopped.is_set():
+            if time.monotonic() >= next_ping:
+                sent[x.send_ping(self.window)] = (time.monotonic(), self.edit())
+                next_ping += 0.05
+            x.wait(0.005)
+            now = time.monotonic()
+            for stamp in x.answers():
+                if stamp in sent:
+                    at, edit = sent.pop(stamp)
+                    self.note(now - at, edit)
+        now = time.monotonic()
+        for at, edit in sent.values():
+            self.note(now - at, edit)
+
+
+def late_cycles(jack_log):
+    """How late (ms) each cycle was that the dummy driver's log tells of
+    ("XRun = <us> usec"). The server runs in sync mode: it waits for the
+    program's block, so a block the program is late with shows here, not
+    as zeros in the recording."""
+    text = open(jack_log, errors="replace").read()
+    return [int(m.group(1)) / 1000.0 for m in re.finditer(r"XRun = (\d+) usec", text)]
+
+
 def zero_runs(samples):
     """(start, length) of each run of at least PERIOD exact zeros."""
     runs = []
@@ -90,64 +195,26 @@ def zero_runs(samples):
     return runs
 
 
-def soak(app, out, label, seconds, n, jack_log):
-    patch = os.path.join(out, "soak-%d.nodlet" % n)
+def soak_patch(app, out, n, reverb):
+    """The run's step name, its patch and the folders searched for VST 2.x
+    plug-ins (only a link to the reverb with it, else none)."""
+    step = "soak-reverb" if reverb else "soak"
+    patch = os.path.join(out, "%s-%d.nodlet" % (step, n))
     gains_patch(patch, n)
-    cpus = os.environ.get("SOAK_CPUS", "")
-    prefix = ["taskset", "-c", cpus] if cpus else []
-    folder, log, proc = removal.start_program(app, out, label, n, "soak", patch, prefix)
-    pid = proc.pid
-    x = removal.X()
-    window = held.main_window(x, log, pid)
-    held.drag_select(window)
-    removal.settle(x, pid, window, 1.0)
-    xdo("key", "ctrl+x")
-    removal.settle(x, pid, window, 2.0)
-    subprocess.run(["import", "-window", "root", folder + "/cut.png"], capture_output=True)
-    failed_before = open(log, encoding="latin-1").read().count("GraphTryLock() FAILED")
-    ports = sorted(p for p in subprocess.run(["jack_lsp"], capture_output=True, text=True).stdout.split()
-                   if re.match(r"^Nodlet:out_[01]$", p))
-    if not ports:
-        raise SystemExit("the program has no output ports on the server (not playing through JACK)")
-    wav = folder + "/recording.wav"
-    xruns_before = open(jack_log, errors="replace").read().count("xrun")
-    rec = subprocess.Popen(["jack_rec", "-f", wav, "-d", str(seconds + 5), "-b", "16"] + ports,
-                           stdout=open(folder + "/jack_rec.out", "w"), stderr=subprocess.STDOUT)
-    loads = [subprocess.Popen(prefix + ["sh", "-c", "while :; do :; done"])
-             for _ in range(int(os.environ.get("SOAK_LOAD", "0")))]
-    load_start = open("/proc/loadavg").read().split()[:3]
-    time.sleep(1.0)
-    t_rec = time.monotonic() - 1.0
-    keys = []  # (seconds into the recording, edit)
-    t_end = t_rec + seconds
-    cycle = 0
-    while time.monotonic() + 10.0 <= t_end:
-        t_cycle = time.monotonic()
-        for i, (name, key) in enumerate(EDITS):
-            while time.monotonic() < t_cycle + 2.0 * i:
-                time.sleep(0.01)
-            keys.append((time.monotonic() - t_rec, name))
-            xdo("key", key)
-            if name == "group":
-                held.answer_dialog(pid, window, 0.3)
-        if cycle == 0:
-            subprocess.run(["import", "-window", "root", folder + "/cycle.png"], capture_output=True)
-        cycle += 1
-        while time.monotonic() < t_cycle + 10.0:
-            time.sleep(0.01)
-    try:
-        rec.wait(seconds + 30)
-    except subprocess.TimeoutExpired:
-        rec.kill()
-    load_end = open("/proc/loadavg").read().split()[:3]
-    for p in loads:
-        p.kill()
-        p.wait()
-    xruns = open(jack_log, errors="replace").read().count("xrun") - xruns_before
-    failed = open(log, encoding="latin-1").read().count("GraphTryLock() FAILED") - failed_before
-    subprocess.run(["import", "-window", "root", folder + "/end.png"], capture_output=True)
-    removal.stop(proc)
+    if not reverb:
+        return step, patch, ""
+    reverb_patch(patch, reverb_type(app))
+    vst_folders = os.path.join(out, "reverb-vst")
+    os.makedirs(vst_folders, exist_ok=True)
+    link = os.path.join(vst_folders, os.path.basename(REVERB))
+    if not os.path.lexists(link):
+        os.symlink(REVERB, link)
+    return step, patch, vst_folders
 
+
+def silence_parts(wav, keys):
+    """For each channel of the recording its silent runs and the edits they
+    fell in, and the length recorded."""
     def edit_at(t):
         name = "before the edits"
         for at, what in keys:
@@ -170,11 +237,85 @@ def soak(app, out, label, seconds, n, jack_log):
         parts.append("recorded %.1f s" % (len(channels[0]) / RATE))
     except (OSError, EOFError, SystemExit) as e:
         parts.append("no recording (%s)" % e)
-    setting = "server %s, program on cores %s beside %d busy loops, load %s to %s" % (
+    return parts
+
+
+def soak(app, out, label, seconds, n, jack_log):
+    reverb = os.environ.get("SOAK_REVERB") == "1"
+    step, patch, vst_folders = soak_patch(app, out, n, reverb)
+    cpus = os.environ.get("SOAK_CPUS", "")
+    prefix = ["taskset", "-c", cpus] if cpus else []
+    folder, log, proc = removal.start_program(app, out, label, n, step, patch, prefix, vst_folders)
+    pid = proc.pid
+    x = removal.X()
+    window = held.main_window(x, log, pid)
+    held.drag_select(window)
+    removal.settle(x, pid, window, 1.0)
+    xdo("key", "ctrl+x")
+    removal.settle(x, pid, window, 2.0)
+    subprocess.run(["import", "-window", "root", folder + "/cut.png"], capture_output=True)
+    failed_before = open(log, encoding="latin-1").read().count("GraphTryLock() FAILED")
+    ports = sorted(p for p in subprocess.run(["jack_lsp"], capture_output=True, text=True).stdout.split()
+                   if re.match(r"^Nodlet:out_[01]$", p))
+    if not ports:
+        raise SystemExit("the program has no output ports on the server (not playing through JACK)")
+    wav = folder + "/recording.wav"
+    xruns_before = held.xrun_lines(jack_log)
+    lates_before = len(late_cycles(jack_log))
+    rec = subprocess.Popen(["jack_rec", "-f", wav, "-d", str(seconds + 5), "-b", "16"] + ports,
+                           stdout=open(folder + "/jack_rec.out", "w"), stderr=subprocess.STDOUT)
+    loads = [subprocess.Popen(prefix + ["sh", "-c", "while :; do :; done"])
+             for _ in range(int(os.environ.get("SOAK_LOAD", "0")))]
+    load_start = open("/proc/loadavg").read().split()[:3]
+    time.sleep(1.0)
+    t_rec = time.monotonic() - 1.0
+    keys = []  # (seconds into the recording, edit)
+    load_seen = [float(load_start[0])]
+    pings = Pings(window, lambda: keys[-1][1] if keys else "before the edits")
+    pings.start()
+    t_end = t_rec + seconds
+    cycle = 0
+    while time.monotonic() + 10.0 <= t_end:
+        t_cycle = time.monotonic()
+        for i, (name, key) in enumerate(EDITS):
+            while time.monotonic() < t_cycle + 2.0 * i:
+                time.sleep(0.01)
+            keys.append((time.monotonic() - t_rec, name))
+            xdo("key", key)
+            if name == "group":
+                held.answer_dialog(pid, window, 0.3)
+        if cycle == 0:
+            subprocess.run(["import", "-window", "root", folder + "/cycle.png"], capture_output=True)
+        load_seen.append(float(open("/proc/loadavg").read().split()[0]))
+        cycle += 1
+        while time.monotonic() < t_cycle + 10.0:
+            time.sleep(0.01)
+    pings.stopped.set()
+    pings.join()
+    try:
+        rec.wait(seconds + 30)
+    except subprocess.TimeoutExpired:
+        rec.kill()
+    load_end = open("/proc/loadavg").read().split()[:3]
+    for p in loads:
+        p.kill()
+        p.wait()
+    xruns = held.xrun_lines(jack_log) - xruns_before
+    lates = late_cycles(jack_log)[lates_before:]
+    # The next run of the same server name writes over its log.
+    shutil.copy(jack_log, os.path.join(folder, "jackd.log"))
+    failed = open(log, encoding="latin-1").read().count("GraphTryLock() FAILED") - failed_before
+    subprocess.run(["import", "-window", "root", folder + "/end.png"], capture_output=True)
+    removal.stop(proc)
+
+    parts = silence_parts(wav, keys)
+    setting = "server %s, program on cores %s beside %d busy loops, load %s to %s, 1-minute load %.2f-%.2f" % (
         "SCHED_FIFO 70" if os.environ.get("SOAK_REALTIME") == "1" else "without real-time priority",
-        cpus or "any", len(loads), "/".join(load_start), "/".join(load_end))
-    line = "%s soak N=%d (%s): %d cycles of paste, undo, redo, group, undo; %s; %d GraphTryLock() FAILED lines; " \
-           "xruns %d; exit %s" % (label, n, setting, cycle, "; ".join(parts), failed, xruns, proc.returncode)
+        cpus or "any", len(loads), "/".join(load_start), "/".join(load_end), min(load_seen), max(load_seen))
+    line = "%s soak%s N=%d (%s): %d cycles of paste, undo, redo, group, undo; %s; %d GraphTryLock() FAILED lines; " \
+           "xruns %d (the worst cycle %.1f ms late); %s; exit %s" % (
+               label, " reverb" if reverb else "", n, setting, cycle, "; ".join(parts), failed, xruns,
+               max(lates, default=0.0), pings.summary(), proc.returncode)
     print(line, flush=True)
     with open(os.path.join(out, "results.txt"), "a") as f:
         f.write(line + "\n")

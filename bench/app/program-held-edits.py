@@ -95,6 +95,12 @@ def held_patch(path, n):
     open(path, "w", encoding="latin-1").write(text)
 
 
+def xrun_lines(jack_log):
+    """The server's log lines of xruns so far, whatever their case (the
+    dummy driver's "XRun = ... usec", a client that "was not finished")."""
+    return sum(1 for line in open(jack_log, errors="replace") if "xrun" in line.lower())
+
+
 def silences(samples, start):
     """Runs of at least PERIOD exact zeros from sample start on: (count,
     total, longest, where the longest starts), in samples."""
@@ -219,7 +225,7 @@ def run_step(app, out, label, n, step, patch, jack_log):
     ports = [p for p in subprocess.run(["jack_lsp"], capture_output=True, text=True).stdout.split()
              if re.match(r"^Nodlet:out_[01]$", p)]
     wav = folder + "/recording.wav"
-    xruns_before = open(jack_log, errors="replace").read().count("xrun")
+    xruns_before = xrun_lines(jack_log)
     seconds = 20
     with open(folder + "/ports", "w") as f:
         f.write(subprocess.run(["jack_lsp", "-c"], capture_output=True, text=True).stdout)
@@ -252,7 +258,7 @@ def run_step(app, out, label, n, step, patch, jack_log):
     if alert is not None:
         looking.join()
     time.sleep(3.0)
-    xruns = open(jack_log, errors="replace").read().count("xrun") - xruns_before
+    xruns = xrun_lines(jack_log) - xruns_before
     subprocess.run(["import", "-window", "root", folder + "/after.png"], capture_output=True)
     # Stopped early, jack_rec leaves its file without a header.
     try:

@@ -303,10 +303,11 @@ def run_sequence(x, proc, window, label, n, step, load, out, folder):
         f.write("".join(line + "\n" for line in lines))
 
 
-def start_program(app, out, label, n, step, patch, prefix=()):
+def start_program(app, out, label, n, step, patch, prefix=(), vst_folders=""):
     """Starts the program on patch for one step, in a fresh folder of its own
     (home, runtime, settings with the tip of the day off), behind the prefix
-    command (taskset ...): (folder, log, process)."""
+    command (taskset ...), VST 2.x plug-ins searched in vst_folders alone
+    (none by default): (folder, log, process)."""
     folder = os.path.join(out, "%s-%d-%s" % (label, n, step))
     shutil.rmtree(folder, ignore_errors=True)
     for d in ("home", "runtime", "root/config"):
@@ -315,7 +316,7 @@ def start_program(app, out, label, n, step, patch, prefix=()):
     with open(os.path.join(folder, "root/config/com.tarvik.nodlet.prefs"), "w") as f:
         f.write("NodletPreferences 1\nint\tApplication.showTips\t0\nend\t1\n")
     env = dict(os.environ, HOME=folder + "/home", XDG_RUNTIME_DIR=folder + "/runtime", NODLET_ROOT=folder + "/root",
-               NODLET_VST3_FOLDERS="", NODLET_VST_FOLDERS="", MESA_SHADER_CACHE_DIR=folder + "/home/.cache/mesa",
+               NODLET_VST3_FOLDERS="", NODLET_VST_FOLDERS=vst_folders, MESA_SHADER_CACHE_DIR=folder + "/home/.cache/mesa",
                GSETTINGS_BACKEND="memory", NO_AT_BRIDGE="1", GTK_A11Y="none")
     for k in ("XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_DATA_DIRS", "XDG_CACHE_HOME", "NODLET_PREFERENCES_DIR",
               "WAYLAND_DISPLAY"):
