@@ -2,6 +2,7 @@
 
 #include "devices/slave/SlaveDevice.h"
 #include "model/context/GUIContainer.h"
+#include "widgets/FrameExtentsGuard.h"
 #include "widgets/ModulePanels.h"
 #include "widgets/controls/parameter/ParameterMenuActions.h"
 #include "widgets/dialogs/WaitDialog.h"
@@ -35,6 +36,9 @@ void GuiSetup::init()
     wxUpdateUIEvent::SetMode(wxUPDATE_UI_PROCESS_SPECIFIED);
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
         wxInitAllImageHandlers();
+    // Windows are placed by their true decorations, not by those a window
+    // just hidden reports.
+    installFrameExtentsGuard();
     NodletGUI::setDisplayLocator([](int x, int y) { return wxDisplay::GetFromPoint(wxPoint(x, y)) != wxNOT_FOUND; });
     ModuleWindow::registerFactories();
     VSTWindowFrame::registerFactories();
