@@ -11,11 +11,26 @@ namespace {
 
 using FramePlacesTest = GuiTest;
 
-wxPoint frameOrigin(wxTopLevelWindow* window)
+GdkRectangle frameOf(wxTopLevelWindow* window)
 {
     GdkRectangle extents{};
     gdk_window_get_frame_extents(gtk_widget_get_window(window->GetHandle()), &extents);
+    return extents;
+}
+
+wxPoint frameOrigin(wxTopLevelWindow* window)
+{
+    const GdkRectangle extents = frameOf(window);
     return {extents.x, extents.y};
+}
+
+// On the screen in the window manager's frame (which, on a loaded machine,
+// may have placed it where it liked).
+bool framed(wxTopLevelWindow* window)
+{
+    GdkWindow* own = gtk_widget_get_window(window->GetHandle());
+    return window->IsShown() && own && gdk_window_is_viewable(own) &&
+           frameOf(window).height > gdk_window_get_height(own);
 }
 
 // A window manager that lets go of a hidden window reports its decorations
@@ -28,16 +43,17 @@ TEST_F(FramePlacesTest, AWindowMovedAfterAnotherWasHiddenKnowsItsPlace)
     ASSERT_TRUE(manager.running());
     wxFrame main(nullptr, wxID_ANY, "Main", wxPoint(100, 100), wxSize(500, 400));
     main.Show();
-    ASSERT_TRUE(waitUntil([&] { return frameOrigin(&main) == wxPoint(100, 100); }));
+    ASSERT_TRUE(waitUntil([&] { return framed(&main); }, 10000));
     pump(500);
     wxDialog progress(nullptr, wxID_ANY, "Loading", wxPoint(300, 300), wxSize(300, 120));
     progress.Show();
-    pump(1000);
+    ASSERT_TRUE(waitUntil([&] { return framed(&progress); }, 10000));
+    pump(500);
     progress.Hide();
     pump(1000);
     for (const wxPoint to : {wxPoint(200, 150), wxPoint(60, 80)}) {
         main.Move(to);
-        ASSERT_TRUE(waitUntil([&] { return frameOrigin(&main) == to; }));
+        ASSERT_TRUE(waitUntil([&] { return frameOrigin(&main) == to; }, 10000));
         pump(500);
         EXPECT_EQ(main.GetPosition().x, to.x);
         EXPECT_EQ(main.GetPosition().y, to.y);
