@@ -183,6 +183,7 @@ void NodletRunState::setThreaded(bool threaded)
     if (changed)
         if (NodletContext* context = module.getContext()) {
             GroupAccess* parent = GroupAccess::parentOf(&module);
+            context->membersChanged();
             context->graphChanged(parent ? parent->asGroupNodlet() : nullptr);
         }
 }
