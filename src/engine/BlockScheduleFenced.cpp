@@ -55,8 +55,8 @@ void BlockSchedule::runFenced(uint32_t from, uint32_t to, uint64_t stamp) const
         e.state->skippedStamp = left ? stamp : UINT64_MAX;
         if (!left)
             continue;
-        // A fenced module has sample pins only (NodletInstance::fenceable,
-        // groupFenceable).
+        // A fenced module keeps its outputs (NodletInstance::fenceable,
+        // groupFenceable: no spectral pins); its events reach no one.
         if (!e.state->fenced.load(std::memory_order_acquire))
             e.state->leaveWithoutEvents();
         // Done for the stamp as it stands: nothing that reads it pulls it.

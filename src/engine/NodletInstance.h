@@ -258,9 +258,9 @@ private:
     bool reachedByBlocks(Nodlet& module, Nodlet* root) const;
     // Whether the walk can leave the module as it stands for a step that
     // changes it (lockGraphStep): a module of the patch's top level with
-    // sample pins only, that only the patch's walk runs (no group, adapter,
-    // device, source or clock-ticked module), and that walk one that walks
-    // alone (BlockRunner::runsAlone).
+    // sample and event pins only (leftWithItsPins), that only the patch's
+    // walk runs (no group, adapter, device, source or clock-ticked module),
+    // and that walk one that walks alone (BlockRunner::runsAlone).
     bool fenceable(Nodlet& module, Nodlet* root) const;
     // The module whose fence a step that changes the given one raises: the
     // module where fenceable; inside a hold, the group of the patch's top
@@ -269,13 +269,17 @@ private:
     Nodlet* fenceFor(Nodlet& module, Nodlet* root, bool held);
     // Whether the walk can leave a group of the patch's top level as a
     // whole: its outputs keep the samples of the block before, and nothing
-    // runs its members meanwhile. A group (no adapter) with sample pins
-    // only that the patch's walk runs alone, and none of whose members at
+    // runs its members meanwhile. A group (no adapter) with sample and
+    // event pins only that the patch's walk runs alone, and none of whose members at
     // any depth something besides its walk runs (worker-owned, clock-ticked
     // or run-ahead, a device, a clock, FFT-hop or sync listener, an
     // adapter). Kept for the hold (fenceableGroups_).
     bool groupFenceable(Nodlet& group, Nodlet* root);
+    // No member at any depth is run by anything but the group's walk.
     static bool runOnlyByWalks(GroupAccess& group);
+    // No spectral pins: what a fenced module's pins hand out is its samples
+    // of the block before, and no events.
+    static bool leftWithItsPins(Nodlet& module);
     // Whether a step outside a hold may run beside the blocks, its modules
     // fenced (lockGraphStep).
     bool fencesOutsideHolds() const;

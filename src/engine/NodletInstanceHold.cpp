@@ -290,15 +290,23 @@ bool NodletInstance::fenceable(Nodlet& module, Nodlet* root) const
     const NodletRunState& state = NodletRunState::of(module);
     if (state.workerOwned || state.ticksAfter || state.runsAhead || NodletRunState::pulledByDriver(module))
         return false;
-    // Sample pins only: the events and frames of a module left as it stands
-    // are read through its cables, which the step changes.
-    for (int32_t direction : {Nodlet::Inputs, Nodlet::Outputs})
-        for (const PinInfo& pin : module.getConnectors(direction))
-            if (pin.type != SignalSample)
-                return false;
-    return !dynamic_cast<GroupAccess*>(&module) && !dynamic_cast<ClockListener*>(&module) &&
+    return leftWithItsPins(module) && !dynamic_cast<GroupAccess*>(&module) && !dynamic_cast<ClockListener*>(&module) &&
            !dynamic_cast<FFTSyncListener*>(&module) && !dynamic_cast<WrapperNodlet*>(&module) &&
            !dynamic_cast<SyncSource*>(&module);
+}
+
+bool NodletInstance::leftWithItsPins(Nodlet& module)
+{
+    // Sample and event pins: a fenced module's samples are read as they
+    // stand, its events by no one (the entries reading it are left too, and
+    // a module its driver or tick runs gathers none from it:
+    // NodletRunState::gatherScheduledCables). Spectral frames are read
+    // through the cables themselves, which the step changes.
+    for (int32_t direction : {Nodlet::Inputs, Nodlet::Outputs})
+        for (const PinInfo& pin : module.getConnectors(direction))
+            if (pin.type != SignalSample && pin.type != SignalMIDI && pin.type != SignalDiscrete)
+                return false;
+    return true;
 }
 
 Nodlet* NodletInstance::fenceFor(Nodlet& module, Nodlet* root, bool held)
@@ -328,12 +336,8 @@ bool NodletInstance::groupFenceable(Nodlet& group, Nodlet* root)
         return false;
     if (auto known = fenceableGroups_.find(&group); known != fenceableGroups_.end())
         return known->second;
-    bool alone = true;
-    for (int32_t direction : {Nodlet::Inputs, Nodlet::Outputs})
-        for (const PinInfo& pin : group.getConnectors(direction))
-            alone = alone && pin.type == SignalSample;
     const NodletRunState& state = NodletRunState::of(group);
-    alone = alone && !state.workerOwned && !state.ticksAfter && !state.runsAhead &&
+    const bool alone = leftWithItsPins(group) && !state.workerOwned && !state.ticksAfter && !state.runsAhead &&
             !NodletRunState::pulledByDriver(group) && !dynamic_cast<WrapperNodlet*>(&group) &&
             runOnlyByWalks(*access);
     fenceableGroups_.emplace(&group, alone);
