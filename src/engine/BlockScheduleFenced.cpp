@@ -42,7 +42,8 @@ bool BlockSchedule::readsFenced(const Entry& e) const
 void BlockSchedule::runFenced(uint32_t from, uint32_t to, uint64_t stamp) const
 {
     // The step under way may change a fenced module's pins, cables, input
-    // buffers and its own state: nothing here touches them. An entry that
+    // buffers and its own state (a fenced group's: its members too, which
+    // only its walk runs): nothing here touches them. An entry that
     // reads one is left too (what the module's connection handler does to
     // its outputs is the step's), and so is a sum into such an entry; its
     // readers read it as it stands: its samples of the block before, and no
@@ -54,7 +55,8 @@ void BlockSchedule::runFenced(uint32_t from, uint32_t to, uint64_t stamp) const
         e.state->skippedStamp = left ? stamp : UINT64_MAX;
         if (!left)
             continue;
-        // A fenced module has sample pins only (NodletInstance::fenceable).
+        // A fenced module keeps its outputs (NodletInstance::fenceable,
+        // groupFenceable: no spectral pins); its events reach no one.
         if (!e.state->fenced.load(std::memory_order_acquire))
             e.state->leaveWithoutEvents();
         // Done for the stamp as it stands: nothing that reads it pulls it.

@@ -230,6 +230,7 @@ void NodletInstance::addPostClockListener(ClockListener* listener)
     clock_->addPostClockListener(listener);
     if (auto* module = dynamic_cast<Nodlet*>(listener))
         NodletRunState::of(*module).ticksAfter = true;
+    fenceableGroups_.clear();
 }
 
 bool NodletInstance::removePreClockListener(ClockListener* listener)

@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -121,11 +122,14 @@ public:
     // of those. A step that changes modules the blocks play runs beside
     // them too, those modules fenced (HandoverMutex::lockFenced), where each
     // is one the patch's walk runs plainly (a module of the patch's own
-    // level, walked alone: fenceable); so does a step outside a hold (a
+    // level, walked alone: fenceable), or inside a group of that level
+    // that the walk can leave as a whole (the group fenced:
+    // groupFenceable, inside a hold only); so does a step outside a hold (a
     // single cable made or taken away) all of whose modules are fenceable.
     // Every other step shuts blocks out.
     bool lockGraphStep(std::initializer_list<Nodlet*> changed) override;
     void cableMade(Nodlet& producer, Nodlet& listener) override;
+    void membersChanged() override;
 
     // The event pass (the GUI timer's 1/15 s list); the time is not used.
     void OnIdle(double elapsedMs) override;
@@ -254,10 +258,28 @@ private:
     bool reachedByBlocks(Nodlet& module, Nodlet* root) const;
     // Whether the walk can leave the module as it stands for a step that
     // changes it (lockGraphStep): a module of the patch's top level with
-    // sample pins only, that only the patch's walk runs (no group, adapter,
-    // device, source or clock-ticked module), and that walk one that walks
-    // alone (BlockRunner::runsAlone).
+    // sample and event pins only (leftWithItsPins), that only the patch's
+    // walk runs (no group, adapter, device, source or clock-ticked module),
+    // and that walk one that walks alone (BlockRunner::runsAlone).
     bool fenceable(Nodlet& module, Nodlet* root) const;
+    // The module whose fence a step that changes the given one raises: the
+    // module where fenceable; inside a hold, the group of the patch's top
+    // level that it is or that holds it, at any depth, where that group is
+    // groupFenceable. Null when the walk cannot leave it as it stands.
+    Nodlet* fenceFor(Nodlet& module, Nodlet* root, bool held);
+    // Whether the walk can leave a group of the patch's top level as a
+    // whole: its outputs keep the samples of the block before, and nothing
+    // runs its members meanwhile. A group (no adapter) with sample and
+    // event pins only that the patch's walk runs alone, and none of whose members at
+    // any depth something besides its walk runs (worker-owned, clock-ticked
+    // or run-ahead, a device, a clock, FFT-hop or sync listener, an
+    // adapter). Kept for the hold (fenceableGroups_).
+    bool groupFenceable(Nodlet& group, Nodlet* root);
+    // No member at any depth is run by anything but the group's walk.
+    static bool runOnlyByWalks(GroupAccess& group);
+    // No spectral pins: what a fenced module's pins hand out is its samples
+    // of the block before, and no events.
+    static bool leftWithItsPins(Nodlet& module);
     // Whether a step outside a hold may run beside the blocks, its modules
     // fenced (lockGraphStep).
     bool fencesOutsideHolds() const;
@@ -325,6 +347,10 @@ private:
     // The driver's: the block before was held.
     bool heldBefore_ = false;
     std::unordered_set<const GroupAccess*> heldWalksEmptied_;
+    // GUI thread: groupFenceable's answers in the hold under way, forgotten
+    // at its ends and whenever a group's members change what runs them
+    // (membersChanged, a module joining a clock's lists).
+    std::unordered_map<const Nodlet*, bool> fenceableGroups_;
     // A silent hold has waited out the block begun before it.
     bool silenceSettled_ = false;
     // What held edits removed, kept until the walks no longer name it.

@@ -168,6 +168,7 @@ void NodletInstance::freeRemoved(Nodlet* module)
         silenceSettled_ = true;
     }
     forgetListener(*module);
+    fenceableGroups_.erase(module);
     delete module;
 }
 
@@ -289,15 +290,79 @@ bool NodletInstance::fenceable(Nodlet& module, Nodlet* root) const
     const NodletRunState& state = NodletRunState::of(module);
     if (state.workerOwned || state.ticksAfter || state.runsAhead || NodletRunState::pulledByDriver(module))
         return false;
-    // Sample pins only: the events and frames of a module left as it stands
-    // are read through its cables, which the step changes.
-    for (int32_t direction : {Nodlet::Inputs, Nodlet::Outputs})
-        for (const PinInfo& pin : module.getConnectors(direction))
-            if (pin.type != SignalSample)
-                return false;
-    return !dynamic_cast<GroupAccess*>(&module) && !dynamic_cast<ClockListener*>(&module) &&
+    return leftWithItsPins(module) && !dynamic_cast<GroupAccess*>(&module) && !dynamic_cast<ClockListener*>(&module) &&
            !dynamic_cast<FFTSyncListener*>(&module) && !dynamic_cast<WrapperNodlet*>(&module) &&
            !dynamic_cast<SyncSource*>(&module);
+}
+
+bool NodletInstance::leftWithItsPins(Nodlet& module)
+{
+    // Sample and event pins: a fenced module's samples are read as they
+    // stand, its events by no one (the entries reading it are left too, and
+    // a module its driver or tick runs gathers none from it:
+    // NodletRunState::gatherScheduledCables). Spectral frames are read
+    // through the cables themselves, which the step changes.
+    for (int32_t direction : {Nodlet::Inputs, Nodlet::Outputs})
+        for (const PinInfo& pin : module.getConnectors(direction))
+            if (pin.type != SignalSample && pin.type != SignalMIDI && pin.type != SignalDiscrete)
+                return false;
+    return true;
+}
+
+Nodlet* NodletInstance::fenceFor(Nodlet& module, Nodlet* root, bool held)
+{
+    if (fenceable(module, root))
+        return &module;
+    if (!held)
+        return nullptr;
+    Nodlet* top = &module;
+    for (;;) {
+        GroupAccess* parent = GroupAccess::parentOf(top);
+        Nodlet* outer = parent ? parent->asGroupNodlet() : nullptr;
+        if (!outer)
+            return nullptr;
+        if (outer == root)
+            break;
+        top = outer;
+    }
+    return groupFenceable(*top, root) ? top : nullptr;
+}
+
+bool NodletInstance::groupFenceable(Nodlet& group, Nodlet* root)
+{
+    auto* access = dynamic_cast<GroupAccess*>(&group);
+    if (!access || GroupAccess::parentOf(&group) == nullptr ||
+        GroupAccess::parentOf(&group)->asGroupNodlet() != root || !runner_ || !runner_->runsAlone())
+        return false;
+    if (auto known = fenceableGroups_.find(&group); known != fenceableGroups_.end())
+        return known->second;
+    const NodletRunState& state = NodletRunState::of(group);
+    const bool alone = leftWithItsPins(group) && !state.workerOwned && !state.ticksAfter && !state.runsAhead &&
+            !NodletRunState::pulledByDriver(group) && !dynamic_cast<WrapperNodlet*>(&group) &&
+            runOnlyByWalks(*access);
+    fenceableGroups_.emplace(&group, alone);
+    return alone;
+}
+
+bool NodletInstance::runOnlyByWalks(GroupAccess& group)
+{
+    std::vector<Nodlet*> members;
+    group.getChildren(members);
+    for (Nodlet* m : members) {
+        const NodletRunState& state = NodletRunState::of(*m);
+        if (state.workerOwned || state.ticksAfter || state.runsAhead || NodletRunState::pulledByDriver(*m) ||
+            dynamic_cast<ClockListener*>(m) || dynamic_cast<FFTSyncListener*>(m) ||
+            dynamic_cast<WrapperNodlet*>(m) || dynamic_cast<SyncSource*>(m))
+            return false;
+        if (auto* nested = dynamic_cast<GroupAccess*>(m); nested && !runOnlyByWalks(*nested))
+            return false;
+    }
+    return true;
+}
+
+void NodletInstance::membersChanged()
+{
+    fenceableGroups_.clear();
 }
 
 bool NodletInstance::lockGraphStep(std::initializer_list<Nodlet*> changed)
@@ -317,8 +382,13 @@ bool NodletInstance::lockGraphStep(std::initializer_list<Nodlet*> changed)
     for (Nodlet* m : changed) {
         if (!beside || !m || (held && !reachedByBlocks(*m, root)))
             continue;
-        if (fenced < HandoverMutex::kMaxFences && fenceable(*m, root))
-            fences[fenced++] = &NodletRunState::of(*m).fenced;
+        Nodlet* fence = fenceFor(*m, root, held);
+        std::atomic<bool>* flag = fence ? &NodletRunState::of(*fence).fenced : nullptr;
+        // A cable inside a group, or a member leaving it: one fence.
+        if (flag && std::find(fences, fences + fenced, flag) != fences + fenced)
+            continue;
+        if (flag && fenced < HandoverMutex::kMaxFences)
+            fences[fenced++] = flag;
         else
             beside = false;
     }
@@ -391,8 +461,8 @@ void NodletInstance::freeRetired(bool settle)
 
 void NodletInstance::holdGraphChanges()
 {
-    if (onGuiThread())
-        ++holds_;
+    if (onGuiThread() && holds_++ == 0)
+        fenceableGroups_.clear();
 }
 
 void NodletInstance::releaseGraphChanges()
@@ -402,6 +472,7 @@ void NodletInstance::releaseGraphChanges()
     heldScheduleEmptied_ = false;
     silenceSettled_ = false;
     heldWalksEmptied_.clear();
+    fenceableGroups_.clear();
     if (!runner_) {
         freeRetired(false);
         return;

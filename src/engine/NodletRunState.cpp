@@ -13,6 +13,7 @@
 #include "model/groups/NodletGroup.h"
 #include "platform/hosttime/PHostTime.h"
 #include "util/threads/Condition.h"
+#include "util/threads/HandoverMutex.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -183,6 +184,7 @@ void NodletRunState::setThreaded(bool threaded)
     if (changed)
         if (NodletContext* context = module.getContext()) {
             GroupAccess* parent = GroupAccess::parentOf(&module);
+            context->membersChanged();
             context->graphChanged(parent ? parent->asGroupNodlet() : nullptr);
         }
 }
@@ -382,11 +384,17 @@ void NodletRunState::gatherScheduledCables(const ScheduledEventCable* cables, ui
     if (eventLanes & DiscreteIn)
         emptyEventLanes(discrete);
 #endif
+    const bool fences = HandoverMutex::fencesRaised();
     for (const ScheduledEventCable* c = cables, *end = cables + count; c != end; ++c) {
         const Nodlet& from = c->producer->module;
-        // A disabled producer, or a worker-owned one not done, hands out nothing.
-        const bool standing = from.enabledForBlocks() && !(c->workerOwned &&
-                                                c->producer->lastStamp.load(std::memory_order_acquire) != stamp);
+        // A disabled producer, or a worker-owned one not done, hands out
+        // nothing; nor does one a step of an edit holds fenced (the fenced
+        // walk leaves it as it stands): a reader of its events hears none
+        // from it for the blocks the step lasts, rather than those of its
+        // block before again.
+        const bool standing = from.enabledForBlocks() &&
+                              !(c->workerOwned && c->producer->lastStamp.load(std::memory_order_acquire) != stamp) &&
+                              !(fences && c->producer->fenced.load(std::memory_order_acquire));
         if (c->type == SignalMIDI) {
             if (standing && c->input < midi.size())
                 appendEvents(from.midiPorts().outputs(), c->output, midi[c->input]);

@@ -69,7 +69,7 @@ private:
 // long enough.
 class SlowToLink : public TestModule {
 public:
-    SlowToLink() { pins(SignalSample, 1, 1); }
+    explicit SlowToLink(int32_t type = SignalSample) { pins(type, 1, 1); }
     void connectionStateChanged(int32_t direction, int32_t channel, bool disconnected) override
     {
         TestModule::connectionStateChanged(direction, channel, disconnected);
@@ -103,9 +103,9 @@ protected:
         host.reset();
         DeviceManager::destroy();
     }
-    SlowToLink& slow(const std::function<void()>& inStep)
+    SlowToLink& slow(const std::function<void()>& inStep, int32_t type = SignalSample)
     {
-        auto& module = host->add(new SlowToLink());
+        auto& module = host->add(new SlowToLink(type));
         module.inStep = inStep;
         return module;
     }
@@ -205,26 +205,29 @@ TEST_F(BlocksBesideEditsTest, AGroupMadeAndRemovedInAHoldIsBuiltAndTakenApartBes
 }
 
 // Modules the patch plays, on a chain of their own into a second end:
-// sideSource -> a -> b -> sideEnd, a and b counting their blocks in `runs`.
-// Each step that changes a or b waits for two blocks beside it and counts
-// the blocks a or b ran meanwhile in runsInSteps.
+// sideSource -> a -> b -> sideEnd, a and b counting their blocks in `runs`
+// (their cables of the fixture's type). Each step that changes a or b waits
+// for two blocks beside it and counts the blocks a or b ran meanwhile in
+// runsInSteps.
 class PlayedChainTest : public BlocksBesideEditsTest {
 protected:
+    virtual int32_t chainType() const { return SignalSample; }
     void SetUp() override
     {
         BlocksBesideEditsTest::SetUp();
         // Each passes its input's first sample on.
         auto passOn = [this](TestModule& self) {
             runs.fetch_add(1);
-            self.samplePorts().out(0)[0] = self.samplePorts().in(0)[0];
+            if (chainType() == SignalSample)
+                self.samplePorts().out(0)[0] = self.samplePorts().in(0)[0];
         };
-        sideSource = &host->add(&(new TestModule())->pins(SignalSample, 0, 1));
+        sideSource = &host->add(&(new TestModule())->pins(chainType(), 0, 1));
         sideSource->outputLevel = Sample(7);
-        a = &slow(nullptr);
-        b = &slow(nullptr);
+        a = &slow(nullptr, chainType());
+        b = &slow(nullptr, chainType());
         a->onProcess = passOn;
         b->onProcess = passOn;
-        sideEnd = &host->add(&(new TestModule())->pins(SignalSample, 1, 0).drivenEnd());
+        sideEnd = &host->add(&(new TestModule())->pins(chainType(), 1, 0).drivenEnd());
         ASSERT_TRUE(host->link(*sideSource, 0, *a, 0));
         ASSERT_TRUE(host->link(*a, 0, *b, 0));
         ASSERT_TRUE(host->link(*b, 0, *sideEnd, 0));
@@ -240,6 +243,24 @@ protected:
         a->inStep = inStep;
         b->inStep = inStep;
     }
+    // A cable taken away and made again, and a removed, in one hold: each
+    // step runs beside the blocks, which leave a and b as they stand.
+    void editTheChainInAHold()
+    {
+        NodletGroup& root = host->root();
+        {
+            GraphChangeHold hold(&host->instance());
+            ASSERT_TRUE(root.unlinkNodlets(cable(*a, *b), true));
+            ASSERT_TRUE(root.linkNodlets(cable(*a, *b), true));
+            host->instance().freeRemoved(root.removeNodlet(a->getUID(), true, false));
+        }
+        b->inStep = nullptr;
+        waitFor([&] { return driver->ran.load() > steps + 10; });
+        driver->stop();
+        EXPECT_EQ(steps, 14);  // each end of a cable changed, two blocks each
+        EXPECT_EQ(runsInSteps, 0);
+        EXPECT_EQ(driver->missed.load(), 0);
+    }
     std::atomic<int> runs{0};
     int runsInSteps = 0;
     TestModule* sideSource = nullptr;
@@ -254,19 +275,20 @@ protected:
 TEST_F(PlayedChainTest, StepsOfAHeldEditOverModulesThePatchPlaysRunBesideTheBlocks)
 {
     LogCapture quiet;
-    NodletGroup& root = host->root();
-    {
-        GraphChangeHold hold(&host->instance());
-        ASSERT_TRUE(root.unlinkNodlets(cable(*a, *b), true));
-        ASSERT_TRUE(root.linkNodlets(cable(*a, *b), true));
-        host->instance().freeRemoved(root.removeNodlet(a->getUID(), true, false));
-    }
-    b->inStep = nullptr;
-    waitFor([&] { return driver->ran.load() > steps + 10; });
-    driver->stop();
-    EXPECT_EQ(steps, 14);  // each end of a cable changed, two blocks each
-    EXPECT_EQ(runsInSteps, 0);
-    EXPECT_EQ(driver->missed.load(), 0);
+    editTheChainInAHold();
+}
+
+// The same chain of MIDI modules: a fenced module's events reach no one
+// while the step lasts, so its cables change beside the blocks too.
+class PlayedMIDIChainTest : public PlayedChainTest {
+protected:
+    int32_t chainType() const override { return SignalMIDI; }
+};
+
+TEST_F(PlayedMIDIChainTest, StepsOfAHeldEditOverMIDIModulesThePatchPlaysRunBesideTheBlocks)
+{
+    LogCapture quiet;
+    editTheChainInAHold();
 }
 
 // A single cable between them taken away and made again, outside a hold:
@@ -284,6 +306,66 @@ TEST_F(PlayedChainTest, ASingleCableBetweenModulesThePatchPlaysChangesBesideTheB
     waitFor([&] { return driver->ran.load() > ranBefore + 4; });
     driver->stop();
     EXPECT_EQ(steps, 8);
+    EXPECT_EQ(runsInSteps, 0);
+    EXPECT_EQ(driver->missed.load(), 0);
+    EXPECT_EQ(sideEnd->samplePorts().in(0)[0], Sample(7));
+}
+
+// The same chain inside a group of the patch's own level, with a third
+// member read by nothing the patch plays: sideSource -> group (a -> b, b ->
+// c) -> sideEnd. A held edit inside the group (a cable taken away and made
+// again, c removed) runs beside the blocks, which leave the group as it
+// stands meanwhile; it plays again once the hold ends.
+TEST_F(PlayedChainTest, StepsOfAHeldEditInsideAGroupThePatchPlaysRunBesideTheBlocks)
+{
+    LogCapture quiet;
+    NodletInstance& instance = host->instance();
+    NodletGroup& root = host->root();
+    a->inStep = nullptr;
+    b->inStep = nullptr;
+    auto* group = new NodletGroup(&root);
+    group->init(&instance, root.getDSPInfo());
+    root.addNodlet(group);
+    group->setChannels(1, 1, 0, 0, 0, 0, 0, 0, 0, 0);
+    for (Nodlet* m : {static_cast<Nodlet*>(a), static_cast<Nodlet*>(b)})
+        group->addNodlet(root.removeNodlet(m->getUID(), true, false));
+    SlowToLink* c = new SlowToLink();
+    c->init(&instance, instance.getDSPInfo());
+    group->addNodlet(c);
+    ASSERT_TRUE(group->linkNodlets(cable(*group, *a), true));
+    ASSERT_TRUE(group->linkNodlets(cable(*a, *b), true));
+    ASSERT_TRUE(group->linkNodlets(cable(*b, *group), true));
+    ASSERT_TRUE(group->linkNodlets(cable(*b, *c), true));
+    ASSERT_TRUE(root.linkNodlets(cable(*sideSource, *group), true));
+    ASSERT_TRUE(root.linkNodlets(cable(*group, *sideEnd), true));
+    // a and b run inside the group; only the blocks from here on count
+    // (the steps above shut some out).
+    const int played = runs.load();
+    waitFor([&] { return runs.load() >= played + 4; });
+    ASSERT_GE(runs.load(), played + 4);
+    driver->missed.store(0);
+    auto inStep = [this] {
+        const int before = runs.load();
+        oneBlockBeside();
+        oneBlockBeside();
+        runsInSteps += runs.load() - before;
+    };
+    for (SlowToLink* m : {a, b, c})
+        m->inStep = inStep;
+    {
+        GraphChangeHold hold(&instance);
+        ASSERT_TRUE(group->unlinkNodlets(cable(*a, *b), true));
+        ASSERT_TRUE(group->linkNodlets(cable(*a, *b), true));
+        instance.freeRemoved(group->removeNodlet(c->getUID(), true, false));
+    }
+    for (SlowToLink* m : {a, b})
+        m->inStep = nullptr;
+    const int after = runs.load();
+    waitFor([&] { return runs.load() > after + 4; });
+    driver->stop();
+    // Each end of a cable that changed a pin's state, two blocks each (b's
+    // output stays linked to the group's output when c goes).
+    EXPECT_EQ(steps, 10);
     EXPECT_EQ(runsInSteps, 0);
     EXPECT_EQ(driver->missed.load(), 0);
     EXPECT_EQ(sideEnd->samplePorts().in(0)[0], Sample(7));

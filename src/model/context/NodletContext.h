@@ -71,6 +71,11 @@ public:
         (void)listener;
     }
 
+    // A module joined a group, or took or gave up a worker: what runs a
+    // group's members besides the walks may have changed. Nothing by
+    // default. GUI thread.
+    virtual void membersChanged() {}
+
     // True while the patch renders offline.
     virtual bool isOffline() const = 0;
 

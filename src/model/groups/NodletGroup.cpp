@@ -216,8 +216,10 @@ void NodletGroup::addNodlet(Nodlet* module)
     if (module->hasFlags(FlagSyncable))
         incrementSyncable();
     tellListeners(NodletGroupEvent::ChildAdded, module);
-    if (NodletContext* context = getContext())
+    if (NodletContext* context = getContext()) {
+        context->membersChanged();
         context->graphChanged(this);
+    }
 }
 
 Nodlet* NodletGroup::removeNodlet(const std::string& childUID, bool lock, bool prune)

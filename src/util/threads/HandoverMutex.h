@@ -20,11 +20,13 @@ namespace tarvik {
 //   holder that is descheduled in the middle of such a step (a loaded
 //   machine) costs no block anything.
 // - lockFenced(): the step changes modules that blocks play, and nothing
-//   else a block reads. Their fences are raised (each module's own flag),
-//   the blocks that may have begun without seeing them are waited out, and
-//   from then on blocks go on beside the step, the walk leaving the fenced
-//   modules (and what reads them) as they stand (BlockSchedule's fenced
-//   walk) until unlock() lowers the fences. Only what the changed modules
+//   else a block reads (a module of the patch's top level, or a group of
+//   that level standing for every member it holds: the caller decides,
+//   NodletInstance::fenceFor). Their fences are raised (each module's own
+//   flag), the blocks that may have begun without seeing them are waited
+//   out, and from then on blocks go on beside the step, the walk leaving
+//   the fenced modules (and what reads them) as they stand (BlockSchedule's
+//   fenced walk) until unlock() lowers the fences. Only what the changed modules
 //   play misses the blocks the step lasts; the rest of the patch plays on,
 //   however long the holder is descheduled.
 // A driver enters each block with enterBlock and leaves it with leaveBlock:
