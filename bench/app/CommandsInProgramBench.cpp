@@ -7,7 +7,8 @@
 // NODLET_BENCH_SIZES="5000 10000" sets the sizes (that is the default);
 // NODLET_BENCH_STEPS="copy paste" keeps the steps whose names start so.
 // NODLET_BENCH_PERF="ctl-fifo ack-fifo" profiles only the steps named in
-// NODLET_BENCH_PROFILE (whole names, e.g. "group"), under
+// NODLET_BENCH_PROFILE (whole names with '-' for a space, e.g. "group" or
+// "group-undo"), under
 //   perf record --control=fifo:ctl-fifo,ack-fifo -D -1 ...
 #include "../common/GainChainPatch.h"
 #include "app/mainwindow/RunningMainWindowTest.h"
@@ -29,11 +30,14 @@
 #include "editor/commands/modules/ResetColourCommand.h"
 #include "engine/BlockRunner.h"
 #include "model/groups/NodletGroup.h"
+#include "support/AllocationGuard.h"
 #include "support/LogCapture.h"
+#include "util/ModuleHeap.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <cstdio>
@@ -46,6 +50,10 @@
 
 namespace tarvik {
 namespace {
+
+// The general heap as the program's main sets it up (for the removal bench
+// of the same binary too).
+[[maybe_unused]] const bool generalHeapSetUp = (moduleheap::setUpGeneralHeap(), true);
 
 std::vector<int> benchSizes()
 {
@@ -77,9 +85,11 @@ void perfControl(const std::string& step, const char* command)
     if (!fifos || !wanted)
         return;
     std::istringstream names(wanted);
+    std::string dashed = step;
+    std::replace(dashed.begin(), dashed.end(), ' ', '-');
     bool named = false;
     for (std::string name; names >> name;)
-        named = named || name == step;
+        named = named || name == dashed;
     if (!named)
         return;
     std::istringstream in(fifos);
@@ -112,22 +122,31 @@ protected:
         clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
         return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
     }
-    // Runs the step, prints its time, the main thread's CPU time and the
-    // walks compiled.
+    // Runs the step, prints its time, the main thread's CPU time, the
+    // walks compiled and the main thread's heap allocations and frees.
     void timed(int n, const std::string& name, const std::function<void()>& step)
     {
         const uint64_t compiled = BlockRunner::compilationCount();
+        const uint64_t allocations = test::AllocationGuard::allocations();
+        const uint64_t frees = test::AllocationGuard::frees();
         const auto start = std::chrono::steady_clock::now();
         const double cpuStart = mainThreadSeconds();
         perfControl(name, "enable");
-        step();
-        wxTheApp->ProcessPendingEvents();
-        wxTheApp->ProcessIdle();
+        {
+            test::AllocationGuard counted;
+            step();
+            wxTheApp->ProcessPendingEvents();
+            wxTheApp->ProcessIdle();
+        }
         perfControl(name, "disable");
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         const double cpu = mainThreadSeconds() - cpuStart;
-        std::printf("%6d Gains: %-22s %7.3f s, main thread %7.3f s CPU, %llu compilations\n", n, name.c_str(),
-                    seconds, cpu, static_cast<unsigned long long>(BlockRunner::compilationCount() - compiled));
+        auto count = [](uint64_t n) { return static_cast<unsigned long long>(n); };
+        std::printf("%6d Gains: %-22s %7.3f s, main thread %7.3f s CPU, %llu compilations, %llu allocations, %llu "
+                    "frees\n",
+                    n, name.c_str(), seconds, cpu, count(BlockRunner::compilationCount() - compiled),
+                    count(test::AllocationGuard::allocations() - allocations),
+                    count(test::AllocationGuard::frees() - frees));
         std::fflush(stdout);
     }
     // Do, Undo and Redo of the command, then Undo again to leave the patch

@@ -2,6 +2,9 @@
 #include "util/ModuleHeapGroup.h"
 
 #include <sys/mman.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <cstdint>
 #include <mutex>
@@ -286,6 +289,13 @@ void releaseSized(void* block, std::size_t size) noexcept
     if (size <= kPackedLargest && heap().dropPacked(reinterpret_cast<char*>(line)))
         return;
     heap().give(block, bytes);
+}
+
+void setUpGeneralHeap() noexcept
+{
+#if defined(__GLIBC__) && !defined(NODLET_SANITIZED)
+    mallopt(M_MXFAST, 0);
+#endif
 }
 
 } // namespace moduleheap

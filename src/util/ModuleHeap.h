@@ -39,6 +39,14 @@ void release(void* block) noexcept;
 void* allocateSized(std::size_t size);
 void releaseSized(void* block, std::size_t size) noexcept;
 
+// Sets up the general heap for a program that builds and deletes thousands
+// of modules at once: small freed blocks are merged with their neighbours
+// as they are freed rather than kept aside in fast lists and merged in
+// bulk later (those bulk passes over a large heap cost each freed block
+// more the larger the heap is). Called once at the start of main, before
+// any other thread runs.
+void setUpGeneralHeap() noexcept;
+
 } // namespace moduleheap
 
 // A container allocator that keeps the elements in the module heap, so a

@@ -3,6 +3,7 @@
 #include "editor/canvas/Body.h"
 #include "editor/canvas/Cable.h"
 #include "editor/canvas/Connector.h"
+#include "editor/canvas/SortedSet.h"
 #include "editor/canvas/gl/FtglFonts.h"
 #include "model/groups/NodletGroup.h"
 #include "model/module/Nodlet.h"
@@ -15,7 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
-#include <unordered_set>
+#include <string_view>
 
 namespace tarvik {
 
@@ -468,20 +469,24 @@ std::vector<GLObject*> Scene::removeChildren(const std::vector<GLObject*>& doome
 {
     forgetHovered();
     ++removalPasses_;
-    const std::unordered_set<GLObject*> going(doomed.begin(), doomed.end());
+    SortedSet<GLObject*> going;
+    going.reserve(doomed.size());
+    for (GLObject* object : doomed)
+        going.add(object);
+    going.seal();
     std::vector<GLObject*> removed;
-    std::unordered_set<const GLObject*> bodies;
-    std::unordered_set<std::string> uids;
-    std::unordered_set<int32_t> cableIds;
+    SortedSet<const GLObject*> bodies;
+    SortedSet<std::string_view> uids;
+    SortedSet<int32_t> cableIds;
     for (GLObject* child : children) {
         if (!going.count(child))
             continue;
         removed.push_back(child);
         if (auto* cable = dynamic_cast<Cable*>(child))
-            cableIds.insert(cable->id);
+            cableIds.add(cable->id);
         if (auto* body = dynamic_cast<Body*>(child)) {
-            bodies.insert(body);
-            uids.insert(body->module->uidRef());
+            bodies.add(body);
+            uids.add(body->module->uidRef());
             // A gesture holding the body's pins ends with them.
             for (GLObject* pin : body->getChildren())
                 if (pin == grabbedPin || std::find(pressedPins.begin(), pressedPins.end(), pin) != pressedPins.end())
@@ -490,6 +495,9 @@ std::vector<GLObject*> Scene::removeChildren(const std::vector<GLObject*>& doome
     }
     if (removed.empty())
         return removed;
+    bodies.seal();
+    uids.seal();
+    cableIds.seal();
     pinIndex_.forget();
     std::erase_if(insertCandidates, [&](Cable* cable) {
         return going.count(cable) || bodies.count(cable->sourceBody) || bodies.count(cable->targetBody);

@@ -16,7 +16,7 @@ int64_t LinkRowBook::add(Parameter* source, Parameter* target, std::string sourc
     row.targetText = std::move(targetText);
     row.sourceOwner = source ? source->getOwner() : nullptr;
     row.targetOwner = target ? target->getOwner() : nullptr;
-    rows_.emplace(id, std::move(row));
+    file(id, rows_.emplace(id, std::move(row)).first->second, true);
     count(source, 1);
     count(target, 1);
     return id;
@@ -29,6 +29,7 @@ bool LinkRowBook::erase(int64_t id)
         return false;
     count(it->second.source, -1);
     count(it->second.target, -1);
+    file(id, it->second, false);
     rows_.erase(it);
     return true;
 }
@@ -52,6 +53,26 @@ void LinkRowBook::clear()
 {
     rows_.clear();
     useCounts_.clear();
+    byOwner_.clear();
+}
+
+void LinkRowBook::file(int64_t id, const Row& row, bool add)
+{
+    const ParameterSource* target = row.targetOwner == row.sourceOwner ? nullptr : row.targetOwner;
+    for (const ParameterSource* owner : {row.sourceOwner, target}) {
+        if (!owner)
+            continue;
+        if (add) {
+            byOwner_[owner].push_back(id);
+            continue;
+        }
+        auto it = byOwner_.find(owner);
+        if (it == byOwner_.end())
+            continue;
+        std::erase(it->second, id);
+        if (it->second.empty())
+            byOwner_.erase(it);
+    }
 }
 
 int32_t LinkRowBook::useCount(const Parameter* parameter) const
@@ -73,13 +94,16 @@ void LinkRowBook::count(const Parameter* parameter, int delta)
 
 std::vector<int64_t> LinkRowBook::rowsOwnedBy(const std::vector<const ParameterSource*>& owners) const
 {
-    auto owned = [&](const ParameterSource* owner) {
-        return owner && std::find(owners.begin(), owners.end(), owner) != owners.end();
-    };
     std::vector<int64_t> out;
-    for (const auto& [id, row] : rows_)
-        if (owned(row.sourceOwner) || owned(row.targetOwner))
-            out.push_back(id);
+    for (const ParameterSource* owner : owners) {
+        auto it = owner ? byOwner_.find(owner) : byOwner_.end();
+        if (it == byOwner_.end())
+            continue;
+        rowsRead_ += it->second.size();
+        out.insert(out.end(), it->second.begin(), it->second.end());
+    }
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
     return out;
 }
 

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace tarvik {
@@ -39,8 +40,11 @@ public:
     int64_t nextId() const { return nextId_; }
     // How often the parameter stands in a row (a link to itself counts twice).
     int32_t useCount(const Parameter* parameter) const;
-    // The ids of the rows whose source or target had one of these owners.
+    // The ids of the rows whose source or target had one of these owners,
+    // ascending. Only the owners' own rows are read (rowsRead() counts
+    // them): a patch's modules leave the window one by one.
     std::vector<int64_t> rowsOwnedBy(const std::vector<const ParameterSource*>& owners) const;
+    std::size_t rowsRead() const { return rowsRead_; }
 
     // Every row as "source -> target\n" in creation order.
     std::string copyText() const;
@@ -51,9 +55,14 @@ public:
 
 private:
     void count(const Parameter* parameter, int delta);
+    // Files the row under each of its owners (once when both ends have the
+    // same one) or takes it out again.
+    void file(int64_t id, const Row& row, bool add);
 
     std::map<int64_t, Row> rows_;
     std::map<const Parameter*, int32_t> useCounts_;
+    std::unordered_map<const ParameterSource*, std::vector<int64_t>> byOwner_;
+    mutable std::size_t rowsRead_ = 0;
     int64_t nextId_ = 0;
 };
 

@@ -18,6 +18,8 @@
 #include "widgets/controls/text/StaticText.h"
 #include "widgets/windows/FloatingFrames.h"
 
+#include <algorithm>
+
 #include <wx/panel.h>
 #include <wx/sizer.h>
 #include <wx/statline.h>
@@ -367,11 +369,20 @@ void ParameterPoolWindow::removeSource(ParameterSource* source)
     for (const std::string& uid : children)
         removeSource(findNodletByUID(uid));
     std::vector<Parameter*> visible;
+    visible.reserve(32);  // one block for most modules' parameters
     source->getVisibleParameters(visible);
-    std::set<std::string> uids;
+    // The owners (most often the source alone), each once, in UID order.
+    std::vector<const ParameterSource*> owners;
     for (Parameter* parameter : visible)
-        if (parameter->getOwner())
-            uids.insert(parameter->getOwner()->getUID());
+        if (const ParameterSource* owner = parameter->getOwner();
+            owner && std::find(owners.begin(), owners.end(), owner) == owners.end())
+            owners.push_back(owner);
+    std::vector<std::string> uids;
+    uids.reserve(owners.size());
+    for (const ParameterSource* owner : owners)
+        uids.push_back(owner->getUID());
+    std::sort(uids.begin(), uids.end());
+    uids.erase(std::unique(uids.begin(), uids.end()), uids.end());
     for (Parameter* parameter : visible)
         removeParameter(parameter, 0);
     // Hidden parameters (a learned controller's, say) have rows too: none

@@ -4,6 +4,7 @@
 #include "editor/canvas/Cable.h"
 #include "editor/canvas/Connector.h"
 #include "editor/canvas/Scene.h"
+#include "editor/canvas/SortedSet.h"
 #include "editor/commands/history/CommandCanvas.h"
 #include "editor/commands/history/SelectionSnapshot.h"
 #include "engine/NodletInstance.h"
@@ -17,6 +18,7 @@
 
 #include <set>
 #include <tuple>
+#include <unordered_map>
 
 namespace tarvik {
 
@@ -72,17 +74,33 @@ CommandBase::PrunedExports CommandBase::prunedExportsOf(const std::vector<Nodlet
         pruned.exports.push_back(std::move(e));
         taken.insert(vp);
     };
+    // Each group's exports by their target's owner's UID, read once a group
+    // (not once a module: thousands of modules of one group go at once).
+    using ByOwner = std::unordered_map<std::string, std::vector<VirtualParameter*>>;
+    std::unordered_map<const NodletGroup*, ByOwner> exportsByOwner;
+    auto exportsOf = [&](NodletGroup* group) -> const ByOwner& {
+        auto [entry, added] = exportsByOwner.try_emplace(group);
+        if (added) {
+            std::vector<Parameter*> all;
+            group->getParameters(all);
+            for (Parameter* p : all)
+                if (auto* vp = dynamic_cast<VirtualParameter*>(p); vp && vp->getTarget())
+                    entry->second[ownerUIDOf(vp->getTarget())].push_back(vp);
+        }
+        return entry->second;
+    };
     // As NodletGroup::removeNodlet prunes: the exports whose target's owner
     // has the module's UID, each with its parents' exports upward.
     for (Nodlet* module : modules) {
         NodletGroup* group = module ? module->getParentGroup() : nullptr;
         if (!group)
             continue;
-        std::vector<Parameter*> all;
-        group->getParameters(all);
-        for (Parameter* p : all) {
-            auto* vp = dynamic_cast<VirtualParameter*>(p);
-            if (!vp || !vp->getTarget() || ownerUIDOf(vp->getTarget()) != module->uidRef() || taken.count(vp))
+        const ByOwner& byOwner = exportsOf(group);
+        const auto found = byOwner.find(module->uidRef());
+        if (found == byOwner.end())
+            continue;
+        for (VirtualParameter* vp : found->second) {
+            if (taken.count(vp))
                 continue;
             NodletGroup* at = group;
             for (VirtualParameter* e = vp; e && !taken.count(e);) {
@@ -233,17 +251,25 @@ size_t CommandBase::removeFromScene(const std::vector<Nodlet*>& modules, const s
     Scene* s = scene();
     if (!s || (modules.empty() && links.empty()))
         return 0;
-    const std::set<const Nodlet*> going(modules.begin(), modules.end());
-    auto before = [](const Link& a, const Link& b) {
-        return std::tie(a.producerUID, a.producerOutput, a.listenerUID, a.listenerInput) <
-               std::tie(b.producerUID, b.producerOutput, b.listenerUID, b.listenerInput);
+    SortedSet<const Nodlet*> going;
+    going.reserve(modules.size());
+    for (const Nodlet* module : modules)
+        going.add(module);
+    going.seal();
+    auto before = [](const Link* a, const Link* b) {
+        return std::tie(a->producerUID, a->producerOutput, a->listenerUID, a->listenerInput) <
+               std::tie(b->producerUID, b->producerOutput, b->listenerUID, b->listenerInput);
     };
-    const std::set<Link, decltype(before)> cut(links.begin(), links.end(), before);
+    SortedSet<const Link*, decltype(before)> cut(before);
+    cut.reserve(links.size());
+    for (const Link& link : links)
+        cut.add(&link);
+    cut.seal();
     std::vector<GLObject*> doomed;
     for (GLObject* child : s->getChildren()) {
         if (auto* body = dynamic_cast<Body*>(child); body && going.count(body->module))
             doomed.push_back(child);
-        else if (auto* cable = dynamic_cast<Cable*>(child); cable && cut.count(cable->link))
+        else if (auto* cable = dynamic_cast<Cable*>(child); cable && cut.count(&cable->link))
             doomed.push_back(child);
     }
     if (doomed.empty())
