@@ -207,7 +207,9 @@ void Patchbay::requestRedraw()
 void Patchbay::onPaint(wxPaintEvent&)
 {
     bool requested = instance_ && instance_->getRedrawFlag() == 1;
-    if (!paint_.admit(requested))
+    const Viewport& view = scene_->getViewport();
+    const CanvasPaintState::Paint paint = paint_.decide(requested, keptFrame_.holds(view.width, view.height));
+    if (paint == CanvasPaintState::Paint::Skip)
         return;
     // In real time a frame waits for the gap between blocks. Offline the
     // blocks run back to back and there is no gap: the canvas paints beside
@@ -216,12 +218,12 @@ void Patchbay::onPaint(wxPaintEvent&)
     const bool processing = instance_ && instance_->getBlockRunning() == 1 && !instance_->isOffline();
     if (!processing && IsShownOnScreen()) {
         wxPaintDC dc(this);
-        paintWithContext();
+        paintWithContext(paint == CanvasPaintState::Paint::Replay);
     }
     paint_.forcedRepaint = false;
 }
 
-void Patchbay::paintWithContext()
+void Patchbay::paintWithContext(bool replay)
 {
     if (!contextTried_) {
         contextTried_ = true;
@@ -248,10 +250,16 @@ void Patchbay::paintWithContext()
         scene_->setViewport(size.x, size.y);
         setUp = true;
     }
-    // Taken before the frame is drawn: a request posted meanwhile stays.
-    if (!setUp && instance_)
-        instance_->takeRedrawRequest();
-    scene_->draw();
+    if (replay && !setUp) {
+        keptFrame_.replay();
+        ++framesReplayed_;
+    } else {
+        // Taken before the frame is drawn: a request posted meanwhile stays.
+        if (!setUp && instance_)
+            instance_->takeRedrawRequest();
+        scene_->draw();
+        keptFrame_.keep(scene_->getViewport().width, scene_->getViewport().height);
+    }
     glFlush();
     SwapBuffers();
     GLenum error = glGetError();
@@ -261,7 +269,7 @@ void Patchbay::paintWithContext()
         while (glGetError() != GL_NO_ERROR) {
         }
     }
-    if (!setUp) {
+    if (!setUp && !replay) {
         paint_.needsRedraw = false;
         ++framesDrawn_;
     }
@@ -316,8 +324,9 @@ void Patchbay::onBlinkTimer(wxTimerEvent&)
 {
     ++blinkCounter_;
     scene_->blinkPhase = blinkCounter_ % 2;
+    // The blink changes the scene: the kept frame would not show it.
     if (timedRefresh_)
-        Refresh(true);
+        requestRedraw();
 }
 
 int Patchbay::getWidth()

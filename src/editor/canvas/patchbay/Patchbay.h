@@ -1,6 +1,7 @@
 #pragma once
 #include "editor/canvas/gl/CanvasPaintState.h"
 #include "editor/canvas/gl/GLMath.h"
+#include "editor/canvas/gl/KeptFrame.h"
 #include "editor/canvas/SceneHost.h"
 #include "editor/canvas/patchbay/PatchbayActions.h"
 #include "editor/commands/history/CommandCanvas.h"
@@ -144,6 +145,8 @@ public:
     int getTag() const { return tag_; }
     // Frames drawn so far (set-up passes not counted).
     int framesDrawn() const { return framesDrawn_; }
+    // Paints of the window system that put the last frame back.
+    int framesReplayed() const { return framesReplayed_; }
     // Marks the canvas for a full redraw and refreshes the window.
     void requestRedraw();
     // The mouse wheel zooms (on) or scrolls ("UI.mouseWheelAsZoom").
@@ -221,8 +224,9 @@ private:
     // The polyphonic adapter, parent and group items of the module menu.
     void prepareGroupItems(wxMenu* menu, Nodlet* module, bool single);
 
-    // Runs the paint steps with the paint context open.
-    void paintWithContext();
+    // Runs the paint steps with the paint context open: the scene drawn and
+    // kept, or with replay the kept frame put back.
+    void paintWithContext(bool replay);
     bool makeCurrent();
 
     NodletInstance* instance_;
@@ -255,6 +259,10 @@ private:
     wxGLContext* context_ = nullptr;  // owned
     bool contextTried_ = false;
     int framesDrawn_ = 0;
+    int framesReplayed_ = 0;
+    // The last frame drawn, for the paints of the window system (the
+    // texture goes with the OpenGL context).
+    KeptFrame keptFrame_;
     int menuRebuilds_ = 0;
     int glErrorFrames_ = 0;
 
