@@ -468,6 +468,47 @@ TEST_F(PatchbayTest, AWindowMovedOffTheCanvasGetsTheLastFrameBackUndrawn)
     EXPECT_EQ(canvas->glErrorFrames(), 0);
 }
 
+TEST_F(PatchbayTest, AFrameDrawnInPartsServesTheEventsBetweenThemAndShowsTheWholeScene)
+{
+    showDefaultPatch();
+    canvas->setFramePartSeconds(1000.0);
+    drawFrames(1);
+    wxImage whole(shot("canvas-frame-whole"), wxBITMAP_TYPE_PNG);
+    ASSERT_TRUE(whole.IsOk());
+
+    // One module, pin or cable a part: events posted while the frame is
+    // drawn are served before it is shown.
+    canvas->setFramePartSeconds(0.0);
+    const int drawn = canvas->framesDrawn();
+    int served = 0;
+    int shownWhenServed = -1;
+    canvas->requestRedraw();
+    canvas->Update();
+    ASSERT_TRUE(canvas->framePending());
+    canvas->CallAfter([&] {
+        ++served;
+        shownWhenServed = canvas->framesDrawn();
+    });
+    ASSERT_TRUE(waitUntil([&] { return canvas->framesDrawn() > drawn; }));
+    EXPECT_EQ(served, 1);
+    EXPECT_EQ(shownWhenServed, drawn);
+    EXPECT_FALSE(canvas->framePending());
+    wxImage parts(shot("canvas-frame-parts"), wxBITMAP_TYPE_PNG);
+    ASSERT_TRUE(parts.IsOk());
+    ASSERT_EQ(parts.GetSize(), whole.GetSize());
+    EXPECT_EQ(std::memcmp(parts.GetData(), whole.GetData(), size_t(3 * whole.GetWidth() * whole.GetHeight())), 0);
+
+    // The scene emptied between two parts (the patch closed) ends the frame
+    // early, and the change is drawn in the next one.
+    canvas->requestRedraw();
+    canvas->Update();
+    ASSERT_TRUE(canvas->framePending());
+    canvas->setGroup(nullptr);
+    ASSERT_TRUE(waitUntil([&] { return canvas->framesDrawn() >= drawn + 3; }));
+    EXPECT_FALSE(canvas->paintState().needsRedraw);
+    EXPECT_EQ(canvas->glErrorFrames(), 0);
+}
+
 TEST_F(PatchbayTest, PinChangeEventRebuildsTheBodyAndKeepsTheCables)
 {
     NodletGroup& root = *document->getRoot();
