@@ -371,6 +371,10 @@ void Patchbay::onSize(wxSizeEvent& event)
         return;
     wxSize size = GetClientSize();
     scene_->setViewport(size.x, size.y);
+    // A frame being drawn in parts is given up: the new viewport's matrices
+    // would draw its rest elsewhere. The forced repaint draws it whole.
+    framePending_ = false;
+    framePartTimer_.Stop();
     paint_.forcedRepaint = true;
     Refresh(true);
 }
