@@ -44,8 +44,17 @@ is asked of nodlet-probe beside the program. The line says "reverb".
 All along the recording the main window is pinged (_NET_WM_PING) every
 50 ms on a display connection of its own; the line gives the longest wait
 for an answer, the edit its ping was sent in, how many waited longer than
-500 ms (a ping unanswered at the end counts with its wait so far), and the
-longest wait of the pings sent in each edit.
+500 ms (a ping unanswered at the end counts with its wait so far), the
+longest wait of the pings sent in each edit, and for each edit the median
+over the cycles of its longest wait in a cycle, with the cycles' waits.
+Every ping's wait is kept in <label>-<gains>-soak/pings.txt (seconds from
+the first ping, the wait in ms, the edit).
+
+SOAK_TRIES=1 makes every cycle a like try: the Gains are copied instead of
+cut (the patch keeps them, the paste adds as many beside them) and each
+cycle ends with a second undo, of the paste, 2 s after the undo of the
+group; so the patch is the same at the start of every cycle (without it
+each cycle leaves one paste more on the canvas). The cycles are then 12 s.
 """
 import importlib.util
 import os
@@ -74,6 +83,9 @@ PERIOD = held.PERIOD
 REVERB = "/usr/lib/vst/ZamVerb-vst.so"
 EDITS = (("paste", "ctrl+v"), ("undo paste", "ctrl+z"), ("redo paste", "shift+ctrl+z"), ("group", "ctrl+g"),
          ("undo group", "ctrl+z"))
+# SOAK_TRIES=1: the Gains are copied, not cut, and each cycle ends with the
+# paste undone, so every cycle starts from the same patch.
+TRIES_EDITS = EDITS + (("undo paste again", "ctrl+z"),)
 
 
 def gains_patch(path, n):
@@ -138,8 +150,10 @@ class Pings(threading.Thread):
         self.stopped = threading.Event()
         self.worst, self.worst_edit, self.late = 0.0, "none", 0
         self.by_edit = {}  # edit: its longest wait
+        self.waits = []  # (when sent, wait, edit) of every ping
 
-    def note(self, wait, edit):
+    def note(self, wait, edit, at):
+        self.waits.append((at, wait, edit))
         if wait > 0.5:
             self.late += 1
         if wait > self.worst:
@@ -164,10 +178,36 @@ class Pings(threading.Thread):
             for stamp in x.answers():
                 if stamp in sent:
                     at, edit = sent.pop(stamp)
-                    self.note(now - at, edit)
+                    self.note(now - at, edit, at)
         now = time.monotonic()
         for at, edit in sent.values():
-            self.note(now - at, edit)
+            self.note(now - at, edit, at)
+
+    def medians(self):
+        """Each edit's longest wait in each cycle (a cycle begins at each
+        paste), and their median over the cycles, in ms."""
+        cycles = []
+        previous = None
+        for _, wait, edit in sorted(self.waits, key=lambda w: w[0]):
+            if edit == "paste" and previous != "paste":
+                cycles.append({})
+            previous = edit
+            if cycles:
+                cycles[-1][edit] = max(wait, cycles[-1].get(edit, 0.0))
+        parts = []
+        for edit, _ in TRIES_EDITS:
+            worst = sorted(1000.0 * c[edit] for c in cycles if edit in c)
+            if worst:
+                parts.append("%s %.0f ms (%s)" % (edit, worst[len(worst) // 2], " ".join("%.0f" % w for w in worst)))
+        return "median of the cycles' longest waits: " + ", ".join(parts)
+
+    def write(self, path):
+        """Every ping's wait, one a line: seconds from the first ping, the
+        wait in ms and the edit it was sent in."""
+        start = min((at for at, _, _ in self.waits), default=0.0)
+        with open(path, "w") as f:
+            for at, wait, edit in sorted(self.waits):
+                f.write("%.3f %.0f %s\n" % (at - start, 1000.0 * wait, edit))
 
 
 def late_cycles(jack_log):
@@ -251,7 +291,9 @@ def soak(app, out, label, seconds, n, jack_log):
     window = held.main_window(x, log, pid)
     held.drag_select(window)
     removal.settle(x, pid, window, 1.0)
-    xdo("key", "ctrl+x")
+    tries = os.environ.get("SOAK_TRIES") == "1"
+    edits = TRIES_EDITS if tries else EDITS
+    xdo("key", "ctrl+c" if tries else "ctrl+x")
     removal.settle(x, pid, window, 2.0)
     subprocess.run(["import", "-window", "root", folder + "/cut.png"], capture_output=True)
     failed_before = open(log, encoding="latin-1").read().count("GraphTryLock() FAILED")
@@ -275,9 +317,10 @@ def soak(app, out, label, seconds, n, jack_log):
     pings.start()
     t_end = t_rec + seconds
     cycle = 0
-    while time.monotonic() + 10.0 <= t_end:
+    period = 2.0 * len(edits)
+    while time.monotonic() + period <= t_end:
         t_cycle = time.monotonic()
-        for i, (name, key) in enumerate(EDITS):
+        for i, (name, key) in enumerate(edits):
             while time.monotonic() < t_cycle + 2.0 * i:
                 time.sleep(0.01)
             keys.append((time.monotonic() - t_rec, name))
@@ -288,10 +331,11 @@ def soak(app, out, label, seconds, n, jack_log):
             subprocess.run(["import", "-window", "root", folder + "/cycle.png"], capture_output=True)
         load_seen.append(float(open("/proc/loadavg").read().split()[0]))
         cycle += 1
-        while time.monotonic() < t_cycle + 10.0:
+        while time.monotonic() < t_cycle + period:
             time.sleep(0.01)
     pings.stopped.set()
     pings.join()
+    pings.write(os.path.join(folder, "pings.txt"))
     try:
         rec.wait(seconds + 30)
     except subprocess.TimeoutExpired:
@@ -312,10 +356,10 @@ def soak(app, out, label, seconds, n, jack_log):
     setting = "server %s, program on cores %s beside %d busy loops, load %s to %s, 1-minute load %.2f-%.2f" % (
         "SCHED_FIFO 70" if os.environ.get("SOAK_REALTIME") == "1" else "without real-time priority",
         cpus or "any", len(loads), "/".join(load_start), "/".join(load_end), min(load_seen), max(load_seen))
-    line = "%s soak%s N=%d (%s): %d cycles of paste, undo, redo, group, undo; %s; %d GraphTryLock() FAILED lines; " \
-           "xruns %d (the worst cycle %.1f ms late); %s; exit %s" % (
-               label, " reverb" if reverb else "", n, setting, cycle, "; ".join(parts), failed, xruns,
-               max(lates, default=0.0), pings.summary(), proc.returncode)
+    line = "%s soak%s N=%d (%s): %d cycles of paste, undo, redo, group, undo%s; %s; %d GraphTryLock() FAILED lines; " \
+           "xruns %d (the worst cycle %.1f ms late); %s; %s; exit %s" % (
+               label, " reverb" if reverb else "", n, setting, cycle, ", undo" if tries else "", "; ".join(parts),
+               failed, xruns, max(lates, default=0.0), pings.summary(), pings.medians(), proc.returncode)
     print(line, flush=True)
     with open(os.path.join(out, "results.txt"), "a") as f:
         f.write(line + "\n")

@@ -16,7 +16,9 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <functional>
 #include <string_view>
+#include <unordered_set>
 
 namespace tarvik {
 
@@ -284,8 +286,16 @@ Vec3f Scene::unprojectPoint(float x, float y) const
 
 void Scene::draw()
 {
-    if (notReady_ || !group_)
+    if (!beginFrame())
         return;
+    drawSome({});
+    endFrame();
+}
+
+bool Scene::beginFrame()
+{
+    if (notReady_ || !group_)
+        return false;
     float z = float(getZoom());
     glClear(GL_COLOR_BUFFER_BIT);
     storeViewport(viewport_);
@@ -295,26 +305,42 @@ void Scene::draw()
     Mat4f viewMatrix = Mat4f::scale(z, z, z) * Mat4f::translation(position.x, position.y, 0.0f);
     glLoadMatrixf(viewMatrix.m.data());
 
-    float ratio = 1.0f;
+    frameRatio_ = 1.0f;
     if (zoomChanged) {
-        ratio = float(getZoom() / previousZoom);
+        frameRatio_ = float(getZoom() / previousZoom);
         zoomChanged = false;
     }
-    // What lies outside the view is not drawn: a redraw costs what is shown,
-    // however large the group.
     drawnLastFrame_ = 0;
-    for (GLObject* child : children) {
+    nextChild_ = 0;
+    return true;
+}
+
+bool Scene::drawSome(const std::function<bool()>& goOn)
+{
+    // What lies outside the view is not drawn: a redraw costs what is shown,
+    // however large the group. The next child is found by its place in the
+    // list: children taken out between two parts cost this frame a few
+    // objects, and the change that took them asks for the next frame.
+    while (nextChild_ < children.size()) {
+        GLObject* child = children[nextChild_++];
         if (cablesHidden_ && dynamic_cast<Cable*>(child))
             continue;
         child->prepareFrame();
         if (outsideView(*child)) {
-            followRatio(child, ratio);
+            followRatio(child, frameRatio_);
             continue;
         }
-        drawTree(child, GL_RENDER, ratio);
+        drawTree(child, GL_RENDER, frameRatio_);
         ++drawnLastFrame_;
+        if (goOn && nextChild_ < children.size() && !goOn())
+            return false;
     }
+    return true;
+}
 
+void Scene::endFrame()
+{
+    const float z = float(getZoom());
     modelView_ = Mat4f::scale(z, z, z);
     glLoadMatrixf(modelView_.m.data());
     contentBounds = computeContentBounds();

@@ -7,6 +7,7 @@
 
 #include <wx/event.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -69,6 +70,16 @@ public:
     // One frame; nothing while not ready or without a shown group. Top-level
     // children outside the view are left out.
     void draw();
+    // The same frame in parts, so that the window's events are served
+    // between them: beginFrame clears the view and sets the matrices (false,
+    // and no frame, while not ready or without a shown group); each drawSome
+    // draws the next top-level children in the scene's order while goOn
+    // (asked after each child drawn; none: all) answers true, and answers
+    // whether all are drawn; endFrame draws the radar, the group path and
+    // the overlays. The OpenGL state stays between the parts.
+    bool beginFrame();
+    bool drawSome(const std::function<bool()>& goOn);
+    void endFrame();
     // Whether a frame leaves the top-level child out: its drawn box lies
     // wholly outside the view widened by kCullMargin window pixels (an object
     // whose box is not known is always drawn).
@@ -234,6 +245,9 @@ private:
     uint64_t removalPasses_ = 0;
     mutable uint64_t searchPasses_ = 0;
     size_t drawnLastFrame_ = 0;
+    // The frame being drawn in parts: the next child and the zoom ratio.
+    size_t nextChild_ = 0;
+    float frameRatio_ = 1.0f;
     NodletGroup* group_;
     NodletInstance* instance_;
     SceneHost& host_;

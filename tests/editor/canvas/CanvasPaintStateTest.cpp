@@ -47,6 +47,38 @@ TEST_F(CanvasPaintStateTest, RedrawRequestsAndForcedRepaintsBypassTheGate)
     EXPECT_TRUE(unpaced.admit(false));
 }
 
+TEST_F(CanvasPaintStateTest, OnlyAPaintNobodyAskedForPutsTheKeptFrameBack)
+{
+    using Paint = CanvasPaintState::Paint;
+    struct Case {
+        bool needsRedraw, requested, forced, kept;
+        Paint paint;
+    };
+    const Case cases[] = {
+        {false, false, false, true, Paint::Replay},  // the window system's paint
+        {false, false, false, false, Paint::Draw},   // no frame of the viewport's size kept
+        {true, false, false, true, Paint::Draw},     // the scene changed
+        {false, true, false, true, Paint::Draw},     // a module asked for a frame
+        {false, false, true, true, Paint::Draw},     // a size change
+    };
+    for (const Case& c : cases) {
+        CanvasPaintState state(30, clock);
+        now += 1.0;
+        state.needsRedraw = c.needsRedraw;
+        state.forcedRepaint = c.forced;
+        EXPECT_EQ(state.decide(c.requested, c.kept), c.paint)
+            << c.needsRedraw << c.requested << c.forced << c.kept;
+    }
+    // The gate paces the window system's paints, replayed or not.
+    CanvasPaintState state(30, clock);
+    state.needsRedraw = false;
+    now += 1.0;
+    EXPECT_EQ(state.decide(false, true), Paint::Replay);
+    now += 0.010;
+    EXPECT_EQ(state.decide(false, true), Paint::Skip);
+    EXPECT_EQ(state.decide(true, true), Paint::Draw);
+}
+
 TEST_F(CanvasPaintStateTest, StaleMenusWaitForAnIdleTickWithoutAMenuUp)
 {
     CanvasPaintState state(30, clock);

@@ -20,6 +20,8 @@
 #include "widgets/ResourceFolders.h"
 #include "widgets/harness/GuiTest.h"
 
+#include <wx/frame.h>
+#include <wx/image.h>
 #include <wx/sizer.h>
 
 #include <GL/gl.h>
@@ -28,6 +30,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 namespace tarvik::test {
 namespace {
@@ -191,6 +194,18 @@ protected:
         scene->position.x = float(-(b.minX + b.maxX) / 2.0);
         scene->position.y = float(-(b.minY + b.maxY) / 2.0);
     }
+    // The shipped patch on a new canvas, centred in the view, one frame
+    // drawn after the set-up.
+    void showDefaultPatch()
+    {
+        const std::string path = ResourceFolders::resourcesFolder() + "/layouts/default.nodlet";
+        ASSERT_TRUE(document->openDocument(path, nullptr));
+        makeCanvas();
+        canvas->setGroup(document->getRoot());
+        ASSERT_TRUE(waitUntil([&] { return canvas->framesDrawn() >= 1; }));
+        centreView();
+        drawFrames(1);
+    }
     std::string shot(const std::string& name)
     {
         std::string path = screenshot(frame, name + "-x" + std::to_string(int(std::lround(scale))));
@@ -306,13 +321,8 @@ protected:
 
 TEST_F(PatchbayTest, DefaultPatchScreenshot)
 {
-    const std::string path = ResourceFolders::resourcesFolder() + "/layouts/default.nodlet";
-    ASSERT_TRUE(document->openDocument(path, nullptr));
-    makeCanvas();
-    canvas->setGroup(document->getRoot());
-    ASSERT_TRUE(waitUntil([&] { return canvas->framesDrawn() >= 1; }));
-    centreView();
-    drawFrames(3);
+    showDefaultPatch();
+    drawFrames(2);
     EXPECT_DOUBLE_EQ(canvas->getBackingScale(), scale);
     // A body per module, two for a duplex device; a cable per link.
     size_t bodies = 0;
@@ -423,6 +433,80 @@ TEST_F(PatchbayTest, FixedPinsFollowAZoomChangeOnTheNextFrameOnly)
     EXPECT_FLOAT_EQ(pin->position.y, y / 1.1f);
     drawFrames(1);
     EXPECT_FLOAT_EQ(pin->position.y, y / 1.1f);
+}
+
+TEST_F(PatchbayTest, AWindowMovedOffTheCanvasGetsTheLastFrameBackUndrawn)
+{
+    showDefaultPatch();
+    wxImage before(shot("canvas-before-cover"), wxBITMAP_TYPE_PNG);
+    ASSERT_TRUE(before.IsOk());
+    const int drawn = canvas->framesDrawn();
+    const int replayed = canvas->framesReplayed();
+
+    // A window over the canvas goes away: the window system has the canvas
+    // paint what it uncovers, and nothing in the scene changed.
+    auto* cover = new wxFrame(nullptr, wxID_ANY, "cover", canvas->GetScreenPosition() + wxPoint(40, 40),
+                              wxSize(400, 300));
+    cover->Show();
+    pump(150);
+    cover->Destroy();
+    ASSERT_TRUE(waitUntil([&] { return canvas->framesReplayed() > replayed || canvas->framesDrawn() > drawn; }));
+    EXPECT_EQ(canvas->framesDrawn(), drawn);
+    EXPECT_GT(canvas->framesReplayed(), replayed);
+    wxImage after(shot("canvas-after-cover"), wxBITMAP_TYPE_PNG);
+    ASSERT_TRUE(after.IsOk());
+    ASSERT_EQ(after.GetSize(), before.GetSize());
+    EXPECT_EQ(std::memcmp(after.GetData(), before.GetData(), size_t(3 * before.GetWidth() * before.GetHeight())), 0);
+
+    // A change of the scene is drawn; so is the uncovered canvas of another
+    // size, which the kept frame does not fit.
+    drawFrames(1);
+    EXPECT_EQ(canvas->framesDrawn(), drawn + 1);
+    const wxSize size = frame->GetClientSize();
+    frame->SetClientSize(size.x - 100, size.y - 80);
+    ASSERT_TRUE(waitUntil([&] { return canvas->framesDrawn() > drawn + 1; }));
+    EXPECT_EQ(canvas->glErrorFrames(), 0);
+}
+
+TEST_F(PatchbayTest, AFrameDrawnInPartsServesTheEventsBetweenThemAndShowsTheWholeScene)
+{
+    showDefaultPatch();
+    canvas->setFramePartSeconds(1000.0);
+    drawFrames(1);
+    wxImage whole(shot("canvas-frame-whole"), wxBITMAP_TYPE_PNG);
+    ASSERT_TRUE(whole.IsOk());
+
+    // One module, pin or cable a part: events posted while the frame is
+    // drawn are served before it is shown.
+    canvas->setFramePartSeconds(0.0);
+    const int drawn = canvas->framesDrawn();
+    int served = 0;
+    int shownWhenServed = -1;
+    canvas->requestRedraw();
+    canvas->Update();
+    ASSERT_TRUE(canvas->framePending());
+    canvas->CallAfter([&] {
+        ++served;
+        shownWhenServed = canvas->framesDrawn();
+    });
+    ASSERT_TRUE(waitUntil([&] { return canvas->framesDrawn() > drawn; }));
+    EXPECT_EQ(served, 1);
+    EXPECT_EQ(shownWhenServed, drawn);
+    EXPECT_FALSE(canvas->framePending());
+    wxImage parts(shot("canvas-frame-parts"), wxBITMAP_TYPE_PNG);
+    ASSERT_TRUE(parts.IsOk());
+    ASSERT_EQ(parts.GetSize(), whole.GetSize());
+    EXPECT_EQ(std::memcmp(parts.GetData(), whole.GetData(), size_t(3 * whole.GetWidth() * whole.GetHeight())), 0);
+
+    // The scene emptied between two parts (the patch closed) ends the frame
+    // early, and the change is drawn in the next one.
+    canvas->requestRedraw();
+    canvas->Update();
+    ASSERT_TRUE(canvas->framePending());
+    canvas->setGroup(nullptr);
+    ASSERT_TRUE(waitUntil([&] { return canvas->framesDrawn() >= drawn + 3; }));
+    EXPECT_FALSE(canvas->paintState().needsRedraw);
+    EXPECT_EQ(canvas->glErrorFrames(), 0);
 }
 
 TEST_F(PatchbayTest, PinChangeEventRebuildsTheBodyAndKeepsTheCables)

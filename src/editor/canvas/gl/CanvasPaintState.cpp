@@ -22,6 +22,14 @@ bool CanvasPaintState::admit(bool redrawRequested)
     return gate.advance(clock_(), sum);
 }
 
+CanvasPaintState::Paint CanvasPaintState::decide(bool redrawRequested, bool frameKept)
+{
+    const bool asked = needsRedraw || redrawRequested || forcedRepaint;
+    if (!admit(redrawRequested))
+        return Paint::Skip;
+    return asked || !frameKept ? Paint::Draw : Paint::Replay;
+}
+
 CanvasPaintState::IdleWork CanvasPaintState::idle(bool redrawRequested)
 {
     IdleWork work;

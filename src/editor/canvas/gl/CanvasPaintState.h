@@ -22,6 +22,15 @@ public:
     // instance's redraw request or a forced repaint bypass the gate.
     bool admit(bool redrawRequested);
 
+    // What a paint does. A full-redraw mark, the instance's redraw request
+    // or a forced repaint draw the scene. Any other paint is the window
+    // system's (the canvas uncovered, a window moved off it): nothing in the
+    // scene changed since the last frame, so the kept frame is put back when
+    // there is one of the viewport's size, else the scene is drawn; the gate
+    // paces these paints as admit does.
+    enum class Paint { Skip, Draw, Replay };
+    Paint decide(bool redrawRequested, bool frameKept);
+
     // What an idle tick does: refresh the window when a redraw is asked
     // for; rebuild the context menus when they are stale and none is up
     // (clearing the mark).

@@ -24,6 +24,7 @@ namespace tarvik {
 namespace {
 
 constexpr int kBlinkTimerId = 2001;
+constexpr int kFramePartTimerId = 2002;
 
 int32_t intSetting(const char* key, int32_t fallback)
 {
@@ -100,6 +101,7 @@ wxBEGIN_EVENT_TABLE(Patchbay, wxGLCanvas)
     EVT_LEFT_DCLICK(Patchbay::onMouse)
     EVT_MOUSE_CAPTURE_LOST(Patchbay::onCaptureLost)
     EVT_TIMER(kBlinkTimerId, Patchbay::onBlinkTimer)
+    EVT_TIMER(kFramePartTimerId, Patchbay::continueFrame)
     EVT_MENU(CanvasMenuIds::HideAllWindows, Patchbay::onHideAllWindows)                  // hide all windows
 wxEND_EVENT_TABLE()
 // clang-format on
@@ -109,7 +111,7 @@ Patchbay::Patchbay(NodletInstance* instance, NodletGroup* group, wxWindow* paren
     : wxGLCanvas(parent, pixelFormat(), id, position, size, 0, "Patchbay"), instance_(instance),
       currentGroup_(group), paint_(intSetting("GL.maxFPS", 30), hostSeconds),
       mouseGate_(CanvasPaintState::periodFor(intSetting("GL.maxMouseFPS", 30)), hostSeconds()),
-      blinkTimer_(this, kBlinkTimerId), tag_(tag)
+      blinkTimer_(this, kBlinkTimerId), framePartTimer_(this, kFramePartTimerId), tag_(tag)
 {
     Log::info("Patchbay::Patchbay in");
     backingScale_ = contentScaleOf(this);
@@ -155,6 +157,7 @@ Patchbay::~Patchbay()
     canvasMenu_.reset();
     moduleMenu_.reset();
     blinkTimer_.Stop();
+    framePartTimer_.Stop();
     currentGroup_ = nullptr;
     delete context_;
 }
@@ -206,8 +209,16 @@ void Patchbay::requestRedraw()
 
 void Patchbay::onPaint(wxPaintEvent&)
 {
+    // The frame being drawn in parts shows all once it is swapped; what was
+    // asked meanwhile is asked again then.
+    if (framePending_) {
+        paintAskedDuringFrame_ = true;
+        return;
+    }
     bool requested = instance_ && instance_->getRedrawFlag() == 1;
-    if (!paint_.admit(requested))
+    const Viewport& view = scene_->getViewport();
+    const CanvasPaintState::Paint paint = paint_.decide(requested, keptFrame_.holds(view.width, view.height));
+    if (paint == CanvasPaintState::Paint::Skip)
         return;
     // In real time a frame waits for the gap between blocks. Offline the
     // blocks run back to back and there is no gap: the canvas paints beside
@@ -216,12 +227,12 @@ void Patchbay::onPaint(wxPaintEvent&)
     const bool processing = instance_ && instance_->getBlockRunning() == 1 && !instance_->isOffline();
     if (!processing && IsShownOnScreen()) {
         wxPaintDC dc(this);
-        paintWithContext();
+        paintWithContext(paint == CanvasPaintState::Paint::Replay);
     }
     paint_.forcedRepaint = false;
 }
 
-void Patchbay::paintWithContext()
+void Patchbay::paintWithContext(bool replay)
 {
     if (!contextTried_) {
         contextTried_ = true;
@@ -248,10 +259,70 @@ void Patchbay::paintWithContext()
         scene_->setViewport(size.x, size.y);
         setUp = true;
     }
-    // Taken before the frame is drawn: a request posted meanwhile stays.
-    if (!setUp && instance_)
-        instance_->takeRedrawRequest();
-    scene_->draw();
+    if (replay && !setUp) {
+        keptFrame_.replay();
+        ++framesReplayed_;
+        showFrame();
+        return;
+    }
+    if (!setUp) {
+        // Taken before the frame is drawn: a request or a change that comes
+        // while it is drawn asks for the next.
+        if (instance_)
+            instance_->takeRedrawRequest();
+        paint_.needsRedraw = false;
+    }
+    frameIsSetUp_ = setUp;
+    frameBegun_ = scene_->beginFrame();
+    if (frameBegun_ && !drawFramePart()) {
+        framePending_ = true;
+        framePartTimer_.StartOnce(1);
+        return;
+    }
+    finishFrame();
+}
+
+bool Patchbay::drawFramePart()
+{
+    const double until = hostSeconds() + framePartSeconds_;
+    return scene_->drawSome([until] { return hostSeconds() < until; });
+}
+
+void Patchbay::continueFrame(wxTimerEvent&)
+{
+    if (!framePending_)
+        return;
+    if (!makeCurrent()) {
+        // The window lost its drawable: the frame is drawn again when it can be.
+        framePending_ = false;
+        paint_.needsRedraw = true;
+        return;
+    }
+    if (!drawFramePart()) {
+        framePartTimer_.StartOnce(1);
+        return;
+    }
+    framePending_ = false;
+    finishFrame();
+    if (paintAskedDuringFrame_) {
+        paintAskedDuringFrame_ = false;
+        Refresh(true);
+    }
+}
+
+void Patchbay::finishFrame()
+{
+    if (frameBegun_) {
+        scene_->endFrame();
+        keptFrame_.keep(scene_->getViewport().width, scene_->getViewport().height);
+    }
+    showFrame();
+    if (!frameIsSetUp_)
+        ++framesDrawn_;
+}
+
+void Patchbay::showFrame()
+{
     glFlush();
     SwapBuffers();
     GLenum error = glGetError();
@@ -260,10 +331,6 @@ void Patchbay::paintWithContext()
         Log::error("Patchbay: OpenGL error 0x%x after a frame", unsigned(error));
         while (glGetError() != GL_NO_ERROR) {
         }
-    }
-    if (!setUp) {
-        paint_.needsRedraw = false;
-        ++framesDrawn_;
     }
 }
 
@@ -304,6 +371,10 @@ void Patchbay::onSize(wxSizeEvent& event)
         return;
     wxSize size = GetClientSize();
     scene_->setViewport(size.x, size.y);
+    // A frame being drawn in parts is given up: the new viewport's matrices
+    // would draw its rest elsewhere. The forced repaint draws it whole.
+    framePending_ = false;
+    framePartTimer_.Stop();
     paint_.forcedRepaint = true;
     Refresh(true);
 }
@@ -316,8 +387,9 @@ void Patchbay::onBlinkTimer(wxTimerEvent&)
 {
     ++blinkCounter_;
     scene_->blinkPhase = blinkCounter_ % 2;
+    // The blink changes the scene: the kept frame would not show it.
     if (timedRefresh_)
-        Refresh(true);
+        requestRedraw();
 }
 
 int Patchbay::getWidth()

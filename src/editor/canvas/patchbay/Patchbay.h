@@ -1,6 +1,7 @@
 #pragma once
 #include "editor/canvas/gl/CanvasPaintState.h"
 #include "editor/canvas/gl/GLMath.h"
+#include "editor/canvas/gl/KeptFrame.h"
 #include "editor/canvas/SceneHost.h"
 #include "editor/canvas/patchbay/PatchbayActions.h"
 #include "editor/commands/history/CommandCanvas.h"
@@ -144,6 +145,15 @@ public:
     int getTag() const { return tag_; }
     // Frames drawn so far (set-up passes not counted).
     int framesDrawn() const { return framesDrawn_; }
+    // Paints of the window system that put the last frame back.
+    int framesReplayed() const { return framesReplayed_; }
+    // A frame is drawn in parts of about this many seconds (at least one
+    // module, pin or cable each); the window's events are served between
+    // them, and the frame is shown once it is whole.
+    void setFramePartSeconds(double seconds) { framePartSeconds_ = seconds; }
+    static constexpr double kFramePartSeconds = 0.03;
+    // A frame is being drawn in parts.
+    bool framePending() const { return framePending_; }
     // Marks the canvas for a full redraw and refreshes the window.
     void requestRedraw();
     // The mouse wheel zooms (on) or scrolls ("UI.mouseWheelAsZoom").
@@ -221,8 +231,19 @@ private:
     // The polyphonic adapter, parent and group items of the module menu.
     void prepareGroupItems(wxMenu* menu, Nodlet* module, bool single);
 
-    // Runs the paint steps with the paint context open.
-    void paintWithContext();
+    // Runs the paint steps with the paint context open: the scene drawn and
+    // kept (its first part here, the rest by continueFrame after the
+    // window's next events), or with replay the kept frame put back.
+    void paintWithContext(bool replay);
+    // One part of the frame; true when it is whole.
+    bool drawFramePart();
+    // The next part, on a timer: the toolkit's own events (input, the window
+    // manager's pings) are served before it, which posted events are not.
+    void continueFrame(wxTimerEvent& event);
+    // The frame whole: the overlays, the kept copy, the swap.
+    void finishFrame();
+    // Flushes, swaps and looks for OpenGL errors.
+    void showFrame();
     bool makeCurrent();
 
     NodletInstance* instance_;
@@ -246,6 +267,7 @@ private:
     Scene* scene_ = nullptr;  // owned
     int blinkCounter_ = 0;
     wxTimer blinkTimer_;
+    wxTimer framePartTimer_;
     std::map<int, std::string> syncSourceIds_;
     std::map<int, std::string> feedbackInputIds_;
     std::map<int, int> oscServerIds_;
@@ -255,6 +277,15 @@ private:
     wxGLContext* context_ = nullptr;  // owned
     bool contextTried_ = false;
     int framesDrawn_ = 0;
+    int framesReplayed_ = 0;
+    // The last frame drawn, for the paints of the window system (the
+    // texture goes with the OpenGL context).
+    KeptFrame keptFrame_;
+    double framePartSeconds_ = kFramePartSeconds;
+    bool framePending_ = false;
+    bool frameBegun_ = false;
+    bool frameIsSetUp_ = false;
+    bool paintAskedDuringFrame_ = false;
     int menuRebuilds_ = 0;
     int glErrorFrames_ = 0;
 
