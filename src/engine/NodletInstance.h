@@ -287,8 +287,14 @@ private:
     // Marks the module and what feeds it as feeding what blocks reach.
     static void markFeedsBlocks(Nodlet& module);
     // The inputs of unlinkedListeners_ without a cable read silence again,
-    // each listener in a step of its own under the graph lock.
+    // each listener in a step of its own under the graph lock: fenced where
+    // the listener, or the group of the top level that holds it, can be
+    // fenced (lockSilencingStep), else shutting blocks out.
     void silenceUnlinkedInputs();
+    // Each module of the patch, and the one a step that changes it fences:
+    // itself at the top level, else the group of the top level holding it.
+    void placeInPatch(std::unordered_map<const Nodlet*, Nodlet*>& places);
+    bool lockSilencingStep(Nodlet& listener, Nodlet* place, HandoverMutex& lock);
     // Frees what held edits kept, once no block runs the walks that may
     // name them (settle: waits out a block begun before the call).
     void freeRetired(bool settle);

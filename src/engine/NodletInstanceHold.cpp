@@ -216,16 +216,64 @@ void NodletInstance::silenceUnlinkedInputs()
     const std::unordered_set<const Nodlet*> freed(retired_.begin(), retired_.end());
     // Under the lock itself, asking the listener nothing but its inputs: the
     // group that held one may be freed by now (its parent pointer dangles).
-    MutexOLD* lock = getGraphLock();
+    // Where one stands in the patch (its top level, or inside a group of
+    // it) is known by its place among the groups' members, without asking it.
+    std::unordered_map<const Nodlet*, Nodlet*> places;
+    if (!unlinkedListeners_.empty())
+        placeInPatch(places);
+    HandoverMutex* lock = getGraphLock();
     for (Nodlet* listener : unlinkedListeners_) {
         if (freed.count(listener) != 0)
             continue;
-        if (!lock || !lock->lock())
+        auto place = places.find(listener);
+        if (!lock || !lockSilencingStep(*listener, place == places.end() ? nullptr : place->second, *lock))
             continue;
         listener->silenceUnconnectedInputs();
         lock->unlock();
     }
     unlinkedListeners_.clear();
+}
+
+void NodletInstance::placeInPatch(std::unordered_map<const Nodlet*, Nodlet*>& places)
+{
+    std::vector<Nodlet*> top;
+    collectRootMembers(top, false);
+    std::vector<std::pair<GroupAccess*, Nodlet*>> pending;
+    for (Nodlet* m : top) {
+        places.emplace(m, m);
+        if (auto* group = dynamic_cast<GroupAccess*>(m))
+            pending.emplace_back(group, m);
+    }
+    while (!pending.empty()) {
+        auto [group, outer] = pending.back();
+        pending.pop_back();
+        std::vector<Nodlet*> members;
+        group->getChildren(members);
+        members.push_back(group->getInputPinModule());
+        members.push_back(group->getOutputPinModule());
+        for (Nodlet* m : members) {
+            if (!m)
+                continue;
+            places.emplace(m, outer);
+            if (auto* nested = dynamic_cast<GroupAccess*>(m))
+                pending.emplace_back(nested, outer);
+        }
+    }
+}
+
+bool NodletInstance::lockSilencingStep(Nodlet& listener, Nodlet* place, HandoverMutex& lock)
+{
+    // A listener of the patch's top level, or inside a group of it, that
+    // the walk can leave as it stands (itself, or the group as a whole) is
+    // fenced for its step; the blocks play the rest of the patch meanwhile.
+    GroupAccess* rootGroup = document_ ? document_->getRootGroup() : nullptr;
+    Nodlet* root = rootGroup ? rootGroup->asGroupNodlet() : nullptr;
+    if (place && root && fencesOutsideHolds() &&
+        (place == &listener ? fenceable(listener, root) : groupFenceable(*place, root))) {
+        std::atomic<bool>* fence = &NodletRunState::of(*place).fenced;
+        return lock.lockFenced(&fence, 1);
+    }
+    return lock.lock();
 }
 
 void NodletInstance::settleBlocks()
@@ -331,15 +379,15 @@ Nodlet* NodletInstance::fenceFor(Nodlet& module, Nodlet* root, bool held)
 bool NodletInstance::groupFenceable(Nodlet& group, Nodlet* root)
 {
     auto* access = dynamic_cast<GroupAccess*>(&group);
-    if (!access || GroupAccess::parentOf(&group) == nullptr ||
-        GroupAccess::parentOf(&group)->asGroupNodlet() != root || !runner_ || !runner_->runsAlone())
+    GroupAccess* parent = GroupAccess::parentOf(&group);
+    if (!access || !parent || parent->asGroupNodlet() != root || !runner_ || !runner_->runsAlone())
         return false;
     if (auto known = fenceableGroups_.find(&group); known != fenceableGroups_.end())
         return known->second;
     const NodletRunState& state = NodletRunState::of(group);
     const bool alone = leftWithItsPins(group) && !state.workerOwned && !state.ticksAfter && !state.runsAhead &&
-            !NodletRunState::pulledByDriver(group) && !dynamic_cast<WrapperNodlet*>(&group) &&
-            runOnlyByWalks(*access);
+                       !NodletRunState::pulledByDriver(group) && !dynamic_cast<WrapperNodlet*>(&group) &&
+                       runOnlyByWalks(*access);
     fenceableGroups_.emplace(&group, alone);
     return alone;
 }
