@@ -92,6 +92,7 @@ std::vector<Interface> ProgramInterfaces::list()
         NODLET_DECLARES("ParameterSource::asNodlet", Nodlet, asNodlet),
         NODLET_DECLARES("NodletContext::forgetListener", NodletInstance, forgetListener),
         NODLET_DECLARES("NodletContext::cableMade", NodletInstance, cableMade),
+        NODLET_DECLARES("NodletContext::membersChanged", NodletInstance, membersChanged),
         NODLET_DECLARES("NodletContext::getClock", NodletInstance, getClock),
         NODLET_DECLARES("NodletContext::graphChanged", NodletInstance, graphChanged),
         NODLET_DECLARES("NodletContext::holdGraphChanges", NodletInstance, holdGraphChanges),
