@@ -300,8 +300,8 @@ bool NodletInstance::reachedByBlocks(Nodlet& module, Nodlet* root) const
 {
     // A module is reached through the walks that name it or its groups
     // (their walks and pins run their members), through the worker pool's
-    // passes and the clock's ticks, which run modules whatever the walks
-    // name, and through the adapters, which pull their voices.
+    // passes, the clock's ticks and the devices, which run modules whatever
+    // the walks name, and through the adapters, which pull their voices.
     for (Nodlet* m = &module; m != root;) {
         // Outside the patch's tree: an adapter's group, or (while what a
         // hold kept is freed, named by no walk) a module it removed.
@@ -309,7 +309,7 @@ bool NodletInstance::reachedByBlocks(Nodlet& module, Nodlet* root) const
             return !flushing_;
         const NodletRunState& state = NodletRunState::of(*m);
         if ((state.walkedIn != 0 && state.walkedIn >= settledGeneration_) || state.feedsBlocks ||
-            state.workerOwned || state.ticksAfter)
+            state.workerOwned || state.ticksAfter || NodletRunState::pulledByDriver(*m))
             return true;
         if (dynamic_cast<ClockListener*>(m) || dynamic_cast<FFTSyncListener*>(m) || dynamic_cast<WrapperNodlet*>(m))
             return true;
@@ -335,6 +335,8 @@ bool NodletInstance::fenceable(Nodlet& module, Nodlet* root) const
         return false;
     // Run by something besides the walk (its driver, the clock's ticks, the
     // worker pool), or running other walks itself: left to the lock.
+    if (NodletRunState::pulledByDriver(module))
+        return endFenceable(module);
     const NodletRunState& state = NodletRunState::of(module);
     if (state.workerOwned || state.ticksAfter || state.runsAhead || NodletRunState::pulledByDriver(module))
         return false;

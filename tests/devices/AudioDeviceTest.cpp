@@ -12,6 +12,7 @@
 #include "support/LogCapture.h"
 #include "platform/audio/PAudioRates.h"
 #include "support/PatchHost.h"
+#include "support/TestModule.h"
 #include "util/threads/MutexOLD.h"
 #include "platform/preferences/Settings.h"
 
@@ -20,6 +21,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <thread>
 #include <vector>
 #include <stdexcept>
@@ -35,6 +37,49 @@ public:
             throw std::runtime_error("boom");
     }
     bool armed = false;
+};
+
+// The audio library's thread: runs the device's callback every 200 us and
+// hands each block's output to `heard` (after `before`, if given), until
+// stopped.
+class CallbackThread {
+public:
+    using Heard = std::function<void(const std::vector<float>&)>;
+    CallbackThread(AudioDevice& device, size_t frames, Heard heard, std::function<void()> before = {})
+        : thread_([this, &device, frames, heard = std::move(heard), before = std::move(before)] {
+              const std::vector<float> input(frames, 0.5f);
+              std::vector<float> out(frames);
+              while (!stop_.load()) {
+                  if (before)
+                      before();
+                  device.audioCallback(input.data(), out.data(), frames);
+                  heard(out);
+                  blocks_.fetch_add(1);
+                  std::this_thread::sleep_for(std::chrono::microseconds(200));
+              }
+          })
+    {
+    }
+    ~CallbackThread() { stop(); }
+    void stop()
+    {
+        stop_.store(true);
+        if (thread_.joinable())
+            thread_.join();
+    }
+    // Waits (10 s at most) until n more blocks ran.
+    void blocksPass(size_t n)
+    {
+        const size_t until = blocks_.load() + n;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (blocks_.load() < until && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+
+private:
+    std::atomic<size_t> blocks_{0};
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
 };
 
 class AudioDeviceTest : public ::testing::Test {
@@ -162,54 +207,110 @@ TEST_F(AudioDeviceTest, HeldBlocksFadeOutAndBackInInsteadOfCutting)
         device.audioCallback(input.data(), output.data(), kFrames);
     ASSERT_EQ(output.back(), 0.5f);
 
-    // The audio library's thread: every block's output kept.
+    // Every block's output kept.
     std::vector<std::vector<float>> heard;
     heard.reserve(20000);
-    std::atomic<size_t> blocks{0};
-    std::atomic<bool> stop{false};
-    std::thread driver([&] {
-        std::vector<float> out(kFrames);
-        while (!stop.load() && heard.size() < heard.capacity()) {
-            device.audioCallback(input.data(), out.data(), kFrames);
+    CallbackThread driver(device, kFrames, [&](const std::vector<float>& out) {
+        if (heard.size() < heard.capacity())
             heard.push_back(out);
-            blocks.fetch_add(1);
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        }
     });
-    auto blocksPass = [&](size_t n) {
-        const size_t until = blocks.load() + n;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (blocks.load() < until && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::microseconds(100));
-    };
-    blocksPass(3);
+    driver.blocksPass(3);
     {
         GraphChangeHold hold(instance());
         instance()->fadeOutBlocks();
         EXPECT_TRUE(instance()->blocksHeld());
-        blocksPass(4);
+        driver.blocksPass(4);
     }
-    blocksPass(4);
-    stop.store(true);
-    driver.join();
+    driver.blocksPass(4);
+    driver.stop();
+    expectFadeOutAndIn(heard, 0.5f);
+}
 
-    // Full, one block down, silence, one block up, full.
-    size_t at = 0;
-    while (at < heard.size() && heard[at].back() == 0.5f)
-        ++at;
-    ASSERT_LT(at + 2, heard.size());
-    for (unsigned long i = 0; i < kFrames; ++i)
-        ASSERT_FLOAT_EQ(heard[at][i], 0.5f * (1.0f - float(i + 1) / float(kFrames))) << i;
-    ++at;
-    size_t silent = 0;
-    for (; at < heard.size() && heard[at].front() == 0.0f && heard[at].back() == 0.0f; ++at)
-        ++silent;
-    EXPECT_GE(silent, 3u);
-    ASSERT_LT(at + 1, heard.size());
-    for (unsigned long i = 0; i < kFrames; ++i)
-        ASSERT_FLOAT_EQ(heard[at][i], 0.5f * float(i + 1) / float(kFrames)) << i;
-    for (++at; at < heard.size(); ++at)
-        ASSERT_EQ(heard[at].front(), 0.5f) << "block " << at;
+// A module whose cable changes take their time: each step that links or
+// unlinks it calls inStep while it holds the graph lock.
+class SlowFeeder : public TestModule {
+public:
+    SlowFeeder() { pins(SignalSample, 0, 1); }
+    void connectionStateChanged(int32_t direction, int32_t channel, bool disconnected) override
+    {
+        TestModule::connectionStateChanged(direction, channel, disconnected);
+        if (inStep)
+            inStep();
+    }
+    std::function<void()> inStep;
+};
+
+// A cable into the device made, and its producer removed in a hold, while
+// the callback runs on its thread: each step runs beside the blocks, which
+// play the rest of the patch (a chain into an end of its own runs every
+// block) and leave the device silent for the step; no block is busy.
+TEST_F(AudioDeviceTest, CablesIntoTheDeviceChangeBesideTheBlocks)
+{
+    LogCapture quiet;
+    AudioDevice& device = addDevice(1, 1);
+    std::atomic<int> chainRuns{0};
+    auto& source = host->add(&(new TestModule())->pins(SignalSample, 0, 1));
+    auto& chain = host->add(&(new TestModule())->pins(SignalSample, 1, 1));
+    chain.onProcess = [&](TestModule&) { chainRuns.fetch_add(1); };
+    auto& end = host->add(&(new TestModule())->pins(SignalSample, 1, 0).drivenEnd());
+    ASSERT_TRUE(host->link(source, 0, chain, 0));
+    ASSERT_TRUE(host->link(chain, 0, end, 0));
+    auto& feeder = host->add(new SlowFeeder());
+    feeder.outputLevel = Sample(0.25);
+
+    struct Heard {
+        float first, last;
+        bool chainRan, inStep;
+    };
+    std::vector<Heard> heard;
+    heard.reserve(100000);
+    std::atomic<bool> inStep{false};
+    bool stepping = false;
+    int runs = 0;
+    CallbackThread driver(
+        device, 64,
+        [&](const std::vector<float>& out) {
+            if (heard.size() < heard.capacity())
+                heard.push_back({out.front(), out.back(), chainRuns.load() > runs, stepping && inStep.load()});
+        },
+        [&] {
+            stepping = inStep.load();
+            runs = chainRuns.load();
+        });
+    int steps = 0;
+    feeder.inStep = [&] {
+        ++steps;
+        inStep.store(true);
+        driver.blocksPass(3);
+        inStep.store(false);
+    };
+    driver.blocksPass(3);
+    ASSERT_TRUE(host->link(feeder, 0, device, 0));
+    driver.blocksPass(3);
+    {
+        GraphChangeHold hold(instance());
+        instance()->freeRemoved(host->root().removeNodlet(feeder.getUID(), true, false));
+    }
+    driver.blocksPass(3);
+    driver.stop();
+
+    EXPECT_EQ(steps, 2);
+    EXPECT_EQ(device.busyBlocks(), 0u);
+    size_t inSteps = 0, linkedBlocks = 0;
+    for (size_t at = 0; at < heard.size(); ++at) {
+        EXPECT_TRUE(heard[at].chainRan) << "block " << at;
+        if (heard[at].inStep) {
+            ++inSteps;
+            EXPECT_EQ(heard[at].first, 0.0f) << "block " << at;
+            EXPECT_EQ(heard[at].last, 0.0f) << "block " << at;
+        } else if (heard[at].first == 0.25f && heard[at].last == 0.25f) {
+            ++linkedBlocks;
+        }
+    }
+    EXPECT_GE(inSteps, 4u);
+    EXPECT_GE(linkedBlocks, 2u);
+    ASSERT_FALSE(heard.empty());
+    EXPECT_EQ(heard.back().first, 0.0f);  // the feeder removed
 }
 
 TEST_F(AudioDeviceTest, MonitoredInterfaceInputMetersDecayClipAndHold)

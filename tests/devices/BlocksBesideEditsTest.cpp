@@ -1,13 +1,15 @@
 // Blocks on a driver's thread and a held edit on the GUI thread: a step of
 // the edit that changes only modules no block reaches, or modules the
 // patch's walk plays on its own, lets the blocks run beside it, however
-// long the step takes; a step that changes a module its driver runs (the
-// patch's end) still shuts them out.
+// long the step takes, and so does one that changes a cable into an end its
+// driver runs; a step that changes an end the clock ticks still shuts them
+// out.
 #include "devices/block/BlockFrame.h"
 #include "devices/manager/DeviceManager.h"
 #include "engine/NodletInstance.h"
 #include "model/context/GraphChangeHold.h"
 #include "model/groups/NodletGroup.h"
+#include "model/context/Clock.h"
 #include "model/module/Link.h"
 #include "support/LogCapture.h"
 #include "support/PatchHost.h"
@@ -18,6 +20,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -26,10 +29,12 @@ namespace {
 
 // Runs the patch's blocks on a thread of its own, as a device's driver
 // does: the source plays a new level every block and the end must hear it.
+// A second end it reads as a device reads its inputs, unless the block
+// leaves it for a step that changes it.
 class Driver : public BlockIO {
 public:
-    Driver(NodletInstance& instance, TestModule& source, TestModule& end)
-        : instance_(instance), source_(source), end_(end), thread_([this] { run(); })
+    Driver(NodletInstance& instance, TestModule& source, TestModule& end, TestModule* other = nullptr)
+        : instance_(instance), source_(source), end_(end), other_(other), thread_([this] { run(); })
     {
     }
     ~Driver() override { stop(); }
@@ -39,10 +44,25 @@ public:
         if (thread_.joinable())
             thread_.join();
     }
-    void blockOutput(uint64_t) override { heard_ = end_.samplePorts().in(0)[end_.dsp().bufferSize - 1]; }
+    void blockOutput(uint64_t stamp) override
+    {
+        heard_ = end_.samplePorts().in(0)[end_.dsp().bufferSize - 1];
+        if (!other_)
+            return;
+        if (endLeftForStep(*other_, stamp)) {
+            otherLeft.fetch_add(1);
+            return;
+        }
+        if (!other_->samplePorts().inputs().empty())
+            otherHeard.store(other_->samplePorts().in(0)[0]);
+        if (!other_->midiPorts().inputs().empty())
+            otherHeard.store(Sample(other_->midiPorts().in(0).size()));
+    }
 
     std::atomic<int> ran{0};      // blocks that ran and heard the source
     std::atomic<int> missed{0};   // blocks that did not run, or heard something else
+    std::atomic<int> otherLeft{0};  // blocks that left the second end as it stands
+    std::atomic<Sample> otherHeard{-1};
 
 private:
     void run()
@@ -59,6 +79,7 @@ private:
     NodletInstance& instance_;
     TestModule& source_;
     TestModule& end_;
+    TestModule* other_;
     Sample heard_ = -1;
     std::atomic<bool> stop_{false};
     std::thread thread_;
@@ -120,9 +141,9 @@ protected:
     }
 
     // Blocks on their thread until one has played.
-    void startDriver()
+    void startDriver(TestModule* otherEnd = nullptr)
     {
-        driver = std::make_unique<Driver>(host->instance(), *source, *end);
+        driver = std::make_unique<Driver>(host->instance(), *source, *end, otherEnd);
         waitFor([&] { return driver->ran.load() > 0; });
     }
     // A step's wait: until a block ran beside it (or one missed).
@@ -231,7 +252,7 @@ protected:
         ASSERT_TRUE(host->link(*sideSource, 0, *a, 0));
         ASSERT_TRUE(host->link(*a, 0, *b, 0));
         ASSERT_TRUE(host->link(*b, 0, *sideEnd, 0));
-        startDriver();
+        startDriver(sideEnd);
         waitFor([&] { return runs.load() >= 4; });
         ASSERT_GE(runs.load(), 4);
         auto inStep = [this] {
@@ -261,6 +282,49 @@ protected:
         EXPECT_EQ(runsInSteps, 0);
         EXPECT_EQ(driver->missed.load(), 0);
     }
+    // The cable from b into sideEnd taken away and made again outside a
+    // hold, then, in a hold each, b removed with its cables and a new b
+    // put back in its place (a delete and its undo): every step runs beside
+    // the blocks, which leave sideEnd (and b, in a's steps) as they stand
+    // and play the fixture's end. sideEnd hears the chain again at the end.
+    void changeCablesIntoTheSideEnd()
+    {
+        NodletInstance& instance = host->instance();
+        NodletGroup& root = host->root();
+        a->inStep = nullptr;
+        b->inStep = [this] {
+            oneBlockBeside();
+            oneBlockBeside();
+        };
+        ASSERT_TRUE(root.unlinkNodlets(cable(*b, *sideEnd), true));
+        ASSERT_TRUE(root.linkNodlets(cable(*b, *sideEnd), true));
+        {
+            GraphChangeHold hold(&instance);
+            instance.freeRemoved(root.removeNodlet(b->getUID(), true, false));
+        }
+        {
+            GraphChangeHold hold(&instance);
+            b = &slow([this] {
+                oneBlockBeside();
+                oneBlockBeside();
+            }, chainType());
+            b->onProcess = a->onProcess;
+            ASSERT_TRUE(root.linkNodlets(cable(*a, *b), true));
+            ASSERT_TRUE(root.linkNodlets(cable(*b, *sideEnd), true));
+        }
+        b->inStep = nullptr;
+        const int ranBefore = driver->ran.load();
+        waitFor([&] { return driver->ran.load() > ranBefore + 4; });
+        driver->stop();
+        // b's end of each cable: two outside the hold, two in the removal,
+        // two in its undo; two blocks each.
+        EXPECT_EQ(steps, 12);
+        EXPECT_EQ(driver->missed.load(), 0);
+        EXPECT_GE(driver->otherLeft.load(), 8);  // b's steps on its cable into sideEnd
+        if (chainType() == SignalSample) {
+            EXPECT_EQ(driver->otherHeard.load(), Sample(7));
+        }
+    }
     std::atomic<int> runs{0};
     int runsInSteps = 0;
     TestModule* sideSource = nullptr;
@@ -278,6 +342,15 @@ TEST_F(PlayedChainTest, StepsOfAHeldEditOverModulesThePatchPlaysRunBesideTheBloc
     editTheChainInAHold();
 }
 
+// Cables into an end its driver runs, the second end, change beside the
+// blocks, in a hold or outside one: only that end misses the blocks the
+// steps last, and the fixture's end hears every block.
+TEST_F(PlayedChainTest, CablesIntoAnEndItsDriverRunsChangeBesideTheBlocks)
+{
+    LogCapture quiet;
+    changeCablesIntoTheSideEnd();
+}
+
 // The same chain of MIDI modules: a fenced module's events reach no one
 // while the step lasts, so its cables change beside the blocks too.
 class PlayedMIDIChainTest : public PlayedChainTest {
@@ -289,6 +362,12 @@ TEST_F(PlayedMIDIChainTest, StepsOfAHeldEditOverMIDIModulesThePatchPlaysRunBesid
 {
     LogCapture quiet;
     editTheChainInAHold();
+}
+
+TEST_F(PlayedMIDIChainTest, CablesIntoAMIDIEndItsDriverRunsChangeBesideTheBlocks)
+{
+    LogCapture quiet;
+    changeCablesIntoTheSideEnd();
 }
 
 // A single cable between them taken away and made again, outside a hold:
@@ -371,9 +450,17 @@ TEST_F(PlayedChainTest, StepsOfAHeldEditInsideAGroupThePatchPlaysRunBesideTheBlo
     EXPECT_EQ(sideEnd->samplePorts().in(0)[0], Sample(7));
 }
 
-// A cable into the patch's end, made inside a hold, changes what its driver
-// reads: its step shuts the blocks out until it ends.
-TEST_F(BlocksBesideEditsTest, AStepThatChangesWhatThePatchPlaysShutsBlocksOut)
+// An end that the clock ticks after the block (as a MIDI device is), not
+// its driver: nothing leaves it while a cable into it changes, so a step
+// that links it, inside a hold or not, still shuts the blocks out until it
+// ends.
+class TickedEnd : public TestModule, public ClockListener {
+public:
+    TickedEnd() { pins(SignalSample, 1, 0).drivenEnd(); }
+    void clockTick(uint64_t, int) override {}
+};
+
+TEST_F(BlocksBesideEditsTest, AStepThatChangesAnEndTheClockTicksShutsBlocksOut)
 {
     LogCapture quiet;
     startDriver();
@@ -381,16 +468,21 @@ TEST_F(BlocksBesideEditsTest, AStepThatChangesWhatThePatchPlaysShutsBlocksOut)
         const int before = driver->missed.load();
         waitFor([&] { return driver->missed.load() > before; });
     };
+    auto& ticked = host->add(new TickedEnd());
     auto& producer = slow(blockShutOut);
-    const int missedBefore = driver->missed.load();
-    {
-        GraphChangeHold hold(&host->instance());
-        ASSERT_TRUE(host->root().linkNodlets(cable(producer, *end), true));
+    for (bool held : {true, false}) {
+        const int missedBefore = driver->missed.load();
+        {
+            std::optional<GraphChangeHold> hold;
+            if (held)
+                hold.emplace(&host->instance());
+            ASSERT_TRUE(host->root().linkNodlets(cable(producer, ticked), true));
+        }
+        EXPECT_GE(driver->missed.load() - missedBefore, 1) << held;
+        ASSERT_TRUE(host->root().unlinkNodlets(cable(producer, ticked), true));
     }
     producer.inStep = nullptr;
-    const int missed = driver->missed.load() - missedBefore;
     driver->stop();
-    EXPECT_GE(missed, 1);
 }
 
 } // namespace

@@ -4,6 +4,9 @@
 #include "devices/manager/DrivingDevice.h"
 #include "model/context/UserMessenger.h"
 
+#include <gtest/gtest.h>
+
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -71,5 +74,29 @@ public:
     std::vector<std::string> messages;
     std::vector<std::string> alerts;
 };
+
+// Blocks of one channel as a host heard them around a patch-wide silence
+// that fades: full (level), one block ramping down to silence, silence for
+// at least three blocks, one block ramping up, full again.
+inline void expectFadeOutAndIn(const std::vector<std::vector<float>>& heard, float level)
+{
+    size_t at = 0;
+    while (at < heard.size() && !heard[at].empty() && heard[at].back() == level)
+        ++at;
+    ASSERT_LT(at + 2, heard.size());
+    const size_t frames = heard[at].size();
+    for (size_t i = 0; i < frames; ++i)
+        ASSERT_FLOAT_EQ(heard[at][i], level * (1.0f - float(i + 1) / float(frames))) << i;
+    ++at;
+    size_t silent = 0;
+    for (; at < heard.size() && heard[at].front() == 0.0f && heard[at].back() == 0.0f; ++at)
+        ++silent;
+    EXPECT_GE(silent, 3u);
+    ASSERT_LT(at + 1, heard.size());
+    for (size_t i = 0; i < frames; ++i)
+        ASSERT_FLOAT_EQ(heard[at][i], level * float(i + 1) / float(frames)) << i;
+    for (++at; at < heard.size(); ++at)
+        ASSERT_EQ(heard[at].front(), level) << "block " << at;
+}
 
 } // namespace tarvik::test

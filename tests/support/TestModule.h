@@ -103,6 +103,7 @@ public:
     // The block's buffers and settings, for onProcess.
     using Nodlet::dsp;
     using Nodlet::samplePorts;
+    using Nodlet::midiPorts;
 
     std::function<void(TestModule&)> onProcess;
     Sample outputLevel = 0;

@@ -86,7 +86,9 @@ void AudioDevice::blockInput(uint64_t stamp)
     // done before any worker wakes, so a reader on any thread hands them out
     // as they are instead of evaluating the module (which would pull the
     // whole patch on that reader's thread).
-    if (!claimStep(*this, stamp))
+    // A cable out of the device changing beside the block: its readers
+    // keep the block before (endLeftForStep).
+    if (endLeftForStep(*this, stamp) || !claimStep(*this, stamp))
         return;
     const uint32_t frames = getDSPInfo() ? dsp().bufferSize : 0;
     const float* input = callbackInput_;
@@ -107,7 +109,8 @@ void AudioDevice::blockOutput(uint64_t stamp)
     const uint32_t frames = getDSPInfo() ? dsp().bufferSize : 0;
     // Muted or bypassed, process() does not run and the output stays silent.
     zeroOutput(callbackOutput_, frames);
-    if (!isEnabled())
+    // Also silent while a step changes a cable into or out of the device.
+    if (!isEnabled() || endLeftForStep(*this, stamp))
         return;
     // The engine's evaluation for the block: it claims the module whether or
     // not blockInput marked it done, pulls and sums every input (cables from

@@ -1,5 +1,7 @@
 #pragma once
 #include "engine/NodletInstance.h"
+#include "engine/NodletRunState.h"
+#include "util/threads/HandoverMutex.h"
 
 #include <atomic>
 #include <cstdint>
@@ -25,6 +27,19 @@ public:
     // down to silence over the block (in: up from it). Nothing by default.
     virtual void fadeOutput(bool in) { (void)in; }
 };
+
+// True while a step of an edit changes a cable into or out of an end its
+// driver runs (NodletInstance::endFenceable: its fence raised), or when this
+// block's walk left the end as it stands: the driver then neither feeds the
+// end's outputs nor runs it for the block, and outputs silence for it (what
+// reads the end keeps its samples of the block before). The rest of the
+// patch plays on beside the step. Driving thread; allocates nothing.
+inline bool endLeftForStep(Nodlet& end, uint64_t stamp)
+{
+    NodletRunState& state = NodletRunState::of(end);
+    return state.skippedStamp == stamp ||
+           (HandoverMutex::fencesRaised() && state.fenced.load(std::memory_order_acquire));
+}
 
 // Scales interleaved frames by a ramp down to 0 at the last frame (in: up
 // from near 0 to 1 at the last frame).

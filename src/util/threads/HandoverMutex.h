@@ -29,6 +29,9 @@ namespace tarvik {
 //   fenced walk) until unlock() lowers the fences. Only what the changed modules
 //   play misses the blocks the step lasts; the rest of the patch plays on,
 //   however long the holder is descheduled.
+//   An end its driver runs (an audio device) is fenced so too: the driver
+//   neither feeds nor runs it while the fence stands (endLeftForStep), so a
+//   cable into or out of it costs that end alone the blocks the step lasts.
 // A driver enters each block with enterBlock and leaves it with leaveBlock:
 // it takes the mutex when it is free (Locked), else runs beside a step that
 // allows it (Beside), else asks for the mutex (Asking) while it tries for up

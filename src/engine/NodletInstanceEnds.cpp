@@ -1,0 +1,34 @@
+// The patch's ends that a step of an edit may leave as they stand
+// (NodletInstance.h).
+#include "engine/NodletInstance.h"
+
+#include "engine/NodletRunState.h"
+#include "model/context/Clock.h"
+#include "model/context/FFTSync.h"
+#include "model/context/GroupAccess.h"
+#include "model/module/Nodlet.h"
+#include "model/module/WrapperNodlet.h"
+#include "model/sync/SyncSource.h"
+
+namespace tarvik {
+
+bool NodletInstance::endFenceable(Nodlet& end)
+{
+    // The walk gathers an end's inputs at its place and its driver runs it
+    // after the walk (an audio device also writes its outputs before it).
+    // While the end is fenced the walk leaves it as it stands (its inputs
+    // not gathered, its sums left out) and its driver neither feeds nor
+    // runs it in those blocks (BlockFrame's endLeftForStep): the device's
+    // output is silent, and what reads the end keeps its samples of the
+    // block before, for as long as the step lasts. Its driver must be the
+    // block's own: an end the clock ticks (a MIDI device), a sync source's
+    // or one run by anything besides the patch's walk is left to the lock.
+    const NodletRunState& state = NodletRunState::of(end);
+    if (state.workerOwned || state.ticksAfter || state.runsAhead)
+        return false;
+    return leftWithItsPins(end) && !dynamic_cast<GroupAccess*>(&end) && !dynamic_cast<ClockListener*>(&end) &&
+           !dynamic_cast<FFTSyncListener*>(&end) && !dynamic_cast<WrapperNodlet*>(&end) &&
+           !dynamic_cast<SyncSource*>(&end);
+}
+
+} // namespace tarvik
