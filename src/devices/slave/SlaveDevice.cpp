@@ -19,6 +19,7 @@
 #include "util/Log.h"
 #include "util/threads/Semaphore.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -523,8 +524,14 @@ void SlaveDevice::request(link::SlaveSharedInfo* info)
     const bool completed = runReportingBlock(*instance, this, kLines, resetRequested_, busyReported_, busyBlocks_,
                                              [this](const char* text, const char* detail) { postLine(text, detail); });
     info_ = nullptr;
-    if (!completed)
+    if (!completed) {
+        // A held block is the silence that the block before faded down to
+        // (fadeOutput), not that block again; a busy graph keeps the
+        // previous block's output.
+        if (instance->blocksHeld())
+            silenceChannels();
         return;
+    }
 
     const double load = double(PHostTimeNanos() - t0) * 1e-9 * blocksPerSecond_;
     bool overloaded = load >= overloadThreshold_;
@@ -550,6 +557,21 @@ void SlaveDevice::blockInput(uint64_t stamp)
         if (isMonitoring())
             midiPorts().extra().outActivity[i].mark(midiPorts().out(i));
     finishStep(*this, stamp);
+}
+
+void SlaveDevice::fadeOutput(bool in)
+{
+    const uint32_t frames = getDSPInfo() ? dsp().bufferSize : 0;
+    for (int32_t c = 0; c < numOuts_ && c < link::kMaxAudioChannels; ++c)
+        fadeFrames(channelTable_[c], frames, 1, in);
+}
+
+void SlaveDevice::silenceChannels()
+{
+    const uint32_t frames = getDSPInfo() ? dsp().bufferSize : 0;
+    for (int32_t c = 0; c < numOuts_ && c < link::kMaxAudioChannels; ++c)
+        if (float* out = channelTable_[c])
+            std::fill(out, out + frames, 0.0f);
 }
 
 void SlaveDevice::blockOutput(uint64_t stamp)

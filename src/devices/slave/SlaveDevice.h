@@ -126,6 +126,11 @@ private:
     // BlockIO: the host's MIDI into the outputs; the inputs into the block.
     void blockInput(uint64_t stamp) override;
     void blockOutput(uint64_t stamp) override;
+    // The channels sent scaled down to silence over the block (in: up from
+    // it), around the blocks a removal or a closing patch holds.
+    void fadeOutput(bool in) override;
+    // Silence into the channels sent, for a held block.
+    void silenceChannels();
     void postLine(const char* text, const char* detail = nullptr);
     void postMessage(const std::string& text);
     void clearChannelTable();

@@ -2,6 +2,7 @@
 #include "devices/manager/DeviceManager.h"
 #include "devices/slave/SlaveDevice.h"
 #include "engine/NodletInstance.h"
+#include "model/context/GraphChangeHold.h"
 #include "model/context/DSPInfo.h"
 #include "util/SyncInfo.h"
 #include "platform/hosttime/PHostTime.h"
@@ -19,11 +20,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
 #include <sys/stat.h>
 #include <thread>
+#include <vector>
 
 namespace tarvik::test {
 namespace {
@@ -65,11 +68,25 @@ public:
         std::lock_guard<std::mutex> guard(lock_);
         return last_;
     }
+    // Channel 0 of every reply kept since the call.
+    void keepReplies()
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        kept_.clear();
+        keeping_ = true;
+    }
+    std::vector<std::vector<float>> keptReplies()
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        return kept_;
+    }
 
     link::LinkClient client;
     bool opened = false;
     std::atomic<bool> paused{false};
     std::atomic<int> replies{0};
+    // The pause between two requests.
+    std::atomic<int> gapMicros{2000};
     // Filled into the audio area before each request (what no channel
     // written leaves there).
     float areaFill = 0.0f;
@@ -104,10 +121,12 @@ private:
                 last_.channel1.assign(area + frames_, area + 2 * frames_);
                 const int32_t n = link::boundedEventCount(info->server.midiStreamOutNumEvents);
                 last_.midi.assign(info->server.midiOut, info->server.midiOut + n);
+                if (keeping_)
+                    kept_.push_back(last_.channel0);
                 replies.fetch_add(1);
             }
             client.releaseBlock();
-            PmilliSleep(2);
+            std::this_thread::sleep_for(std::chrono::microseconds(gapMicros.load()));
         }
     }
 
@@ -116,6 +135,8 @@ private:
     std::atomic<bool> stop_{false};
     std::mutex lock_;
     Result last_;
+    bool keeping_ = false;
+    std::vector<std::vector<float>> kept_;
     std::thread thread_;
 };
 
@@ -428,6 +449,34 @@ TEST_F(SlaveDeviceTest, CancelledWaitDetachesAndLeavesThePatchStopped)
     EXPECT_FALSE(device.isDriving());
     EXPECT_TRUE(log.contains("onPlay() waitDialog cancel hit!"));
     EXPECT_TRUE(side.client.waitDetached(3000));
+}
+
+// The patch-wide silence of a hold that removes an adapter, or of a patch
+// closing, fades as the audio device's does: the host hears the block
+// before it ramp down, silence (not what it left in the block) while the
+// blocks are held, and the first block after ramp up again.
+TEST_F(SlaveDeviceTest, HeldBlocksFadeOutAndBackInInsteadOfCutting)
+{
+    SlaveDevice& device = addDevice();
+    host->link(constant(0.5), 0, device, 0);
+    HostSide side(folder.path(), 44100, 64);
+    side.areaFill = 9.0f;
+    // Well inside the time the fade waits for a block to play it.
+    side.gapMicros = 200;
+    ASSERT_TRUE(devices().playStop(instance(), true));
+    ASSERT_TRUE(waitUntil([&] { return side.last().channel0.size() == 64 && side.last().channel0[0] == 0.5f; }));
+    side.keepReplies();
+    ASSERT_TRUE(side.waitMoreReplies(3));
+    {
+        GraphChangeHold hold(instance());
+        instance()->fadeOutBlocks();
+        ASSERT_TRUE(side.waitMoreReplies(4));
+    }
+    ASSERT_TRUE(side.waitMoreReplies(4));
+    const std::vector<std::vector<float>> heard = side.keptReplies();
+    ASSERT_TRUE(devices().playStop(instance(), false));
+
+    expectFadeOutAndIn(heard, 0.5f);
 }
 
 TEST_F(SlaveDeviceTest, ChannelsBeyondTheSharedBlockAreRefusedWithAMessage)
