@@ -115,8 +115,10 @@ void NodletInstance::init(int sampleRate, int blockSize, const std::string& path
     if (blockSize != -1)
         block = blockSize;
 
-    // The vector paths follow what this processor offers.
-    ProcessorFeatures::set(ProcessorFeatures::detect());
+    // The vector paths follow what this processor offers. Written only when
+    // that changes them: the blocks of a patch already playing read them.
+    if (const ProcessorFeatures found = ProcessorFeatures::detect(); !(found == ProcessorFeatures::current()))
+        ProcessorFeatures::set(found);
     dspInfo_ = std::make_unique<DSPInfo>(rate, block, fftSize, fftOverlap, higherPrecision, 0);
     dspInfo_->offline = isOffline() ? 1 : 0;
     fftSync_ = std::make_unique<FFTSync>(dspInfo_->fftSize, dspInfo_->fftOverlap, dspInfo_->bufferSize);

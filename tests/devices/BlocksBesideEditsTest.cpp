@@ -450,6 +450,32 @@ TEST_F(PlayedChainTest, StepsOfAHeldEditInsideAGroupThePatchPlaysRunBesideTheBlo
     EXPECT_EQ(sideEnd->samplePorts().in(0)[0], Sample(7));
 }
 
+// Other patches opened beside the playing one, each played offline a few
+// blocks, and closed again, time after time: the playing patch's blocks are
+// heard throughout.
+TEST_F(BlocksBesideEditsTest, PatchesOpenedAndClosedBesideAPlayingOneLeaveItsBlocksPlaying)
+{
+    LogCapture quiet;
+    startDriver();
+    for (int i = 0; i < 20; ++i) {
+        std::vector<std::unique_ptr<PatchHost>> others;
+        for (int k = 0; k < 3; ++k) {
+            auto& other = *others.emplace_back(std::make_unique<PatchHost>(48000, 64));
+            auto& from = other.add(&(new TestModule())->pins(SignalSample, 0, 1));
+            auto& to = other.add(&(new TestModule())->pins(SignalSample, 1, 0).drivenEnd());
+            ASSERT_TRUE(other.link(from, 0, to, 0));
+            ASSERT_TRUE(other.renderOffline(4 * 64));
+        }
+        // Closed in another order than opened.
+        std::swap(others[0], others[1 + i % 2]);
+    }
+    const int ranBefore = driver->ran.load();
+    waitFor([&] { return driver->ran.load() > ranBefore + 4; });
+    driver->stop();
+    EXPECT_EQ(driver->missed.load(), 0);
+    EXPECT_GT(driver->ran.load(), ranBefore + 4);
+}
+
 // An end that the clock ticks after the block (as a MIDI device is), not
 // its driver: nothing leaves it while a cable into it changes, so a step
 // that links it, inside a hold or not, still shuts the blocks out until it

@@ -86,7 +86,15 @@ PlayStopRecord* DeviceManager::record(NodletInstance* instance, int operation) c
         Log::error("DeviceManager ASSERT failed %d", operation);
         return nullptr;
     }
-    auto it = instances_.find(instance);
+    return lookup(instance);
+}
+
+PlayStopRecord* DeviceManager::lookup(const NodletInstance* instance) const
+{
+    if (PlayStopRecord* r = driven_.find(instance))
+        return r;
+    // Past the table's slots (or no such instance): the map.
+    auto it = instances_.find(const_cast<NodletInstance*>(instance));
     return it == instances_.end() ? nullptr : it->second.get();
 }
 
@@ -110,9 +118,12 @@ void DeviceManager::registerInstance(NodletInstance* instance)
             old->stop();
             old->destroy();
         }
+        driven_.put(instance, r.get());
         it->second = std::move(r);
     } else {
+        PlayStopRecord* record = r.get();
         instances_.emplace(instance, std::move(r));
+        driven_.put(instance, record);
     }
     firstInstance_.store(instances_.empty() ? nullptr : instances_.begin()->first, std::memory_order_release);
 }
@@ -128,6 +139,7 @@ void DeviceManager::unregisterInstance(NodletInstance* instance)
         timer->destroy();
         r->timer = nullptr;
     }
+    driven_.remove(instance);
     instances_.erase(instance);
     firstInstance_.store(instances_.empty() ? nullptr : instances_.begin()->first, std::memory_order_release);
 }
@@ -489,10 +501,10 @@ void DeviceManager::endBlock(NodletInstance* instance)
 
 void DeviceManager::abandonBlock(NodletInstance* instance) noexcept
 {
-    auto it = instance ? instances_.find(instance) : instances_.end();
-    if (it == instances_.end())
+    PlayStopRecord* found = instance ? lookup(instance) : nullptr;
+    if (!found)
         return;
-    PlayStopRecord& r = *it->second;
+    PlayStopRecord& r = *found;
     // A fresh stamp for the next block: the modules the failed pull had
     // claimed evaluate again.
     const uint64_t stamp = r.processCount.load(std::memory_order_relaxed);

@@ -1,5 +1,6 @@
 #pragma once
 #include "devices/manager/AudioDeviceRecord.h"
+#include "devices/manager/DrivenRecords.h"
 #include "devices/manager/MIDIDeviceInfo.h"
 #include "devices/manager/PlayStopRecord.h"
 #include "devices/manager/SlaveDeviceRecord.h"
@@ -35,7 +36,9 @@ class Timer;
 // thread that drives the instance calls, and getProcessCount and
 // isPlaying(false), which any thread may call. Records are looked up without
 // a lock on the driving thread: instances are registered before any block
-// runs and unregistered after processing stopped. playStop and setOffline
+// runs and unregistered after processing stopped, and the drivers find their
+// records in a table of their own (DrivenRecords), never in the map that
+// another patch opening or closing beside a playing one changes. playStop and setOffline
 // hold the record's "psr" lock for their whole run; the drivers never take it.
 class DeviceManager : public Singleton<DeviceManager>, public DeviceControl, public MissingMIDIDevices {
 public:
@@ -213,6 +216,8 @@ private:
     friend class Singleton<DeviceManager>;
 
     PlayStopRecord* record(NodletInstance* instance, int operation) const;
+    // The instance's record or null, on any thread (DrivenRecords).
+    PlayStopRecord* lookup(const NodletInstance* instance) const;
     bool privPlay(PlayStopRecord& r);
     bool privStop(PlayStopRecord& r);
     void startModules(NodletInstance* instance);
@@ -232,6 +237,7 @@ private:
 
     std::map<NodletInstance*, std::unique_ptr<PlayStopRecord>> instances_;
     std::atomic<NodletInstance*> firstInstance_{nullptr};  // instances_'s first key, for other threads
+    DrivenRecords driven_;  // instances_'s records, for the block drivers' threads
     std::map<int32_t, std::unique_ptr<MIDIDeviceInfo>> midiDevices_;
     std::set<std::string> midiInputNames_;
     std::set<std::string> midiOutputNames_;

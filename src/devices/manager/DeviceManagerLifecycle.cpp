@@ -184,6 +184,7 @@ void DeviceManager::close()
                 r->timer = nullptr;
             }
         }
+        driven_.clear();
         instances_.clear();
     }
     Log::info("DeviceManager::close() out");

@@ -12,6 +12,8 @@ struct ProcessorFeatures {
     bool hasSSE3 = false;
     bool hasAVX = false;
 
+    bool operator==(const ProcessorFeatures&) const = default;
+
     // The current process-wide flags. Any thread.
     static const ProcessorFeatures& current();
     // Replaces the process-wide flags. Start-up (GUI thread) and tests only.
