@@ -50,7 +50,7 @@ private:
 
 // An edit's steps that change only what no block reaches, or modules they
 // fence, let blocks run beside them (HandoverMutex). A step that changes
-// what the patch plays otherwise (a cable into a device, a group's pins)
+// what the patch plays otherwise (a cable into a MIDI device, a group's pins)
 // is short: a block that meets one waits for its end, spinning, rather than
 // going silent, but no longer than this, and only where the holder can run
 // meanwhile.
