@@ -147,6 +147,7 @@ public:
     std::size_t getLinkRowCount() const override { return rows.size(); }
     bool getLinkRow(std::size_t row, Parameter*& source, Parameter*& target) const override
     {
+        ++rowsRead;
         source = rows[row].source;
         target = rows[row].target;
         return true;
@@ -164,7 +165,15 @@ public:
                 return true;
         return false;
     }
+    bool hasRowsOwnedBy(const ParameterSource* owner) const override
+    {
+        for (const Row& r : rows)
+            if (r.source->getOwner() == owner || r.target->getOwner() == owner)
+                return true;
+        return false;
+    }
 
+    mutable std::size_t rowsRead = 0;
     std::vector<std::string> journal;
     std::map<std::pair<Tree, std::string>, std::string> modules;
     std::map<std::tuple<Tree, std::string, Parameter*>, std::string> parameters;

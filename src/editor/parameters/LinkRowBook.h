@@ -45,6 +45,7 @@ public:
     // them): a patch's modules leave the window one by one.
     std::vector<int64_t> rowsOwnedBy(const std::vector<const ParameterSource*>& owners) const;
     std::size_t rowsRead() const { return rowsRead_; }
+    bool hasRowsOwnedBy(const ParameterSource* owner) const { return byOwner_.count(owner) != 0; }
 
     // Every row as "source -> target\n" in creation order.
     std::string copyText() const;

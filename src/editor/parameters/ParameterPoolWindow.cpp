@@ -538,6 +538,11 @@ bool ParameterPoolWindow::isLinkedParameter(Parameter* parameter) const
     return rows_.useCount(parameter) > 0;
 }
 
+bool ParameterPoolWindow::hasRowsOwnedBy(const ParameterSource* owner) const
+{
+    return rows_.hasRowsOwnedBy(owner);
+}
+
 int wxCALLBACK ParameterPoolWindow::compareLinkRows(wxIntPtr id1, wxIntPtr id2, wxIntPtr number)
 {
     auto found = windowsByNumber().find(int32_t(number));

@@ -71,6 +71,7 @@ public:
     bool getLinkRow(std::size_t row, Parameter*& source, Parameter*& target) const override;
     void setLinkRowTexts(std::size_t row, const std::string& source, const std::string& target) override;
     bool isLinkedParameter(Parameter* parameter) const override;
+    bool hasRowsOwnedBy(const ParameterSource* owner) const override;
 
     // For tests and the canvas
     wxTreeCtrl* sourceTree() const { return sourceTree_; }

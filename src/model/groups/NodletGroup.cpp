@@ -528,7 +528,7 @@ size_t NodletGroup::linksNaming(const std::string& uid) const
     return it == linkEnds.end() ? 0 : it->second;
 }
 
-size_t NodletGroup::LinkHash::operator()(const Link& link) const noexcept
+size_t NodletGroup::LinkHash::operator()(const Link& link) const
 {
     const std::hash<std::string> text;
     size_t h = text(link.producerUID);
@@ -561,6 +561,7 @@ bool NodletGroup::unlinkNodlets(const Link& link, bool lock)
 void NodletGroup::unlinkNodlets(const std::vector<Link>& doomed, bool lock)
 {
     std::unordered_set<Link, LinkHash> undone;
+    undone.reserve(doomed.size());
     for (const Link& link : doomed)
         if (!undone.count(link) && disconnect(link, lock) == UnlinkResult::Done)
             undone.insert(link);

@@ -261,8 +261,11 @@ private:
     std::vector<Link> links;
     // The same links, for the duplicate check of linkNodlets (a large patch
     // would otherwise search the list once per link while it loads).
+    // The hash is not noexcept, so the standard library keeps each entry's
+    // hash in its node: erasing a link or growing the table then hashes no
+    // other link's UIDs again (a large patch's links lie far apart).
     struct LinkHash {
-        size_t operator()(const Link& link) const noexcept;
+        size_t operator()(const Link& link) const;
     };
     std::unordered_set<Link, LinkHash> linkSet;
     // How many links name each UID at either end (a link from a module to

@@ -26,6 +26,15 @@ bool ownsOrEncloses(const ParameterSource* source, const Parameter* parameter)
     return false;
 }
 
+// Whether the source is a group, whose rename touches the rows of the
+// modules inside it.
+bool isGroup(ParameterSource* source)
+{
+    NodletGroupAccess* access = NodletGroupAccess::installed();
+    Nodlet* module = source->asNodlet();
+    return access && module && access->asGroup(module);
+}
+
 bool sameOwnerAndId(const Parameter* a, const Parameter* b)
 {
     return a && b && a->getOwner() == b->getOwner() && a->getId() == b->getId();
@@ -67,6 +76,10 @@ void NameChangeSupport::sourceRenamed(ParameterSource* source, const std::string
     const std::string uid = source->getUID();
     window_->setModuleItemText(ParameterPoolGUI::SourceTree, uid, newName);
     window_->setModuleItemText(ParameterPoolGUI::TargetTree, uid, newName);
+    // A module that is no group names only the rows of its own parameters,
+    // so one with none reads no row (a paste names every module it makes).
+    if (!window_->hasRowsOwnedBy(source) && !isGroup(source))
+        return;
 
     for (std::size_t row = 0, rows = window_->getLinkRowCount(); row < rows; ++row) {
         Parameter* from = nullptr;

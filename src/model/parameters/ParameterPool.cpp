@@ -42,17 +42,6 @@ void markLinkChanged(const Parameter* listener, const Parameter* producer)
 
 } // namespace
 
-bool ParameterPool::Key::operator<(const Key& other) const
-{
-    if (int c = uid.compare(other.uid))
-        return c < 0;
-    if (owner != other.owner)
-        return std::less<const ParameterSource*>()(owner, other.owner);
-    if (id != other.id)
-        return id < other.id;
-    return std::less<const Parameter*>()(parameter, other.parameter);
-}
-
 ParameterPool::ParameterPool() = default;
 
 ParameterPool::~ParameterPool() = default;
@@ -71,29 +60,28 @@ OSCRegistrationListener* ParameterPool::getOSCListener()
 
 bool ParameterPool::insertRegistered(Parameter* parameter)
 {
-    if (registeredKeys_.count(parameter))
+    const ParameterSource* owner = parameter->getOwner();
+    if (!registeredOwners_.insert(parameter, owner))
         return false;
-    Key key{ownerUID(parameter), parameter->getOwner(), parameter->getId(), parameter};
-    const Registered::iterator entry = registered_.emplace(std::move(key), parameter).first;
-    registeredBySource_[entry->first.owner].push_back(parameter);
-    registeredKeys_.emplace(parameter, entry);
+    auto [entry, added] = registeredBySource_.try_emplace(owner);
+    if (added)
+        entry->second.uid = ownerUID(parameter);
+    entry->second.parameters.push_back({parameter, parameter->getId()});
     return true;
 }
 
 bool ParameterPool::eraseRegistered(Parameter* parameter)
 {
-    auto it = registeredKeys_.find(parameter);
-    if (it == registeredKeys_.end())
+    if (!registeredOwners_.contains(parameter))
         return false;
-    if (auto mine = registeredBySource_.find(it->second->first.owner); mine != registeredBySource_.end()) {
-        std::vector<Parameter*>& list = mine->second;
-        if (auto at = std::find(list.begin(), list.end(), parameter); at != list.end())
-            list.erase(at);
+    const ParameterSource* owner = registeredOwners_.ownerOf(parameter);
+    registeredOwners_.erase(parameter);
+    if (auto mine = registeredBySource_.find(owner); mine != registeredBySource_.end()) {
+        std::vector<Registered>& list = mine->second.parameters;
+        std::erase_if(list, [parameter](const Registered& r) { return r.parameter == parameter; });
         if (list.empty())
             registeredBySource_.erase(mine);
     }
-    registered_.erase(it->second);
-    registeredKeys_.erase(it);
     return true;
 }
 
@@ -200,7 +188,7 @@ bool ParameterPool::isRegistered(Parameter* parameter)
     MutexLocker locker(mutex_);
     if (!locked(locker, "isRegistered"))
         return false;
-    return registeredKeys_.count(parameter) != 0;
+    return registeredOwners_.contains(parameter);
 }
 
 void ParameterPool::getRegisteredParameters(std::vector<Parameter*>& out)
@@ -208,8 +196,26 @@ void ParameterPool::getRegisteredParameters(std::vector<Parameter*>& out)
     MutexLocker locker(mutex_);
     if (!locked(locker, "getRegisteredParameters"))
         return;
-    for (auto& [key, parameter] : registered_)
-        out.push_back(parameter);
+    // Sorted when asked (a window's first showing, the OSC side's rebuild)
+    // rather than kept sorted through every module entering and leaving.
+    std::vector<const std::pair<const ParameterSource* const, Registration>*> owners;
+    owners.reserve(registeredBySource_.size());
+    for (const auto& entry : registeredBySource_)
+        owners.push_back(&entry);
+    std::sort(owners.begin(), owners.end(), [](const auto* a, const auto* b) {
+        if (int c = a->second.uid.compare(b->second.uid))
+            return c < 0;
+        return std::less<const ParameterSource*>()(a->first, b->first);
+    });
+    std::vector<Registered> mine;
+    for (const auto* entry : owners) {
+        mine = entry->second.parameters;
+        std::sort(mine.begin(), mine.end(), [](const Registered& a, const Registered& b) {
+            return a.id != b.id ? a.id < b.id : std::less<const Parameter*>()(a.parameter, b.parameter);
+        });
+        for (const Registered& r : mine)
+            out.push_back(r.parameter);
+    }
 }
 
 // Unregistering
@@ -273,13 +279,13 @@ void ParameterPool::unregisterSourceLocked(ParameterSource* source)
 
     // Found through the registry rather than the source's map, so a
     // parameter the source already gave up does not stay behind.
-    std::vector<Parameter*> mine;
+    std::vector<Registered> mine;
     if (auto it = registeredBySource_.find(source); it != registeredBySource_.end()) {
-        mine = std::move(it->second);
+        mine = std::move(it->second.parameters);
         registeredBySource_.erase(it);
     }
-    for (Parameter* p : mine)
-        eraseRegistered(p);
+    for (const Registered& r : mine)
+        registeredOwners_.erase(r.parameter);
     // The windows and the OSC side hear of a source that had registered
     // parameters, as the module its UID names.
     const bool had = !mine.empty();

@@ -1,6 +1,7 @@
 #pragma once
 #include "model/parameters/ParameterLink.h"
 #include "model/parameters/ParameterPoolGUI.h"
+#include "model/parameters/RegisteredOwners.h"
 #include "util/threads/MutexOLD.h"
 #include "util/Singleton.h"
 
@@ -50,8 +51,8 @@ public:
     // True when the source's first visible parameter is registered.
     bool hasParametersOf(ParameterSource* source);
     bool isRegistered(Parameter* parameter);
-    // Appends the registered parameters: by owner UID (byte-wise, as at
-    // registration), then by id.
+    // Appends the registered parameters: by owner UID (byte-wise, as when
+    // the owner's first parameter was registered), then by id.
     void getRegisteredParameters(std::vector<Parameter*>& out);
 
     // Removes the source's links (both ends) and parameters; null is ignored.
@@ -96,16 +97,6 @@ private:
     friend class Singleton<ParameterPool>;
     ParameterPool();
 
-    // Registered set key: owner UID as at registration, then owner, id and
-    // the object itself, so the order stays sound if a UID changes later.
-    struct Key {
-        std::string uid;
-        const ParameterSource* owner;
-        int id;
-        const Parameter* parameter;
-        bool operator<(const Key& other) const;
-    };
-
     bool insertRegistered(Parameter* parameter);
     bool eraseRegistered(Parameter* parameter);
     void registerSourceLocked(ParameterSource* source);
@@ -126,14 +117,21 @@ private:
     bool mayHaveLinks(const ParameterSource* source, const std::string& uid) const;
     void addParameterToWindows(Parameter* parameter, int flag);
 
-    using Registered = std::map<Key, Parameter*>;
-    Registered registered_;
-    // Each registered parameter's entry above: taken out by its place, so
-    // unregistering a module compares no UIDs.
-    std::unordered_map<const Parameter*, Registered::iterator> registeredKeys_;
-    // The registered parameters by the owner they were registered with, so
-    // that unregistering a source never walks the whole registry.
-    std::unordered_map<const ParameterSource*, std::vector<Parameter*>> registeredBySource_;
+    // The registered parameters by the owner they were registered with (its
+    // UID as then, for the order of getRegisteredParameters), so that
+    // unregistering a source never walks the whole registry; each with its
+    // id as at registration.
+    struct Registered {
+        Parameter* parameter;
+        int id;
+    };
+    struct Registration {
+        std::string uid;
+        std::vector<Registered> parameters;
+    };
+    std::unordered_map<const ParameterSource*, Registration> registeredBySource_;
+    // Each registered parameter's owner as registered: what isRegistered asks.
+    RegisteredOwners registeredOwners_;
     std::map<int32_t, ParameterPoolGUI*> windows_;
     int32_t windowCounter_ = 0;
     std::vector<ParameterLink> links_;

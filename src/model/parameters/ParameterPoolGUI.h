@@ -49,6 +49,8 @@ public:
                                  const std::string& target) = 0;
     // Whether the parameter stands in some row.
     virtual bool isLinkedParameter(Parameter* parameter) const = 0;
+    // Whether a row has a parameter of this owner at either end.
+    virtual bool hasRowsOwnedBy(const ParameterSource* owner) const = 0;
 };
 
 } // namespace tarvik

@@ -1,5 +1,6 @@
 #include "model/parameters/ParameterPool.h"
 
+#include "support/AllocationGuard.h"
 #include "support/FakeNodletContext.h"
 #include "support/LogCapture.h"
 #include "support/PoolTestSupport.h"
@@ -200,6 +201,41 @@ TEST_F(ParameterPoolTest, RegisteredParametersAreOrderedByOwnerUIDBytesThenId)
     std::vector<Parameter*> order;
     pool().getRegisteredParameters(order);
     EXPECT_EQ(order, (std::vector<Parameter*>{cutoff, extra, gain}));
+}
+
+// A large patch registers every module's parameters as it enters and takes
+// them out as it leaves: the registry's own cost a parameter stays flat, with
+// no heap block of its own for each (blocks scattered over a heap that grows
+// with the patch, which made twice the modules take more than twice as long).
+TEST_F(ParameterPoolTest, RegisteringAndUnregisteringModulesAllocatesNothingPerParameter)
+{
+    constexpr int kModules = 400;
+    constexpr int kParameters = 16;
+    std::vector<std::unique_ptr<PoolModule>> modules;
+    for (int i = 0; i < kModules; ++i) {
+        modules.push_back(std::make_unique<PoolModule>("M" + std::to_string(i)));
+        for (int id = 0; id < kParameters; ++id)
+            modules.back()->add(id, "P" + std::to_string(id));
+    }
+    pool();
+    for (bool registering : {true, false}) {
+        const uint64_t before = AllocationGuard::allocations();
+        {
+            AllocationGuard counted;
+            for (auto& m : modules) {
+                if (registering)
+                    pool().registerSource(m.get());
+                else
+                    pool().unregisterSource(m.get());
+            }
+        }
+        const uint64_t made = AllocationGuard::allocations() - before;
+        EXPECT_LT(made, uint64_t(kModules) * kParameters) << (registering ? "registering" : "unregistering");
+    }
+    std::vector<Parameter*> left;
+    pool().getRegisteredParameters(left);
+    EXPECT_TRUE(left.empty());
+    EXPECT_FALSE(pool().isRegistered(modules[0]->getParameter(0)));
 }
 
 TEST_F(ParameterPoolTest, UnregisteringAModuleDropsItsLinksAtBothEnds)

@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+#include <vector>
+
 using namespace tarvik;
 using namespace tarvik::test;
 
@@ -125,6 +129,35 @@ TEST_F(NameChangeSupportTest, RenamingAGroupRewritesTheRowsInsideIt)
     spare.rename("Extra");
     EXPECT_EQ(item(ParameterPoolGUI::SourceTree, spare), "Extra");
     EXPECT_EQ(rowTexts(), before);
+}
+
+// A paste renames every module it makes: one without rows, no group, reads
+// none of the window's rows, however many there are.
+TEST_F(NameChangeSupportTest, RenamingAModuleWithoutRowsReadsNoRow)
+{
+    ParameterPool* pool = ParameterPool::instance();
+    std::vector<std::unique_ptr<PoolModule>> linked;
+    for (int i = 0; i < 100; ++i) {
+        linked.push_back(std::make_unique<PoolModule>("L" + std::to_string(i)));
+        pool->registerSource(linked.back().get());
+        pool->link(linked.back()->add(0, "Out"), unused, nullptr, true);
+    }
+    ASSERT_EQ(window.rows.size(), 102u);
+    window.rowsRead = 0;
+    lfo.rename("Lfo 2");  // linked: its row is rewritten
+    EXPECT_EQ(rowTexts()[1], "Lfo 2 [Rate] -> Env [Attack]");
+    EXPECT_EQ(window.rowsRead, 102u);
+    window.rowsRead = 0;
+    PoolModule fresh("Fresh");
+    fresh.add(0, "Level");
+    pool->registerSource(&fresh);
+    for (int i = 0; i < 50; ++i)
+        fresh.rename("Fresh " + std::to_string(i));
+    EXPECT_EQ(item(ParameterPoolGUI::SourceTree, fresh), "Fresh 49");
+    EXPECT_EQ(window.rowsRead, 0u);
+    pool->unregisterSource(&fresh);
+    for (auto& m : linked)
+        pool->unregisterSource(m.get());
 }
 
 TEST_F(NameChangeSupportTest, RenamingAParameterRewritesItsItemsAndRows)

@@ -46,7 +46,7 @@ bool containsLink(const std::vector<Link>& links, const Link& link)
     return std::find(links.begin(), links.end(), link) != links.end();
 }
 
-size_t LinkGathering::Hash::operator()(const Link& link) const noexcept
+size_t LinkGathering::Hash::operator()(const Link& link) const
 {
     const std::hash<std::string> text;
     size_t h = text(link.producerUID);
@@ -70,6 +70,7 @@ void LinkGathering::addLinksOf(const std::vector<Link>& range, const std::string
     if (indexed_ != &range) {
         indexed_ = &range;
         byUID_.clear();
+        byUID_.reserve(range.size());
         for (size_t i = 0; i < range.size(); ++i) {
             byUID_[range[i].producerUID].push_back(i);
             if (range[i].listenerUID != range[i].producerUID)

@@ -77,8 +77,9 @@ public:
     void addLinksOf(const std::vector<Link>& range, const std::string& uid);
 
 private:
+    // Not noexcept, so each entry keeps its hash (as NodletGroup::LinkHash).
     struct Hash {
-        size_t operator()(const Link& link) const noexcept;
+        size_t operator()(const Link& link) const;
     };
     std::vector<Link>& out_;
     std::unordered_set<Link, Hash> gathered_;
