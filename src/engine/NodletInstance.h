@@ -267,6 +267,10 @@ private:
     // level that it is or that holds it, at any depth, where that group is
     // groupFenceable. Null when the walk cannot leave it as it stands.
     Nodlet* fenceFor(Nodlet& module, Nodlet* root, bool held);
+    // The module of the patch's top level that is, or holds at any depth,
+    // the given one (a group's pin stands in its group). Null outside the
+    // patch's tree.
+    static Nodlet* topLevelHolder(Nodlet& module, Nodlet* root);
     // Whether the walk can leave a group of the patch's top level as a
     // whole: its outputs keep the samples of the block before, and nothing
     // runs its members meanwhile. A group (no adapter) with sample and

@@ -10,6 +10,8 @@
 #include "model/context/DSPInfo.h"
 #include "model/context/FFTSync.h"
 #include "model/context/GroupAccess.h"
+#include "model/groups/GroupConnector.h"
+#include "model/groups/NodletGroup.h"
 #include "model/module/InputConnection.h"
 #include "model/module/Nodlet.h"
 #include "model/module/WrapperNodlet.h"
@@ -363,17 +365,27 @@ Nodlet* NodletInstance::fenceFor(Nodlet& module, Nodlet* root, bool held)
         return &module;
     if (!held)
         return nullptr;
+    Nodlet* top = topLevelHolder(module, root);
+    return top && groupFenceable(*top, root) ? top : nullptr;
+}
+
+Nodlet* NodletInstance::topLevelHolder(Nodlet& module, Nodlet* root)
+{
+    // A group's pins are no members of it: they stand in it all the same,
+    // run by its walk (a cable from the group's input to a member, or from
+    // a member to its output, changes the group and nothing outside it).
     Nodlet* top = &module;
     for (;;) {
         GroupAccess* parent = GroupAccess::parentOf(top);
         Nodlet* outer = parent ? parent->asGroupNodlet() : nullptr;
+        if (auto* pin = dynamic_cast<GroupConnector*>(top); !outer && pin)
+            outer = pin->getOwningGroup();
         if (!outer)
             return nullptr;
         if (outer == root)
-            break;
+            return top;
         top = outer;
     }
-    return groupFenceable(*top, root) ? top : nullptr;
 }
 
 bool NodletInstance::groupFenceable(Nodlet& group, Nodlet* root)
