@@ -363,10 +363,14 @@ Nodlet* NodletInstance::fenceFor(Nodlet& module, Nodlet* root, bool held)
 {
     if (fenceable(module, root))
         return &module;
-    if (!held)
-        return nullptr;
+    // Outside a hold, only a step inside the group (a cable between its
+    // members, or between a member and the group's own pins): one that
+    // changes the group itself (a cable into it, a member leaving it, the
+    // module freed at once) is left to the lock.
     Nodlet* top = topLevelHolder(module, root);
-    return top && groupFenceable(*top, root) ? top : nullptr;
+    if (!top || (!held && top == &module))
+        return nullptr;
+    return groupFenceable(*top, root) ? top : nullptr;
 }
 
 Nodlet* NodletInstance::topLevelHolder(Nodlet& module, Nodlet* root)
