@@ -414,11 +414,15 @@ bool NodletInstance::runOnlyByWalks(GroupAccess& group)
     group.getChildren(members);
     for (Nodlet* m : members) {
         const NodletRunState& state = NodletRunState::of(*m);
+        auto* nested = dynamic_cast<GroupAccess*>(m);
+        // Every group is a sync source by kind, but only one holding a
+        // syncable member joins the sources' pass.
+        const bool source = dynamic_cast<SyncSource*>(m) && (!nested || m->hasFlags(Nodlet::FlagSyncable));
         if (state.workerOwned || state.ticksAfter || state.runsAhead || NodletRunState::pulledByDriver(*m) ||
             dynamic_cast<ClockListener*>(m) || dynamic_cast<FFTSyncListener*>(m) ||
-            dynamic_cast<WrapperNodlet*>(m) || dynamic_cast<SyncSource*>(m))
+            dynamic_cast<WrapperNodlet*>(m) || source)
             return false;
-        if (auto* nested = dynamic_cast<GroupAccess*>(m); nested && !runOnlyByWalks(*nested))
+        if (nested && !runOnlyByWalks(*nested))
             return false;
     }
     return true;

@@ -425,14 +425,14 @@ protected:
         }
         ASSERT_TRUE(root->linkNodlets(link(previous, 0, sideEnd, 0), true));
     }
-    // Gains the patch plays inside a group of the patch's own level, on a
-    // chain of their own from a second source through the group into a
-    // second end: deleted inside the opened group, the delete undone, redone and
+    // Gains the patch plays inside a group of the patch's own level (or in a
+    // group inside that one), on a chain of their own from a second source
+    // through the group into a second end: deleted inside the opened group, the delete undone, redone and
     // undone again, the editor asleep in every `sleepEvery`th step. Each step
     // changes what the group plays (its members, their cables, those from and
     // to the group's own pins), nothing on the way from the source to the
     // first end, which hears every block.
-    void deleteInsideThePlayedGroup(int gains, int sleepEvery, int fewestSleeps)
+    void deleteInsideThePlayedGroup(int gains, int sleepEvery, int fewestSleeps, bool nested = false)
     {
         buildPatch(0);
         TestModule* sideSource = add(new TestModule("com.tarvik.test.Source"), 0, 1);
@@ -443,6 +443,16 @@ protected:
         played->setChannels(1, 1, 0, 0, 0, 0, 0, 0, 0, 0);
         ASSERT_TRUE(root->linkNodlets(link(sideSource, 0, played, 0), true));
         ASSERT_TRUE(root->linkNodlets(link(played, 0, sideEnd, 0), true));
+        if (nested) {
+            // The Gains in a group of their own inside it, between its pins.
+            auto* inner = new NodletGroup(played);
+            inner->init(instance.get(), root->getDSPInfo());
+            played->addNodlet(inner);
+            inner->setChannels(1, 1, 0, 0, 0, 0, 0, 0, 0, 0);
+            ASSERT_TRUE(played->linkNodlets(link(played, 0, inner, 0), true));
+            ASSERT_TRUE(played->linkNodlets(link(inner, 0, played, 0), true));
+            played = inner;
+        }
         canvas->showGroup(played);
         Nodlet* previous = played;
         for (int i = 0; i < gains; ++i) {
@@ -564,11 +574,18 @@ TEST_P(SleepyEditsPlayOnTest, BlocksPlayOnWhileTheEditorSleepsInStepsInsideAGrou
     deleteInsideThePlayedGroup(2000, 50, 100);
 }
 
-// Asleep in every step of a small delete: none of them shuts the blocks out.
+// Asleep in every step of a small delete: none of them shuts the blocks
+// out, in a group of the patch's level or in a group inside one.
 TEST_P(SleepyEditsPlayOnTest, EveryStepOfADeleteInsideAGroupThePatchPlaysRunsBesideTheBlocks)
 {
     LogCapture quiet;
     deleteInsideThePlayedGroup(20, 1, 100);
+}
+
+TEST_P(SleepyEditsPlayOnTest, EveryStepOfADeleteInsideAGroupInAGroupThePatchPlaysRunsBesideTheBlocks)
+{
+    LogCapture quiet;
+    deleteInsideThePlayedGroup(20, 1, 100, true);
 }
 
 // 20 Gains the patch plays, between a second source and a Gain that feeds
