@@ -124,8 +124,8 @@ public:
     // is one the patch's walk runs plainly (a module of the patch's own
     // level, walked alone: fenceable), or inside a group of that level
     // that the walk can leave as a whole (the group fenced:
-    // groupFenceable, inside a hold only); so does a step outside a hold (a
-    // single cable made or taken away) all of whose modules are fenceable.
+    // groupFenceable); so does a step outside a hold (a single cable made or
+    // taken away) all of whose modules are fenceable, or inside such a group.
     // Every other step shuts blocks out.
     bool lockGraphStep(std::initializer_list<Nodlet*> changed) override;
     void cableMade(Nodlet& producer, Nodlet& listener) override;
@@ -266,10 +266,14 @@ private:
     // driver leaves it while its fence is raised (NodletInstanceEnds.cpp).
     static bool endFenceable(Nodlet& end);
     // The module whose fence a step that changes the given one raises: the
-    // module where fenceable; inside a hold, the group of the patch's top
-    // level that it is or that holds it, at any depth, where that group is
-    // groupFenceable. Null when the walk cannot leave it as it stands.
+    // module where fenceable; else the group of the patch's top level that
+    // holds it, at any depth, or (inside a hold) that it is, where that
+    // group is groupFenceable. Null when the walk cannot leave it as it stands.
     Nodlet* fenceFor(Nodlet& module, Nodlet* root, bool held);
+    // The module of the patch's top level that is, or holds at any depth,
+    // the given one (a group's pin stands in its group). Null outside the
+    // patch's tree.
+    static Nodlet* topLevelHolder(Nodlet& module, Nodlet* root);
     // Whether the walk can leave a group of the patch's top level as a
     // whole: its outputs keep the samples of the block before, and nothing
     // runs its members meanwhile. A group (no adapter) with sample and

@@ -10,6 +10,8 @@
 #include "model/context/DSPInfo.h"
 #include "model/context/FFTSync.h"
 #include "model/context/GroupAccess.h"
+#include "model/groups/GroupConnector.h"
+#include "model/groups/NodletGroup.h"
 #include "model/module/InputConnection.h"
 #include "model/module/Nodlet.h"
 #include "model/module/WrapperNodlet.h"
@@ -363,19 +365,33 @@ Nodlet* NodletInstance::fenceFor(Nodlet& module, Nodlet* root, bool held)
 {
     if (fenceable(module, root))
         return &module;
-    if (!held)
+    // Outside a hold, only a step inside the group (a cable between its
+    // members, or between a member and the group's own pins): one that
+    // changes the group itself (a cable into it, a member leaving it, the
+    // module freed at once) is left to the lock.
+    Nodlet* top = topLevelHolder(module, root);
+    if (!top || (!held && top == &module))
         return nullptr;
+    return groupFenceable(*top, root) ? top : nullptr;
+}
+
+Nodlet* NodletInstance::topLevelHolder(Nodlet& module, Nodlet* root)
+{
+    // A group's pins are no members of it: they stand in it all the same,
+    // run by its walk (a cable from the group's input to a member, or from
+    // a member to its output, changes the group and nothing outside it).
     Nodlet* top = &module;
     for (;;) {
         GroupAccess* parent = GroupAccess::parentOf(top);
         Nodlet* outer = parent ? parent->asGroupNodlet() : nullptr;
+        if (auto* pin = dynamic_cast<GroupConnector*>(top); !outer && pin)
+            outer = pin->getOwningGroup();
         if (!outer)
             return nullptr;
         if (outer == root)
-            break;
+            return top;
         top = outer;
     }
-    return groupFenceable(*top, root) ? top : nullptr;
 }
 
 bool NodletInstance::groupFenceable(Nodlet& group, Nodlet* root)
@@ -400,11 +416,15 @@ bool NodletInstance::runOnlyByWalks(GroupAccess& group)
     group.getChildren(members);
     for (Nodlet* m : members) {
         const NodletRunState& state = NodletRunState::of(*m);
+        auto* nested = dynamic_cast<GroupAccess*>(m);
+        // Every group is a sync source by kind, but only one holding a
+        // syncable member joins the sources' pass.
+        const bool source = dynamic_cast<SyncSource*>(m) && (!nested || m->hasFlags(Nodlet::FlagSyncable));
         if (state.workerOwned || state.ticksAfter || state.runsAhead || NodletRunState::pulledByDriver(*m) ||
             dynamic_cast<ClockListener*>(m) || dynamic_cast<FFTSyncListener*>(m) ||
-            dynamic_cast<WrapperNodlet*>(m) || dynamic_cast<SyncSource*>(m))
+            dynamic_cast<WrapperNodlet*>(m) || source)
             return false;
-        if (auto* nested = dynamic_cast<GroupAccess*>(m); nested && !runOnlyByWalks(*nested))
+        if (nested && !runOnlyByWalks(*nested))
             return false;
     }
     return true;

@@ -392,62 +392,96 @@ TEST_F(PlayedChainTest, ASingleCableBetweenModulesThePatchPlaysChangesBesideTheB
 
 // The same chain inside a group of the patch's own level, with a third
 // member read by nothing the patch plays: sideSource -> group (a -> b, b ->
-// c) -> sideEnd. A held edit inside the group (a cable taken away and made
-// again, c removed) runs beside the blocks, which leave the group as it
-// stands meanwhile; it plays again once the hold ends.
-TEST_F(PlayedChainTest, StepsOfAHeldEditInsideAGroupThePatchPlaysRunBesideTheBlocks)
+// c) -> sideEnd.
+class PlayedGroupChainTest : public PlayedChainTest {
+protected:
+    void SetUp() override
+    {
+        PlayedChainTest::SetUp();
+        NodletInstance& instance = host->instance();
+        NodletGroup& root = host->root();
+        a->inStep = nullptr;
+        b->inStep = nullptr;
+        group = new NodletGroup(&root);
+        group->init(&instance, root.getDSPInfo());
+        root.addNodlet(group);
+        group->setChannels(1, 1, 0, 0, 0, 0, 0, 0, 0, 0);
+        for (Nodlet* m : {static_cast<Nodlet*>(a), static_cast<Nodlet*>(b)})
+            group->addNodlet(root.removeNodlet(m->getUID(), true, false));
+        c = new SlowToLink();
+        c->init(&instance, instance.getDSPInfo());
+        group->addNodlet(c);
+        ASSERT_TRUE(group->linkNodlets(cable(*group, *a), true));
+        ASSERT_TRUE(group->linkNodlets(cable(*a, *b), true));
+        ASSERT_TRUE(group->linkNodlets(cable(*b, *group), true));
+        ASSERT_TRUE(group->linkNodlets(cable(*b, *c), true));
+        ASSERT_TRUE(root.linkNodlets(cable(*sideSource, *group), true));
+        ASSERT_TRUE(root.linkNodlets(cable(*group, *sideEnd), true));
+        // a and b run inside the group; only the blocks from here on count
+        // (the steps above shut some out).
+        const int played = runs.load();
+        waitFor([&] { return runs.load() >= played + 4; });
+        ASSERT_GE(runs.load(), played + 4);
+        driver->missed.store(0);
+        auto inStep = [this] {
+            const int before = runs.load();
+            oneBlockBeside();
+            oneBlockBeside();
+            runsInSteps += runs.load() - before;
+        };
+        for (SlowToLink* m : {a, b, c})
+            m->inStep = inStep;
+    }
+    // The blocks after the edit: the group plays again.
+    void expectPlayedOn(int expectedSteps)
+    {
+        for (SlowToLink* m : {a, b, c})
+            if (m)
+                m->inStep = nullptr;
+        const int after = runs.load();
+        waitFor([&] { return runs.load() > after + 4; });
+        driver->stop();
+        EXPECT_EQ(steps, expectedSteps);
+        EXPECT_EQ(runsInSteps, 0);
+        EXPECT_EQ(driver->missed.load(), 0);
+        EXPECT_EQ(sideEnd->samplePorts().in(0)[0], Sample(7));
+    }
+    NodletGroup* group = nullptr;
+    SlowToLink* c = nullptr;
+};
+
+// A held edit inside the group (a cable taken away and made again, c
+// removed) runs beside the blocks, which leave the group as it stands
+// meanwhile; it plays again once the hold ends.
+TEST_F(PlayedGroupChainTest, StepsOfAHeldEditInsideAGroupThePatchPlaysRunBesideTheBlocks)
 {
     LogCapture quiet;
     NodletInstance& instance = host->instance();
-    NodletGroup& root = host->root();
-    a->inStep = nullptr;
-    b->inStep = nullptr;
-    auto* group = new NodletGroup(&root);
-    group->init(&instance, root.getDSPInfo());
-    root.addNodlet(group);
-    group->setChannels(1, 1, 0, 0, 0, 0, 0, 0, 0, 0);
-    for (Nodlet* m : {static_cast<Nodlet*>(a), static_cast<Nodlet*>(b)})
-        group->addNodlet(root.removeNodlet(m->getUID(), true, false));
-    SlowToLink* c = new SlowToLink();
-    c->init(&instance, instance.getDSPInfo());
-    group->addNodlet(c);
-    ASSERT_TRUE(group->linkNodlets(cable(*group, *a), true));
-    ASSERT_TRUE(group->linkNodlets(cable(*a, *b), true));
-    ASSERT_TRUE(group->linkNodlets(cable(*b, *group), true));
-    ASSERT_TRUE(group->linkNodlets(cable(*b, *c), true));
-    ASSERT_TRUE(root.linkNodlets(cable(*sideSource, *group), true));
-    ASSERT_TRUE(root.linkNodlets(cable(*group, *sideEnd), true));
-    // a and b run inside the group; only the blocks from here on count
-    // (the steps above shut some out).
-    const int played = runs.load();
-    waitFor([&] { return runs.load() >= played + 4; });
-    ASSERT_GE(runs.load(), played + 4);
-    driver->missed.store(0);
-    auto inStep = [this] {
-        const int before = runs.load();
-        oneBlockBeside();
-        oneBlockBeside();
-        runsInSteps += runs.load() - before;
-    };
-    for (SlowToLink* m : {a, b, c})
-        m->inStep = inStep;
     {
         GraphChangeHold hold(&instance);
         ASSERT_TRUE(group->unlinkNodlets(cable(*a, *b), true));
         ASSERT_TRUE(group->linkNodlets(cable(*a, *b), true));
         instance.freeRemoved(group->removeNodlet(c->getUID(), true, false));
+        c = nullptr;
     }
-    for (SlowToLink* m : {a, b})
-        m->inStep = nullptr;
-    const int after = runs.load();
-    waitFor([&] { return runs.load() > after + 4; });
-    driver->stop();
     // Each end of a cable that changed a pin's state, two blocks each (b's
     // output stays linked to the group's output when c goes).
-    EXPECT_EQ(steps, 10);
-    EXPECT_EQ(runsInSteps, 0);
-    EXPECT_EQ(driver->missed.load(), 0);
-    EXPECT_EQ(sideEnd->samplePorts().in(0)[0], Sample(7));
+    expectPlayedOn(10);
+}
+
+// Single cables inside the group taken away and made again from its own
+// window, outside a hold (between two members, and from the group's input
+// to a member): each step compiles the group's walk and the patch's anew
+// beside the blocks, which leave the group as it stands meanwhile.
+TEST_F(PlayedGroupChainTest, SingleCablesInsideAGroupThePatchPlaysChangeBesideTheBlocks)
+{
+    LogCapture quiet;
+    for (const Link& inside : {cable(*a, *b), cable(*group, *a)}) {
+        ASSERT_TRUE(group->unlinkNodlets(inside, true));
+        ASSERT_TRUE(group->linkNodlets(inside, true));
+    }
+    // Each member's end of a cable, two blocks each.
+    expectPlayedOn(12);
 }
 
 // Other patches opened beside the playing one, each played offline a few

@@ -21,7 +21,8 @@ namespace tarvik {
 //   machine) costs no block anything.
 // - lockFenced(): the step changes modules that blocks play, and nothing
 //   else a block reads (a module of the patch's top level, or a group of
-//   that level standing for every member it holds: the caller decides,
+//   that level standing for every member it holds at any depth and for its
+//   own pins: the caller decides,
 //   NodletInstance::fenceFor). Their fences are raised (each module's own
 //   flag), the blocks that may have begun without seeing them are waited
 //   out, and from then on blocks go on beside the step, the walk leaving

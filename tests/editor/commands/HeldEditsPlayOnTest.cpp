@@ -425,6 +425,73 @@ protected:
         }
         ASSERT_TRUE(root->linkNodlets(link(previous, 0, sideEnd, 0), true));
     }
+    // Gains the patch plays inside a group of the patch's own level (or in a
+    // group inside that one), on a chain of their own from a second source
+    // through the group into a second end: deleted inside the opened group, the delete undone, redone and
+    // undone again, the editor asleep in every `sleepEvery`th step. Each step
+    // changes what the group plays (its members, their cables, those from and
+    // to the group's own pins), nothing on the way from the source to the
+    // first end, which hears every block.
+    void deleteInsideThePlayedGroup(int gains, int sleepEvery, int fewestSleeps, bool nested = false)
+    {
+        buildPatch(0);
+        TestModule* sideSource = add(new TestModule("com.tarvik.test.Source"), 0, 1);
+        sideSource->outputLevel = Sample(0.5);
+        TestModule* sideEnd = add(new TestModule("com.tarvik.test.End"), 1, 0);
+        sideEnd->drivenEnd();
+        NodletGroup* played = makeInner();
+        played->setChannels(1, 1, 0, 0, 0, 0, 0, 0, 0, 0);
+        ASSERT_TRUE(root->linkNodlets(link(sideSource, 0, played, 0), true));
+        ASSERT_TRUE(root->linkNodlets(link(played, 0, sideEnd, 0), true));
+        if (nested) {
+            // The Gains in a group of their own inside it, between its pins.
+            auto* inner = new NodletGroup(played);
+            inner->init(instance.get(), root->getDSPInfo());
+            played->addNodlet(inner);
+            inner->setChannels(1, 1, 0, 0, 0, 0, 0, 0, 0, 0);
+            ASSERT_TRUE(played->linkNodlets(link(played, 0, inner, 0), true));
+            ASSERT_TRUE(played->linkNodlets(link(inner, 0, played, 0), true));
+            played = inner;
+        }
+        canvas->showGroup(played);
+        Nodlet* previous = played;
+        for (int i = 0; i < gains; ++i) {
+            Nodlet* gain = make("com.tarvik.Gain", played, float(i % 10 * 150), float(i / 10 * 80));
+            const Link cable = link(previous, 0, gain, 0);
+            ASSERT_TRUE(played->linkNodlets(cable, true));
+            Body::create(canvas->scene.get(), gain, {}, 100.0, 20.0);
+            if (previous != played)
+                new Cable(canvas->scene.get(), cable);
+            previous = gain;
+        }
+        ASSERT_TRUE(played->linkNodlets(link(previous, 0, played, 0), true));
+        std::vector<std::string> inside;
+        played->getChildUIDs(inside);
+        std::vector<GLObject*> members;
+        for (const std::string& uid : inside)
+            members.push_back(bodyOf(played->getNodlet(uid)));
+        const auto sideHeard = [&] { return sideEnd->samplePorts().in(0)[sideEnd->dsp().bufferSize - 1]; };
+        const Heard warm = patch->settled();
+        ASSERT_EQ(warm.direct, warm.level);
+        ASSERT_EQ(warm.chain, warm.level);
+        ASSERT_EQ(sideHeard(), Sample(0.5));
+
+        const bool edited = editWhileSleepy(
+            [&] {
+                return history->submit(new CutSelectionCommand(played, members, instance.get(),
+                                                               CutSelectionCommand::Delete, "Delete")) &&
+                       history->undo() && history->redo() && history->undo();
+            },
+            [](const Heard& h) { return h.direct == h.level && h.chain == h.level; }, sleepEvery);
+        ASSERT_TRUE(edited);
+        inside.clear();
+        played->getChildUIDs(inside);
+        EXPECT_EQ(inside.size(), size_t(gains));
+        expectNoneSilent(fewestSleeps);
+        const Heard after = patch->settled();
+        EXPECT_EQ(after.direct, after.level);
+        EXPECT_EQ(sideHeard(), Sample(0.5)) << "the group plays again";
+    }
     void expectNoneSilent(int fewestSleeps = 100) const
     {
         EXPECT_GT(sleeps, fewestSleeps);
@@ -501,65 +568,24 @@ TEST_P(SleepyEditsPlayOnTest, BlocksPlayOnWhileTheEditorSleepsInStepsOverModules
     EXPECT_EQ(after.direct, after.level);
 }
 
-// 2000 Gains the patch plays inside a group of the patch's own level, on a
-// chain of their own from a second source through the group into a second
-// end: deleted inside the opened group, the delete undone, redone and
-// undone again. Each step changes what the group plays, nothing on the way
-// from the source to the first end, which hears every block.
 TEST_P(SleepyEditsPlayOnTest, BlocksPlayOnWhileTheEditorSleepsInStepsInsideAGroupThePatchPlays)
 {
-    // A few steps of these edits still shut blocks out; on one core a block
-    // that wakes in one of them finds the lock taken, now and then.
-    if (GetParam())
-        GTEST_SKIP() << "some steps of a delete inside a group still take the whole lock";
     LogCapture quiet;
-    buildPatch(0);
-    TestModule* sideSource = add(new TestModule("com.tarvik.test.Source"), 0, 1);
-    sideSource->outputLevel = Sample(0.5);
-    TestModule* sideEnd = add(new TestModule("com.tarvik.test.End"), 1, 0);
-    sideEnd->drivenEnd();
-    NodletGroup* played = makeInner();
-    played->setChannels(1, 1, 0, 0, 0, 0, 0, 0, 0, 0);
-    ASSERT_TRUE(root->linkNodlets(link(sideSource, 0, played, 0), true));
-    ASSERT_TRUE(root->linkNodlets(link(played, 0, sideEnd, 0), true));
-    canvas->showGroup(played);
-    Nodlet* previous = played;
-    for (int i = 0; i < 2000; ++i) {
-        Nodlet* gain = make("com.tarvik.Gain", played, float(i % 10 * 150), float(i / 10 * 80));
-        const Link cable = link(previous, 0, gain, 0);
-        ASSERT_TRUE(played->linkNodlets(cable, true));
-        Body::create(canvas->scene.get(), gain, {}, 100.0, 20.0);
-        if (previous != played)
-            new Cable(canvas->scene.get(), cable);
-        previous = gain;
-    }
-    ASSERT_TRUE(played->linkNodlets(link(previous, 0, played, 0), true));
-    std::vector<std::string> inside;
-    played->getChildUIDs(inside);
-    std::vector<GLObject*> members;
-    for (const std::string& uid : inside)
-        members.push_back(bodyOf(played->getNodlet(uid)));
-    const auto sideHeard = [&] { return sideEnd->samplePorts().in(0)[sideEnd->dsp().bufferSize - 1]; };
-    const Heard warm = patch->settled();
-    ASSERT_EQ(warm.direct, warm.level);
-    ASSERT_EQ(warm.chain, warm.level);
-    ASSERT_EQ(sideHeard(), Sample(0.5));
+    deleteInsideThePlayedGroup(2000, 50, 100);
+}
 
-    const bool edited = editWhileSleepy(
-        [&] {
-            return history->submit(new CutSelectionCommand(played, members, instance.get(),
-                                                           CutSelectionCommand::Delete, "Delete")) &&
-                   history->undo() && history->redo() && history->undo();
-        },
-        [](const Heard& h) { return h.direct == h.level && h.chain == h.level; });
-    ASSERT_TRUE(edited);
-    inside.clear();
-    played->getChildUIDs(inside);
-    EXPECT_EQ(inside.size(), 2000u);
-    expectNoneSilent();
-    const Heard after = patch->settled();
-    EXPECT_EQ(after.direct, after.level);
-    EXPECT_EQ(sideHeard(), Sample(0.5)) << "the group plays again";
+// Asleep in every step of a small delete: none of them shuts the blocks
+// out, in a group of the patch's level or in a group inside one.
+TEST_P(SleepyEditsPlayOnTest, EveryStepOfADeleteInsideAGroupThePatchPlaysRunsBesideTheBlocks)
+{
+    LogCapture quiet;
+    deleteInsideThePlayedGroup(20, 1, 100);
+}
+
+TEST_P(SleepyEditsPlayOnTest, EveryStepOfADeleteInsideAGroupInAGroupThePatchPlaysRunsBesideTheBlocks)
+{
+    LogCapture quiet;
+    deleteInsideThePlayedGroup(20, 1, 100, true);
 }
 
 // 20 Gains the patch plays, between a second source and a Gain that feeds
