@@ -276,6 +276,48 @@ bool NodletInstance::lockSilencingStep(Nodlet& listener, Nodlet* place, Handover
     return lock.lock();
 }
 
+bool NodletInstance::lockPinRebuild(Nodlet& module, const std::vector<Nodlet*>& readers)
+{
+    // Switched off, the module runs in no walk, and its cables are gone:
+    // outside a hold, the walks published since name it nowhere; a hold's
+    // walks still read it through the cables it took away, where a fenced
+    // module's readers are left as they stand, except those gathered for
+    // (a module its driver or tick runs), which would read the buffers the
+    // rebuild frees, as would the members of a group or an adapter reading
+    // it through their input pins. Fenced, the module is left by every
+    // block meanwhile, however long the plug-in takes to tell its new pins.
+    HandoverMutex* lock = getGraphLock();
+    if (!lock)
+        return false;
+    GroupAccess* rootGroup = document_ ? document_->getRootGroup() : nullptr;
+    Nodlet* root = rootGroup ? rootGroup->asGroupNodlet() : nullptr;
+    const bool held = stepsBesideBlocks();
+    if (!root || !(held || fencesOutsideHolds()) || !pinRebuildFenceable(module, root))
+        return lock->lock();
+    if (held && std::any_of(readers.begin(), readers.end(),
+                            [](Nodlet* r) {
+                                return !r || NodletRunState::runAfterWalk(*r) || dynamic_cast<GroupAccess*>(r) ||
+                                       dynamic_cast<WrapperNodlet*>(r);
+                            }))
+        return lock->lock();
+    std::atomic<bool>* fence = &NodletRunState::of(module).fenced;
+    return lock->lockFenced(&fence, 1);
+}
+
+bool NodletInstance::pinRebuildFenceable(Nodlet& module, Nodlet* root) const
+{
+    GroupAccess* parent = GroupAccess::parentOf(&module);
+    if (module.isEnabled() || !parent || parent->asGroupNodlet() != root || !runner_ || !runner_->runsAlone())
+        return false;
+    // Its tick after the block and its block-start pass as a transport
+    // source run nothing of it while it is switched off; its driver, the
+    // worker pool or walks of its own would.
+    const NodletRunState& state = NodletRunState::of(module);
+    return !state.workerOwned && !state.runsAhead && !NodletRunState::pulledByDriver(module) &&
+           leftWithItsPins(module) && !dynamic_cast<GroupAccess*>(&module) &&
+           !dynamic_cast<FFTSyncListener*>(&module) && !dynamic_cast<WrapperNodlet*>(&module);
+}
+
 void NodletInstance::settleBlocks()
 {
     // A block begun before now may still run the walks it took over; every

@@ -9,6 +9,7 @@
 #include "model/context/GraphChangeHold.h"
 #include "model/groups/NodletGroup.h"
 #include "model/module/Link.h"
+#include "support/BlockDriver.h"
 #include "support/LogCapture.h"
 #include "support/PatchHost.h"
 #include "support/TestModule.h"
@@ -24,45 +25,7 @@
 namespace tarvik::test {
 namespace {
 
-// Runs the patch's blocks on a thread of its own, as a device's driver
-// does: the source plays a new level every block and the end must hear it.
-class Driver : public BlockIO {
-public:
-    Driver(NodletInstance& instance, TestModule& source, TestModule& end)
-        : instance_(instance), source_(source), end_(end), thread_([this] { run(); })
-    {
-    }
-    ~Driver() override { stop(); }
-    void stop()
-    {
-        stop_.store(true);
-        if (thread_.joinable())
-            thread_.join();
-    }
-    void blockOutput(uint64_t) override { heard_ = end_.samplePorts().in(0)[end_.dsp().bufferSize - 1]; }
-
-    std::atomic<int> ran{0};      // blocks that ran and heard the source
-    std::atomic<int> missed{0};   // blocks that did not run, or heard something else
-
-private:
-    void run()
-    {
-        for (int level = 1; !stop_.load(); ++level) {
-            source_.outputLevel = Sample(level);
-            heard_ = -1;
-            const bool played = BlockFrame::run(instance_, this) == BlockFrame::Ran && heard_ == Sample(level);
-            (played ? ran : missed).fetch_add(1);
-            std::this_thread::sleep_for(std::chrono::microseconds(100));
-        }
-    }
-
-    NodletInstance& instance_;
-    TestModule& source_;
-    TestModule& end_;
-    Sample heard_ = -1;
-    std::atomic<bool> stop_{false};
-    std::thread thread_;
-};
+using Driver = BlockDriver;
 
 // A module whose cable changes take their time: the step that links or
 // unlinks it holds the graph lock until `inStep` says the step has lasted

@@ -29,6 +29,8 @@ namespace tarvik {
 //   fenced walk) until unlock() lowers the fences. Only what the changed modules
 //   play misses the blocks the step lasts; the rest of the patch plays on,
 //   however long the holder is descheduled.
+//   A plug-in's rebuild of its pins fences the plug-in alone, switched off
+//   and without cables (NodletInstance::lockPinRebuild).
 // A driver enters each block with enterBlock and leaves it with leaveBlock:
 // it takes the mutex when it is free (Locked), else runs beside a step that
 // allows it (Beside), else asks for the mutex (Asking) while it tries for up

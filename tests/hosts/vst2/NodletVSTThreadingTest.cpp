@@ -1,6 +1,10 @@
+#include "devices/manager/DeviceManager.h"
 #include "hosts/vst2/TestPluginFixture.h"
 #include "hosts/vst2/VSTGUIBase.h"
+#include "model/context/GraphChangeHold.h"
+#include "model/context/InstanceEvent.h"
 #include "model/parameters/Parameter.h"
+#include "support/BlockDriver.h"
 #include "support/LogCapture.h"
 #include "support/ModuleBench.h"
 #include "support/PatchHost.h"
@@ -8,6 +12,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <thread>
 
@@ -147,7 +152,8 @@ TEST_F(TestPluginTest, ALatencyFollowedWhileBlocksRun)
     EXPECT_EQ(bench.processingAllocations(), 0u);
 }
 
-// Relinks on the GUI thread, as the pins-changed event asks for them, while
+// Relinks on the GUI thread, as the pins-changed event asks for them (every
+// other one as an edit, the walks compiled before it running on), while
 // the patch plays on the device's thread: the module is switched off around
 // each rebuild in an order the blocks that read the switch see, its cables
 // come back every time, the patch plays on, and nothing races.
@@ -167,7 +173,10 @@ TEST_F(TestPluginTest, RelinksWhileThePatchPlays)
     host.startOffline();
     ASSERT_TRUE(host.playMore(64 * 8));
     for (int i = 0; i < 100; ++i) {
-        vst.relinkAfterIOChange();
+        {
+            GraphChangeHold hold(i % 2 == 0 ? &host.instance() : nullptr);
+            vst.relinkAfterIOChange();
+        }
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     EXPECT_TRUE(host.playMore(64 * 8));
@@ -180,6 +189,83 @@ TEST_F(TestPluginTest, RelinksWhileThePatchPlays)
     EXPECT_GT(std::count(told.begin(), told.end(), Sample(64)), 0);
     const std::vector<Sample>& heard = left.recorded();
     EXPECT_GT(std::count_if(heard.begin(), heard.end(), [](Sample s) { return s != 0; }), 0);
+}
+
+// The plug-in's wait in each query of its pins, in the middle of their
+// rebuild: 2 ms (descheduled), then until the driver has run a block or
+// given one up. The blocks it saw are counted.
+struct SlowPinQueries {
+    static void oneBlock(void* self)
+    {
+        auto& slow = *static_cast<SlowPinQueries*>(self);
+        BlockDriver& driver = slow.driver;
+        ++slow.queries;
+        const int ran = driver.ran.load();
+        const int missed = driver.missed.load();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        const int ranAfterSleep = driver.ran.load();
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (driver.ran.load() == ranAfterSleep && driver.missed.load() == missed &&
+               std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        slow.ran += driver.ran.load() - ran;
+        slow.missed += driver.missed.load() - missed;
+    }
+    BlockDriver& driver;
+    int queries = 0;
+    int ran = 0;
+    int missed = 0;
+};
+
+// Blocks on a driver's thread, as a device runs them: a source into an end
+// the relink leaves alone, and the plug-in between two modules of its own,
+// played into the end's second input. The plug-in is slow to name its
+// pins: every block of their rebuild plays the source into the end.
+TEST_F(TestPluginTest, ThePatchPlaysEveryBlockWhileAPluginsPinsAreRebuilt)
+{
+    LogCapture quiet;
+    control->ioChangeAbove = 0.9f;
+    DeviceManager::destroy();
+    {
+        PatchHost host(48000, 64);
+        auto& source = host.add(&(new TestModule())->pins(SignalSample, 0, 1));
+        auto& end = host.add(&(new TestModule())->pins(SignalSample, 2, 0).drivenEnd());
+        auto& into = host.add(&(new TestModule())->pins(SignalSample, 0, 1));
+        auto& vst = host.add(makeTestModule());
+        auto& outOf = host.add(&(new TestModule())->pins(SignalSample, 1, 1));
+        ASSERT_TRUE(host.link(source, 0, end, 0));
+        ASSERT_TRUE(host.link(into, 0, vst, 0));
+        ASSERT_TRUE(host.link(vst, 0, outOf, 0));
+        ASSERT_TRUE(host.link(outOf, 0, end, 1));
+        PatchHost::setAndTell(vst, 0, 1.0);  // four outputs now
+        BlockDriver driver(host.instance(), source, end);
+        SlowPinQueries slow{driver};
+        control->pinQueryContext = &slow;
+        control->onPinQuery = &SlowPinQueries::oneBlock;
+        // The relink the pins-changed event asks for, as an edit (the walks
+        // compiled before it run on), then one outside an edit.
+        const std::pair<const char*, std::function<void()>> relinks[] = {
+            {"the pins-changed event",
+             [&] {
+                 InstanceEvent event(InstanceEvent::PinsChanged, vst.uidRef());
+                 host.instance().pushEvent(event.kind, &event);
+             }},
+            {"outside an edit", [&] { vst.relinkAfterIOChange(); }},
+        };
+        for (const auto& [what, relink] : relinks) {
+            SCOPED_TRACE(what);
+            slow.queries = slow.ran = slow.missed = 0;
+            relink();
+            EXPECT_GE(slow.queries, 4);
+            EXPECT_GE(slow.ran, slow.queries);
+            EXPECT_EQ(slow.missed, 0) << "of " << slow.ran + slow.missed << " blocks";
+        }
+        control->onPinQuery = nullptr;
+        EXPECT_EQ(vst.getPluginOutputs(), 4u);
+        EXPECT_TRUE(vst.isEnabled());
+        EXPECT_EQ(host.linksFrom(vst), (std::vector<std::pair<int32_t, std::string>>{{0, outOf.getUID()}}));
+    }
+    DeviceManager::destroy();
 }
 
 // A learning window as the module sees it: ids are marked from any thread,
