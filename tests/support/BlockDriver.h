@@ -1,7 +1,10 @@
 #pragma once
 #include "devices/block/BlockFrame.h"
 #include "engine/NodletInstance.h"
+#include "support/PatchHost.h"
 #include "support/TestModule.h"
+
+#include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
@@ -48,6 +51,56 @@ private:
     Sample heard_ = -1;
     std::atomic<bool> stop_{false};
     std::thread thread_;
+};
+
+// A patch that plays beside a module an edit changes: a source into the
+// first input of an end that no edit touches, and the module (added to the
+// host already) between two modules of its own, played into the end's
+// second input.
+struct PlayedBeside {
+    PlayedBeside(PatchHost& host, Nodlet& module)
+        : source(host.add(&(new TestModule())->pins(SignalSample, 0, 1))),
+          end(host.add(&(new TestModule())->pins(SignalSample, 2, 0).drivenEnd())),
+          into(host.add(&(new TestModule())->pins(SignalSample, 0, 1))),
+          outOf(host.add(&(new TestModule())->pins(SignalSample, 1, 1)))
+    {
+        EXPECT_TRUE(host.link(source, 0, end, 0));
+        EXPECT_TRUE(host.link(into, 0, module, 0));
+        EXPECT_TRUE(host.link(module, 0, outOf, 0));
+        EXPECT_TRUE(host.link(outOf, 0, end, 1));
+    }
+    TestModule& source;
+    TestModule& end;
+    TestModule& into;
+    TestModule& outOf;
+};
+
+// A wait in the middle of a step the GUI thread takes under the graph lock
+// (a plug-in slow to answer while its pins are rebuilt): 2 ms, as a holder
+// descheduled there, then until the driver has run a block or given one
+// up. The blocks it saw are counted. `wait` fits a plug-in's C hook.
+struct SlowStep {
+    static void wait(void* self)
+    {
+        auto& slow = *static_cast<SlowStep*>(self);
+        BlockDriver& driver = slow.driver;
+        ++slow.waits;
+        const int ran = driver.ran.load();
+        const int missed = driver.missed.load();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        const int ranAfterSleep = driver.ran.load();
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (driver.ran.load() == ranAfterSleep && driver.missed.load() == missed &&
+               std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        slow.ran += driver.ran.load() - ran;
+        slow.missed += driver.missed.load() - missed;
+    }
+    void clear() { waits = ran = missed = 0; }
+    BlockDriver& driver;
+    int waits = 0;
+    int ran = 0;
+    int missed = 0;
 };
 
 } // namespace tarvik::test

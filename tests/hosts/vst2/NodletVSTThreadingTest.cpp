@@ -191,36 +191,9 @@ TEST_F(TestPluginTest, RelinksWhileThePatchPlays)
     EXPECT_GT(std::count_if(heard.begin(), heard.end(), [](Sample s) { return s != 0; }), 0);
 }
 
-// The plug-in's wait in each query of its pins, in the middle of their
-// rebuild: 2 ms (descheduled), then until the driver has run a block or
-// given one up. The blocks it saw are counted.
-struct SlowPinQueries {
-    static void oneBlock(void* self)
-    {
-        auto& slow = *static_cast<SlowPinQueries*>(self);
-        BlockDriver& driver = slow.driver;
-        ++slow.queries;
-        const int ran = driver.ran.load();
-        const int missed = driver.missed.load();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        const int ranAfterSleep = driver.ran.load();
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (driver.ran.load() == ranAfterSleep && driver.missed.load() == missed &&
-               std::chrono::steady_clock::now() < until)
-            std::this_thread::sleep_for(std::chrono::microseconds(100));
-        slow.ran += driver.ran.load() - ran;
-        slow.missed += driver.missed.load() - missed;
-    }
-    BlockDriver& driver;
-    int queries = 0;
-    int ran = 0;
-    int missed = 0;
-};
-
-// Blocks on a driver's thread, as a device runs them: a source into an end
-// the relink leaves alone, and the plug-in between two modules of its own,
-// played into the end's second input. The plug-in is slow to name its
-// pins: every block of their rebuild plays the source into the end.
+// Blocks on a driver's thread, as a device runs them, beside the plug-in
+// (PlayedBeside), which is slow to name its pins: every block of their
+// rebuild plays the source into the end.
 TEST_F(TestPluginTest, ThePatchPlaysEveryBlockWhileAPluginsPinsAreRebuilt)
 {
     LogCapture quiet;
@@ -228,20 +201,13 @@ TEST_F(TestPluginTest, ThePatchPlaysEveryBlockWhileAPluginsPinsAreRebuilt)
     DeviceManager::destroy();
     {
         PatchHost host(48000, 64);
-        auto& source = host.add(&(new TestModule())->pins(SignalSample, 0, 1));
-        auto& end = host.add(&(new TestModule())->pins(SignalSample, 2, 0).drivenEnd());
-        auto& into = host.add(&(new TestModule())->pins(SignalSample, 0, 1));
         auto& vst = host.add(makeTestModule());
-        auto& outOf = host.add(&(new TestModule())->pins(SignalSample, 1, 1));
-        ASSERT_TRUE(host.link(source, 0, end, 0));
-        ASSERT_TRUE(host.link(into, 0, vst, 0));
-        ASSERT_TRUE(host.link(vst, 0, outOf, 0));
-        ASSERT_TRUE(host.link(outOf, 0, end, 1));
+        PlayedBeside patch(host, vst);
         PatchHost::setAndTell(vst, 0, 1.0);  // four outputs now
-        BlockDriver driver(host.instance(), source, end);
-        SlowPinQueries slow{driver};
+        BlockDriver driver(host.instance(), patch.source, patch.end);
+        SlowStep slow{driver};
         control->pinQueryContext = &slow;
-        control->onPinQuery = &SlowPinQueries::oneBlock;
+        control->onPinQuery = &SlowStep::wait;
         // The relink the pins-changed event asks for, as an edit (the walks
         // compiled before it run on), then one outside an edit.
         const std::pair<const char*, std::function<void()>> relinks[] = {
@@ -254,16 +220,16 @@ TEST_F(TestPluginTest, ThePatchPlaysEveryBlockWhileAPluginsPinsAreRebuilt)
         };
         for (const auto& [what, relink] : relinks) {
             SCOPED_TRACE(what);
-            slow.queries = slow.ran = slow.missed = 0;
+            slow.clear();
             relink();
-            EXPECT_GE(slow.queries, 4);
-            EXPECT_GE(slow.ran, slow.queries);
+            EXPECT_GE(slow.waits, 4);
+            EXPECT_GE(slow.ran, slow.waits);
             EXPECT_EQ(slow.missed, 0) << "of " << slow.ran + slow.missed << " blocks";
         }
         control->onPinQuery = nullptr;
         EXPECT_EQ(vst.getPluginOutputs(), 4u);
         EXPECT_TRUE(vst.isEnabled());
-        EXPECT_EQ(host.linksFrom(vst), (std::vector<std::pair<int32_t, std::string>>{{0, outOf.getUID()}}));
+        EXPECT_EQ(host.linksFrom(vst), (std::vector<std::pair<int32_t, std::string>>{{0, patch.outOf.getUID()}}));
     }
     DeviceManager::destroy();
 }
