@@ -304,6 +304,11 @@ private:
     void placeInPatch(std::unordered_map<const Nodlet*, Nodlet*>& places);
     bool lockSilencingStep(Nodlet& listener, Nodlet* place, HandoverMutex& lock);
     bool pinRebuildFenceable(Nodlet& module, Nodlet* root) const;
+    // Every module changed lies in a group built aside (NodletRunState::
+    // builtAside) whose members at any depth only walks run: a step over
+    // them runs beside the blocks (lockGraphStep).
+    static bool builtAside(std::initializer_list<Nodlet*> changed);
+    static bool runOnlyByWalksAside(GroupAccess& group);
     // Frees what held edits kept, once no block runs the walks that may
     // name them (settle: waits out a block begun before the call).
     void freeRetired(bool settle);

@@ -10,6 +10,7 @@
 #include "model/context/DSPInfo.h"
 #include "model/context/FFTSync.h"
 #include "model/context/GroupAccess.h"
+#include "model/groups/GroupConnector.h"
 #include "model/module/InputConnection.h"
 #include "model/module/Nodlet.h"
 #include "model/module/WrapperNodlet.h"
@@ -318,6 +319,56 @@ bool NodletInstance::pinRebuildFenceable(Nodlet& module, Nodlet* root) const
            !dynamic_cast<FFTSyncListener*>(&module) && !dynamic_cast<WrapperNodlet*>(&module);
 }
 
+bool NodletInstance::builtAside(std::initializer_list<Nodlet*> changed)
+{
+    // A group built aside is no module of the patch: no walk a block runs
+    // names it or its members, and nothing pulls them, until they are
+    // handed over. What runs modules besides the walks (the clock's ticks,
+    // the worker pool, a driver, the block-start pass of a transport
+    // source) would reach them there: then the lock.
+    bool any = false;
+    for (Nodlet* m : changed) {
+        if (!m)
+            continue;
+        // Up to the outermost group, through a group's pins to the group.
+        Nodlet* top = m;
+        for (;;) {
+            if (auto* pin = dynamic_cast<GroupConnector*>(top))
+                top = pin->getOwningGroup();
+            else if (GroupAccess* parent = GroupAccess::parentOf(top))
+                top = parent->asGroupNodlet();
+            else
+                break;
+            if (!top)
+                return false;
+        }
+        auto* group = dynamic_cast<GroupAccess*>(top);
+        if (!group || !NodletRunState::of(*top).builtAside || !runOnlyByWalksAside(*group))
+            return false;
+        any = true;
+    }
+    return any;
+}
+
+bool NodletInstance::runOnlyByWalksAside(GroupAccess& group)
+{
+    // A group's own block-start pass hands its sync record on to its
+    // listeners, under the source's own lock, and touches no cable or pin.
+    std::vector<Nodlet*> members;
+    group.getChildren(members);
+    for (Nodlet* m : members) {
+        const NodletRunState& state = NodletRunState::of(*m);
+        auto* nested = dynamic_cast<GroupAccess*>(m);
+        if (state.workerOwned || state.ticksAfter || state.runsAhead || NodletRunState::pulledByDriver(*m) ||
+            dynamic_cast<ClockListener*>(m) || dynamic_cast<FFTSyncListener*>(m) ||
+            dynamic_cast<WrapperNodlet*>(m) || (!nested && dynamic_cast<SyncSource*>(m)))
+            return false;
+        if (nested && !runOnlyByWalksAside(*nested))
+            return false;
+    }
+    return true;
+}
+
 void NodletInstance::settleBlocks()
 {
     // A block begun before now may still run the walks it took over; every
@@ -464,6 +515,8 @@ bool NodletInstance::lockGraphStep(std::initializer_list<Nodlet*> changed)
     // outside one, every module changed (the step compiles new walks at
     // once, which the blocks take over as soon as they are published).
     const bool held = stepsBesideBlocks();
+    if (held && builtAside(changed))
+        return lock->lockBeside();
     GroupAccess* rootGroup = document_ ? document_->getRootGroup() : nullptr;
     Nodlet* root = rootGroup ? rootGroup->asGroupNodlet() : nullptr;
     bool beside = root && (held || fencesOutsideHolds());

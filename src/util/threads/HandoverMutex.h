@@ -19,6 +19,8 @@ namespace tarvik {
 //   decides, NodletContext::lockGraphStep). Blocks go on beside it, so a
 //   holder that is descheduled in the middle of such a step (a loaded
 //   machine) costs no block anything.
+//   So do the steps that build a polyphony adapter's voices aside
+//   (NodletInstance::builtAside).
 // - lockFenced(): the step changes modules that blocks play, and nothing
 //   else a block reads (a module of the patch's top level, or a group of
 //   that level standing for every member it holds: the caller decides,
