@@ -128,6 +128,14 @@ public:
     // taken away) all of whose modules are fenceable, or inside such a group.
     // Every other step shuts blocks out.
     bool lockGraphStep(std::initializer_list<Nodlet*> changed) override;
+    // The rebuild of a switched-off module's pins runs beside the blocks,
+    // the module fenced, where it is a module of the patch's top level that
+    // nothing but the patch's walk runs while it is switched off (its tick
+    // and block-start pass run nothing of it then: pinRebuildFenceable),
+    // and, inside a hold, none of the readers its taken cables leave in the
+    // walks kept running is gathered for. Every other rebuild shuts blocks
+    // out.
+    bool lockPinRebuild(Nodlet& module, const std::vector<Nodlet*>& readers) override;
     void cableMade(Nodlet& producer, Nodlet& listener) override;
     void membersChanged() override;
 
@@ -302,6 +310,12 @@ private:
     // itself at the top level, else the group of the top level holding it.
     void placeInPatch(std::unordered_map<const Nodlet*, Nodlet*>& places);
     bool lockSilencingStep(Nodlet& listener, Nodlet* place, HandoverMutex& lock);
+    bool pinRebuildFenceable(Nodlet& module, Nodlet* root) const;
+    // Every module changed lies in a group built aside (NodletRunState::
+    // builtAside) whose members at any depth only walks run: a step over
+    // them runs beside the blocks (lockGraphStep).
+    static bool builtAside(std::initializer_list<Nodlet*> changed);
+    static bool runOnlyByWalksAside(GroupAccess& group);
     // Frees what held edits kept, once no block runs the walks that may
     // name them (settle: waits out a block begun before the call).
     void freeRetired(bool settle);

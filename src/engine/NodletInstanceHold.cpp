@@ -278,6 +278,98 @@ bool NodletInstance::lockSilencingStep(Nodlet& listener, Nodlet* place, Handover
     return lock.lock();
 }
 
+bool NodletInstance::lockPinRebuild(Nodlet& module, const std::vector<Nodlet*>& readers)
+{
+    // Switched off, the module runs in no walk, and its cables are gone:
+    // outside a hold, the walks published since name it nowhere; a hold's
+    // walks still read it through the cables it took away, where a fenced
+    // module's readers are left as they stand, except those gathered for
+    // (a module its driver or tick runs), which would read the buffers the
+    // rebuild frees, as would the members of a group or an adapter reading
+    // it through their input pins. Fenced, the module is left by every
+    // block meanwhile, however long the plug-in takes to tell its new pins.
+    HandoverMutex* lock = getGraphLock();
+    if (!lock)
+        return false;
+    GroupAccess* rootGroup = document_ ? document_->getRootGroup() : nullptr;
+    Nodlet* root = rootGroup ? rootGroup->asGroupNodlet() : nullptr;
+    const bool held = stepsBesideBlocks();
+    if (!root || !(held || fencesOutsideHolds()) || !pinRebuildFenceable(module, root))
+        return lock->lock();
+    if (held && std::any_of(readers.begin(), readers.end(),
+                            [](Nodlet* r) {
+                                return !r || NodletRunState::runAfterWalk(*r) || dynamic_cast<GroupAccess*>(r) ||
+                                       dynamic_cast<WrapperNodlet*>(r);
+                            }))
+        return lock->lock();
+    std::atomic<bool>* fence = &NodletRunState::of(module).fenced;
+    return lock->lockFenced(&fence, 1);
+}
+
+bool NodletInstance::pinRebuildFenceable(Nodlet& module, Nodlet* root) const
+{
+    GroupAccess* parent = GroupAccess::parentOf(&module);
+    if (module.isEnabled() || !parent || parent->asGroupNodlet() != root || !runner_ || !runner_->runsAlone())
+        return false;
+    // Its tick after the block and its block-start pass as a transport
+    // source run nothing of it while it is switched off; its driver, the
+    // worker pool or walks of its own would.
+    const NodletRunState& state = NodletRunState::of(module);
+    return !state.workerOwned && !state.runsAhead && !NodletRunState::pulledByDriver(module) &&
+           leftWithItsPins(module) && !dynamic_cast<GroupAccess*>(&module) &&
+           !dynamic_cast<FFTSyncListener*>(&module) && !dynamic_cast<WrapperNodlet*>(&module);
+}
+
+bool NodletInstance::builtAside(std::initializer_list<Nodlet*> changed)
+{
+    // A group built aside is no module of the patch: no walk a block runs
+    // names it or its members, and nothing pulls them, until they are
+    // handed over. What runs modules besides the walks (the clock's ticks,
+    // the worker pool, a driver, the block-start pass of a transport
+    // source) would reach them there: then the lock.
+    bool any = false;
+    for (Nodlet* m : changed) {
+        if (!m)
+            continue;
+        // Up to the outermost group, through a group's pins to the group.
+        Nodlet* top = m;
+        for (;;) {
+            if (auto* pin = dynamic_cast<GroupConnector*>(top))
+                top = pin->getOwningGroup();
+            else if (GroupAccess* parent = GroupAccess::parentOf(top))
+                top = parent->asGroupNodlet();
+            else
+                break;
+            if (!top)
+                return false;
+        }
+        auto* group = dynamic_cast<GroupAccess*>(top);
+        if (!group || !NodletRunState::of(*top).builtAside || !runOnlyByWalksAside(*group))
+            return false;
+        any = true;
+    }
+    return any;
+}
+
+bool NodletInstance::runOnlyByWalksAside(GroupAccess& group)
+{
+    // A group's own block-start pass hands its sync record on to its
+    // listeners, under the source's own lock, and touches no cable or pin.
+    std::vector<Nodlet*> members;
+    group.getChildren(members);
+    for (Nodlet* m : members) {
+        const NodletRunState& state = NodletRunState::of(*m);
+        auto* nested = dynamic_cast<GroupAccess*>(m);
+        if (state.workerOwned || state.ticksAfter || state.runsAhead || NodletRunState::pulledByDriver(*m) ||
+            dynamic_cast<ClockListener*>(m) || dynamic_cast<FFTSyncListener*>(m) ||
+            dynamic_cast<WrapperNodlet*>(m) || (!nested && dynamic_cast<SyncSource*>(m)))
+            return false;
+        if (nested && !runOnlyByWalksAside(*nested))
+            return false;
+    }
+    return true;
+}
+
 void NodletInstance::settleBlocks()
 {
     // A block begun before now may still run the walks it took over; every
@@ -444,6 +536,8 @@ bool NodletInstance::lockGraphStep(std::initializer_list<Nodlet*> changed)
     // outside one, every module changed (the step compiles new walks at
     // once, which the blocks take over as soon as they are published).
     const bool held = stepsBesideBlocks();
+    if (held && builtAside(changed))
+        return lock->lockBeside();
     GroupAccess* rootGroup = document_ ? document_->getRootGroup() : nullptr;
     Nodlet* root = rootGroup ? rootGroup->asGroupNodlet() : nullptr;
     bool beside = root && (held || fencesOutsideHolds());

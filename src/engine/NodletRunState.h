@@ -334,6 +334,10 @@ struct alignas(64) NodletRunState final : NodletRun {
     // is disabled too (the slave device): the walk gathers for it then as
     // well, and runs what it reads. Set before it joins a patch.
     bool readsWhileDisabled = false;
+    // A group built aside, outside the patch, that no block reaches until
+    // what is built in it is handed over (the polyphony adapter's voices
+    // being made): GUI thread (NodletInstance::builtAside).
+    bool builtAside = false;
     std::atomic<bool> waitsOnWorker{false};
     // A worker-owned module a compiled walk (the patch's or its group's)
     // hands out as a worker item: the worker pool's passes leave it. Written

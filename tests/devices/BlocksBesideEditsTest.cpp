@@ -11,6 +11,7 @@
 #include "model/groups/NodletGroup.h"
 #include "model/context/Clock.h"
 #include "model/module/Link.h"
+#include "support/BlockDriver.h"
 #include "support/LogCapture.h"
 #include "support/PatchHost.h"
 #include "support/TestModule.h"
@@ -27,63 +28,7 @@
 namespace tarvik::test {
 namespace {
 
-// Runs the patch's blocks on a thread of its own, as a device's driver
-// does: the source plays a new level every block and the end must hear it.
-// A second end it reads as a device reads its inputs, unless the block
-// leaves it for a step that changes it.
-class Driver : public BlockIO {
-public:
-    Driver(NodletInstance& instance, TestModule& source, TestModule& end, TestModule* other = nullptr)
-        : instance_(instance), source_(source), end_(end), other_(other), thread_([this] { run(); })
-    {
-    }
-    ~Driver() override { stop(); }
-    void stop()
-    {
-        stop_.store(true);
-        if (thread_.joinable())
-            thread_.join();
-    }
-    void blockOutput(uint64_t stamp) override
-    {
-        heard_ = end_.samplePorts().in(0)[end_.dsp().bufferSize - 1];
-        if (!other_)
-            return;
-        if (endLeftForStep(*other_, stamp)) {
-            otherLeft.fetch_add(1);
-            return;
-        }
-        if (!other_->samplePorts().inputs().empty())
-            otherHeard.store(other_->samplePorts().in(0)[0]);
-        if (!other_->midiPorts().inputs().empty())
-            otherHeard.store(Sample(other_->midiPorts().in(0).size()));
-    }
-
-    std::atomic<int> ran{0};      // blocks that ran and heard the source
-    std::atomic<int> missed{0};   // blocks that did not run, or heard something else
-    std::atomic<int> otherLeft{0};  // blocks that left the second end as it stands
-    std::atomic<Sample> otherHeard{-1};
-
-private:
-    void run()
-    {
-        for (int level = 1; !stop_.load(); ++level) {
-            source_.outputLevel = Sample(level);
-            heard_ = -1;
-            const bool played = BlockFrame::run(instance_, this) == BlockFrame::Ran && heard_ == Sample(level);
-            (played ? ran : missed).fetch_add(1);
-            std::this_thread::sleep_for(std::chrono::microseconds(100));
-        }
-    }
-
-    NodletInstance& instance_;
-    TestModule& source_;
-    TestModule& end_;
-    TestModule* other_;
-    Sample heard_ = -1;
-    std::atomic<bool> stop_{false};
-    std::thread thread_;
-};
+using Driver = BlockDriver;
 
 // A module whose cable changes take their time: the step that links or
 // unlinks it holds the graph lock until `inStep` says the step has lasted

@@ -8,6 +8,7 @@
 #include "engine/services/DeviceControl.h"
 #include "model/context/NodletContext.h"
 #include "engine/NodletInstance.h"
+#include "engine/NodletRunState.h"
 #include "model/context/UserMessenger.h"
 #include "model/registry/Factory.h"
 #include "model/registry/InstantiationException.h"
@@ -582,9 +583,15 @@ void XMLSerializer::buildGroupPins(const XMLElement& element, NodletGroup* group
         ++counts[direction][type];
         names[direction].push_back(XMLInput::text(*c, "name"));
     }
+    // A group built in one built aside (a polyphony adapter's voice being
+    // made) is run by no block yet: shaped without the graph lock.
+    NodletGroup* top = group;
+    while (NodletGroup* parent = top->getParentGroup())
+        top = parent;
+    const bool placed = !NodletRunState::of(*top).builtAside;
     group->setChannels(counts[0][SignalSample], counts[1][SignalSample], counts[0][SignalMIDI],
                        counts[1][SignalMIDI], counts[0][SignalDiscrete], counts[1][SignalDiscrete], counts[0][SignalFrequency],
-                       counts[1][SignalFrequency], counts[0][SignalMagnitude], counts[1][SignalMagnitude]);
+                       counts[1][SignalFrequency], counts[0][SignalMagnitude], counts[1][SignalMagnitude], placed);
     for (int direction : {0, 1}) {
         std::vector<PinInfo>& pins = group->getConnectors(direction);
         for (size_t k = 0; k < pins.size() && k < names[direction].size(); ++k)

@@ -32,10 +32,14 @@ void relinkAroundRebuild(Nodlet& module, const std::function<void()>& rebuild,
     module.setEnabled(false);
     NodletGroup* group = module.getParentGroup();
     std::vector<Link> links;
+    std::vector<Nodlet*> readers;
     if (group) {
         NodletGroup::getLinksOf(group->getLinks(), module.uidRef(), links);
-        for (const Link& link : links)
+        for (const Link& link : links) {
+            if (link.producerUID == module.uidRef())
+                readers.push_back(group->getNodlet(link.listenerUID));
             group->unlinkNodlets(link, true);
+        }
     }
     const std::vector<PinInfo> oldInputs = module.getConnectors(Nodlet::Inputs);
     const std::vector<PinInfo> oldOutputs = module.getConnectors(Nodlet::Outputs);
@@ -43,7 +47,7 @@ void relinkAroundRebuild(Nodlet& module, const std::function<void()>& rebuild,
     {
         NodletContext* context = module.getContext();
         MutexOLD* graph = context ? context->getGraphLock() : nullptr;
-        const bool locked = graph && graph->lock();
+        const bool locked = graph && context->lockPinRebuild(module, readers);
         rebuild();
         if (locked)
             graph->unlock();

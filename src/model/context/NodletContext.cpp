@@ -18,6 +18,14 @@ bool NodletContext::lockGraphStep(std::initializer_list<Nodlet*> changed)
     return lock && lock->lock();
 }
 
+bool NodletContext::lockPinRebuild(Nodlet& module, const std::vector<Nodlet*>& readers)
+{
+    (void)module;
+    (void)readers;
+    MutexOLD* lock = getGraphLock();
+    return lock && lock->lock();
+}
+
 void NodletContext::freeRemovedCable(Nodlet& listener, InputConnection* cable)
 {
     (void)listener;

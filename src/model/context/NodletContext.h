@@ -1,5 +1,6 @@
 #pragma once
 #include <initializer_list>
+#include <vector>
 #include "model/context/InstanceEvent.h"
 
 namespace tarvik {
@@ -62,6 +63,14 @@ public:
     // when there is no lock or the lock failed; released with
     // getGraphLock()->unlock(). GUI thread. By default: getGraphLock()->lock().
     virtual bool lockGraphStep(std::initializer_list<Nodlet*> changed);
+    // Takes the graph lock for the rebuild of a module's pins (a plug-in's
+    // relink): the module's cables were taken away (readers: the listeners
+    // of those from its outputs) and it is switched off, and while it is,
+    // nothing of it runs, its clock tick and block-start pass included. The
+    // instance lets blocks run beside the rebuild where the walk can leave
+    // the module as it stands. Released with getGraphLock()->unlock(). GUI
+    // thread. By default: getGraphLock()->lock().
+    virtual bool lockPinRebuild(Nodlet& module, const std::vector<Nodlet*>& readers);
     // A cable from producer into listener was made (GUI thread, after its
     // step): where the blocks reach the listener, they now reach the
     // producer and what feeds it. Nothing by default.

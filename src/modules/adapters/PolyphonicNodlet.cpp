@@ -5,6 +5,7 @@
 
 #include "document/xml/XMLSerializer.h"
 #include "engine/GroupWalks.h"
+#include "engine/NodletRunState.h"
 #include "model/context/DSPInfo.h"
 #include "model/context/UserMessenger.h"
 #include "model/groups/NodletGroup.h"
@@ -229,6 +230,9 @@ std::vector<PolyphonicNodlet::Clone> PolyphonicNodlet::makeClones(const std::str
     for (size_t i = 1; i <= count; ++i) {
         NodletGroup holder(nullptr);
         holder.init(getContext(), reference->getDSPInfo());
+        // No block reaches the voice before the swap below: its steps run
+        // beside the blocks.
+        NodletRunState::of(holder).builtAside = true;
         XMLSerializer serializer;
         serializer.buildSelection(text, &holder, getContext(), nullptr, true, nullptr, false);
         std::vector<std::string> built;

@@ -19,6 +19,8 @@ namespace tarvik {
 //   decides, NodletContext::lockGraphStep). Blocks go on beside it, so a
 //   holder that is descheduled in the middle of such a step (a loaded
 //   machine) costs no block anything.
+//   So do the steps that build a polyphony adapter's voices aside
+//   (NodletInstance::builtAside).
 // - lockFenced(): the step changes modules that blocks play, and nothing
 //   else a block reads (a module of the patch's top level, or a group of
 //   that level standing for every member it holds at any depth and for its
@@ -33,6 +35,8 @@ namespace tarvik {
 //   An end its driver runs (an audio device) is fenced so too: the driver
 //   neither feeds nor runs it while the fence stands (endLeftForStep), so a
 //   cable into or out of it costs that end alone the blocks the step lasts.
+//   A plug-in's rebuild of its pins fences the plug-in alone, switched off
+//   and without cables (NodletInstance::lockPinRebuild).
 // A driver enters each block with enterBlock and leaves it with leaveBlock:
 // it takes the mutex when it is free (Locked), else runs beside a step that
 // allows it (Beside), else asks for the mutex (Asking) while it tries for up

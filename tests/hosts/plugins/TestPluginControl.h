@@ -78,6 +78,10 @@ struct TestPluginControl {
     bool derivedGain = false;
     // Outputs past the inputs carry (c + 1) / 128 times the gain, not 0.25.
     bool distinctOutputs = false;
+    // When set: every effGetInputProperties and effGetOutputProperties calls
+    // it first with pinQueryContext, as a plug-in slow to name its pins.
+    void (*onPinQuery)(void* context) = nullptr;
+    void* pinQueryContext = nullptr;
 
     // With effFlagsHasEditor: an Xlib editor of this size made as a child of
     // the window the host hands to effEditOpen. On its first idle call it

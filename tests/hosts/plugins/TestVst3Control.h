@@ -37,6 +37,10 @@ struct TestVst3Control {
     // NODLET_TEST_VST3_LATENCY_PER_CUTOFF for a run of the program by hand).
     uint32_t latencyPerCutoff = 0;
     void (*onActivate)() = nullptr;  // called at every setActive(true)
+    // When set: the effect's every getBusInfo calls it first with
+    // busInfoContext, as a plug-in slow to tell its buses.
+    void (*onBusInfo)(void* context) = nullptr;
+    void* busInfoContext = nullptr;
     // Faults a probe meets; a probe program gets them from the environment
     // variable NODLET_TEST_VST3_FAULT, read when the bundle is entered:
     // "crash-create", "hang-state", "parameters", "buses", "channels",

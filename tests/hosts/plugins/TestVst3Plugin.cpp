@@ -412,6 +412,8 @@ public:
     }
     tresult getBusInfo(int32 type, int32 dir, int32 index, BusInfo& bus) override
     {
+        if (control.onBusInfo)
+            control.onBusInfo(control.busInfoContext);
         if (index < 0 || index >= getBusCount(type, dir))
             return kInvalidArgument;
         std::memset(&bus, 0, sizeof bus);

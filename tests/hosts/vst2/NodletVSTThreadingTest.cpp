@@ -1,6 +1,10 @@
+#include "devices/manager/DeviceManager.h"
 #include "hosts/vst2/TestPluginFixture.h"
 #include "hosts/vst2/VSTGUIBase.h"
+#include "model/context/GraphChangeHold.h"
+#include "model/context/InstanceEvent.h"
 #include "model/parameters/Parameter.h"
+#include "support/BlockDriver.h"
 #include "support/LogCapture.h"
 #include "support/ModuleBench.h"
 #include "support/PatchHost.h"
@@ -8,6 +12,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <thread>
 
@@ -147,7 +152,8 @@ TEST_F(TestPluginTest, ALatencyFollowedWhileBlocksRun)
     EXPECT_EQ(bench.processingAllocations(), 0u);
 }
 
-// Relinks on the GUI thread, as the pins-changed event asks for them, while
+// Relinks on the GUI thread, as the pins-changed event asks for them (every
+// other one as an edit, the walks compiled before it running on), while
 // the patch plays on the device's thread: the module is switched off around
 // each rebuild in an order the blocks that read the switch see, its cables
 // come back every time, the patch plays on, and nothing races.
@@ -167,7 +173,10 @@ TEST_F(TestPluginTest, RelinksWhileThePatchPlays)
     host.startOffline();
     ASSERT_TRUE(host.playMore(64 * 8));
     for (int i = 0; i < 100; ++i) {
-        vst.relinkAfterIOChange();
+        {
+            GraphChangeHold hold(i % 2 == 0 ? &host.instance() : nullptr);
+            vst.relinkAfterIOChange();
+        }
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     EXPECT_TRUE(host.playMore(64 * 8));
@@ -180,6 +189,49 @@ TEST_F(TestPluginTest, RelinksWhileThePatchPlays)
     EXPECT_GT(std::count(told.begin(), told.end(), Sample(64)), 0);
     const std::vector<Sample>& heard = left.recorded();
     EXPECT_GT(std::count_if(heard.begin(), heard.end(), [](Sample s) { return s != 0; }), 0);
+}
+
+// Blocks on a driver's thread, as a device runs them, beside the plug-in
+// (PlayedBeside), which is slow to name its pins: every block of their
+// rebuild plays the source into the end.
+TEST_F(TestPluginTest, ThePatchPlaysEveryBlockWhileAPluginsPinsAreRebuilt)
+{
+    LogCapture quiet;
+    control->ioChangeAbove = 0.9f;
+    DeviceManager::destroy();
+    {
+        PatchHost host(48000, 64);
+        auto& vst = host.add(makeTestModule());
+        PlayedBeside patch(host, vst);
+        PatchHost::setAndTell(vst, 0, 1.0);  // four outputs now
+        BlockDriver driver(host.instance(), patch.source, patch.end);
+        SlowStep slow{driver};
+        control->pinQueryContext = &slow;
+        control->onPinQuery = &SlowStep::wait;
+        // The relink the pins-changed event asks for, as an edit (the walks
+        // compiled before it run on), then one outside an edit.
+        const std::pair<const char*, std::function<void()>> relinks[] = {
+            {"the pins-changed event",
+             [&] {
+                 InstanceEvent event(InstanceEvent::PinsChanged, vst.uidRef());
+                 host.instance().pushEvent(event.kind, &event);
+             }},
+            {"outside an edit", [&] { vst.relinkAfterIOChange(); }},
+        };
+        for (const auto& [what, relink] : relinks) {
+            SCOPED_TRACE(what);
+            slow.clear();
+            relink();
+            EXPECT_GE(slow.waits, 4);
+            EXPECT_GE(slow.ran, slow.waits);
+            EXPECT_EQ(slow.missed, 0) << "of " << slow.ran + slow.missed << " blocks";
+        }
+        control->onPinQuery = nullptr;
+        EXPECT_EQ(vst.getPluginOutputs(), 4u);
+        EXPECT_TRUE(vst.isEnabled());
+        EXPECT_EQ(host.linksFrom(vst), (std::vector<std::pair<int32_t, std::string>>{{0, patch.outOf.getUID()}}));
+    }
+    DeviceManager::destroy();
 }
 
 // A learning window as the module sees it: ids are marked from any thread,

@@ -1,8 +1,10 @@
 // Parameter changes from the GUI, an OSC receiver and the plug-in's editor
 // while blocks run on another thread, and the idle pass handing values to
 // the controller: nothing is lost, nothing races.
+#include "devices/manager/DeviceManager.h"
 #include "hosts/vst3/Vst3Fixture.h"
 #include "model/parameters/Parameter.h"
+#include "support/BlockDriver.h"
 #include "support/LogCapture.h"
 #include "support/ModuleBench.h"
 #include "support/PatchHost.h"
@@ -98,6 +100,42 @@ TEST_F(Vst3Test, ALatencyThroughZeroWhileThePatchPlays)
     EXPECT_GT(std::count(told.begin(), told.end(), Sample(480)), 0);
     const std::vector<Sample>& heard = left.recorded();
     EXPECT_GT(std::count_if(heard.begin(), heard.end(), [](Sample s) { return s != 0; }), 0);
+}
+
+// Blocks on a driver's thread, as a device runs them, beside the plug-in
+// (PlayedBeside). Its latency passes through 0 and back, each restart
+// rebuilding its pins as the pins-changed event asks (an edit), the
+// plug-in slow to tell its buses meanwhile: every block of each rebuild
+// plays the source into the end.
+TEST_F(Vst3Test, ThePatchPlaysEveryBlockWhileThePluginsPinsAreRebuilt)
+{
+    LogCapture quiet;
+    control->latency = 480;
+    DeviceManager::destroy();
+    {
+        PatchHost host(48000, 64);
+        auto& m = host.add(makeEffect());
+        ASSERT_EQ(m.getNumOutputs(SignalSample), 3u);
+        PlayedBeside patch(host, m);
+        BlockDriver driver(host.instance(), patch.source, patch.end);
+        SlowStep slow{driver};
+        control->busInfoContext = &slow;
+        control->onBusInfo = &SlowStep::wait;
+        for (uint32_t latency : {0u, 480u, 0u}) {
+            SCOPED_TRACE(latency);
+            slow.clear();
+            control->latency = latency;
+            m.handler().restartComponent(vst3::kLatencyChanged);
+            EXPECT_GE(slow.waits, 4);
+            EXPECT_GE(slow.ran, slow.waits);
+            EXPECT_EQ(slow.missed, 0) << "of " << slow.ran + slow.missed << " blocks";
+            EXPECT_EQ(m.getNumOutputs(SignalSample), latency == 0 ? 2u : 3u);
+        }
+        control->onBusInfo = nullptr;
+        EXPECT_TRUE(m.isEnabled());
+        EXPECT_EQ(host.linksFrom(m), (std::vector<std::pair<int32_t, std::string>>{{0, patch.outOf.getUID()}}));
+    }
+    DeviceManager::destroy();
 }
 
 } // namespace

@@ -1,0 +1,123 @@
+#pragma once
+#include "devices/block/BlockFrame.h"
+#include "engine/NodletInstance.h"
+#include "support/PatchHost.h"
+#include "support/TestModule.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace tarvik::test {
+
+// Runs the patch's blocks on a thread of its own, as a device's driver
+// does: the source plays a new level every block and the end must hear it
+// on its first input. A second end it reads as a device reads its inputs,
+// unless the block leaves it for a step that changes it.
+class BlockDriver : public BlockIO {
+public:
+    BlockDriver(NodletInstance& instance, TestModule& source, TestModule& end, TestModule* other = nullptr)
+        : instance_(instance), source_(source), end_(end), other_(other), thread_([this] { run(); })
+    {
+    }
+    ~BlockDriver() override { stop(); }
+    void stop()
+    {
+        stop_.store(true);
+        if (thread_.joinable())
+            thread_.join();
+    }
+    void blockOutput(uint64_t stamp) override
+    {
+        heard_ = end_.samplePorts().in(0)[end_.dsp().bufferSize - 1];
+        if (!other_)
+            return;
+        if (endLeftForStep(*other_, stamp)) {
+            otherLeft.fetch_add(1);
+            return;
+        }
+        if (!other_->samplePorts().inputs().empty())
+            otherHeard.store(other_->samplePorts().in(0)[0]);
+        if (!other_->midiPorts().inputs().empty())
+            otherHeard.store(Sample(other_->midiPorts().in(0).size()));
+    }
+
+    std::atomic<int> ran{0};      // blocks that ran and heard the source
+    std::atomic<int> missed{0};   // blocks that did not run, or heard something else
+    std::atomic<int> otherLeft{0};  // blocks that left the second end as it stands
+    std::atomic<Sample> otherHeard{-1};
+
+private:
+    void run()
+    {
+        for (int level = 1; !stop_.load(); ++level) {
+            source_.outputLevel = Sample(level);
+            heard_ = -1;
+            const bool played = BlockFrame::run(instance_, this) == BlockFrame::Ran && heard_ == Sample(level);
+            (played ? ran : missed).fetch_add(1);
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
+    }
+
+    NodletInstance& instance_;
+    TestModule& source_;
+    TestModule& end_;
+    TestModule* other_;
+    Sample heard_ = -1;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+// A patch that plays beside a module an edit changes: a source into the
+// first input of an end that no edit touches, and the module (added to the
+// host already) between two modules of its own, played into the end's
+// second input.
+struct PlayedBeside {
+    PlayedBeside(PatchHost& host, Nodlet& module)
+        : source(host.add(&(new TestModule())->pins(SignalSample, 0, 1))),
+          end(host.add(&(new TestModule())->pins(SignalSample, 2, 0).drivenEnd())),
+          into(host.add(&(new TestModule())->pins(SignalSample, 0, 1))),
+          outOf(host.add(&(new TestModule())->pins(SignalSample, 1, 1)))
+    {
+        EXPECT_TRUE(host.link(source, 0, end, 0));
+        EXPECT_TRUE(host.link(into, 0, module, 0));
+        EXPECT_TRUE(host.link(module, 0, outOf, 0));
+        EXPECT_TRUE(host.link(outOf, 0, end, 1));
+    }
+    TestModule& source;
+    TestModule& end;
+    TestModule& into;
+    TestModule& outOf;
+};
+
+// A wait in the middle of a step the GUI thread takes under the graph lock
+// (a plug-in slow to answer while its pins are rebuilt): 2 ms, as a holder
+// descheduled there, then until the driver has run a block or given one
+// up. The blocks it saw are counted. `wait` fits a plug-in's C hook.
+struct SlowStep {
+    static void wait(void* self)
+    {
+        auto& slow = *static_cast<SlowStep*>(self);
+        BlockDriver& driver = slow.driver;
+        ++slow.waits;
+        const int ran = driver.ran.load();
+        const int missed = driver.missed.load();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        const int ranAfterSleep = driver.ran.load();
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (driver.ran.load() == ranAfterSleep && driver.missed.load() == missed &&
+               std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        slow.ran += driver.ran.load() - ran;
+        slow.missed += driver.missed.load() - missed;
+    }
+    void clear() { waits = ran = missed = 0; }
+    BlockDriver& driver;
+    int waits = 0;
+    int ran = 0;
+    int missed = 0;
+};
+
+} // namespace tarvik::test
