@@ -290,8 +290,9 @@ private:
     // or run-ahead, a device, a clock, FFT-hop or sync listener, an
     // adapter). Kept for the hold (fenceableGroups_).
     bool groupFenceable(Nodlet& group, Nodlet* root);
-    // No member at any depth is run by anything but the group's walk.
-    static bool runOnlyByWalks(GroupAccess& group);
+    // No member at any depth is run by anything but the group's walk; in a
+    // group built aside nested groups may hand their sync records on.
+    static bool runOnlyByWalks(GroupAccess& group, bool aside = false);
     // No spectral pins: what a fenced module's pins hand out is its samples
     // of the block before, and no events.
     static bool leftWithItsPins(Nodlet& module);
@@ -315,7 +316,6 @@ private:
     // builtAside) whose members at any depth only walks run: a step over
     // them runs beside the blocks (lockGraphStep).
     static bool builtAside(std::initializer_list<Nodlet*> changed);
-    static bool runOnlyByWalksAside(GroupAccess& group);
     // Frees what held edits kept, once no block runs the walks that may
     // name them (settle: waits out a block begun before the call).
     void freeRetired(bool settle);

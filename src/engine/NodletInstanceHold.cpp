@@ -344,30 +344,11 @@ bool NodletInstance::builtAside(std::initializer_list<Nodlet*> changed)
                 return false;
         }
         auto* group = dynamic_cast<GroupAccess*>(top);
-        if (!group || !NodletRunState::of(*top).builtAside || !runOnlyByWalksAside(*group))
+        if (!group || !NodletRunState::of(*top).builtAside || !runOnlyByWalks(*group, true))
             return false;
         any = true;
     }
     return any;
-}
-
-bool NodletInstance::runOnlyByWalksAside(GroupAccess& group)
-{
-    // A group's own block-start pass hands its sync record on to its
-    // listeners, under the source's own lock, and touches no cable or pin.
-    std::vector<Nodlet*> members;
-    group.getChildren(members);
-    for (Nodlet* m : members) {
-        const NodletRunState& state = NodletRunState::of(*m);
-        auto* nested = dynamic_cast<GroupAccess*>(m);
-        if (state.workerOwned || state.ticksAfter || state.runsAhead || NodletRunState::pulledByDriver(*m) ||
-            dynamic_cast<ClockListener*>(m) || dynamic_cast<FFTSyncListener*>(m) ||
-            dynamic_cast<WrapperNodlet*>(m) || (!nested && dynamic_cast<SyncSource*>(m)))
-            return false;
-        if (nested && !runOnlyByWalksAside(*nested))
-            return false;
-    }
-    return true;
 }
 
 void NodletInstance::settleBlocks()
@@ -502,7 +483,7 @@ bool NodletInstance::groupFenceable(Nodlet& group, Nodlet* root)
     return alone;
 }
 
-bool NodletInstance::runOnlyByWalks(GroupAccess& group)
+bool NodletInstance::runOnlyByWalks(GroupAccess& group, bool aside)
 {
     std::vector<Nodlet*> members;
     group.getChildren(members);
@@ -510,13 +491,17 @@ bool NodletInstance::runOnlyByWalks(GroupAccess& group)
         const NodletRunState& state = NodletRunState::of(*m);
         auto* nested = dynamic_cast<GroupAccess*>(m);
         // Every group is a sync source by kind, but only one holding a
-        // syncable member joins the sources' pass.
-        const bool source = dynamic_cast<SyncSource*>(m) && (!nested || m->hasFlags(Nodlet::FlagSyncable));
+        // syncable member joins the sources' pass. In a group built aside
+        // a nested group's own block-start pass hands its sync record on to
+        // its listeners, under the source's own lock, and touches no cable
+        // or pin.
+        const bool source =
+            dynamic_cast<SyncSource*>(m) && (!nested || (!aside && m->hasFlags(Nodlet::FlagSyncable)));
         if (state.workerOwned || state.ticksAfter || state.runsAhead || NodletRunState::pulledByDriver(*m) ||
             dynamic_cast<ClockListener*>(m) || dynamic_cast<FFTSyncListener*>(m) ||
             dynamic_cast<WrapperNodlet*>(m) || source)
             return false;
-        if (nested && !runOnlyByWalks(*nested))
+        if (nested && !runOnlyByWalks(*nested, aside))
             return false;
     }
     return true;
