@@ -114,15 +114,20 @@ bool HandoverMutex::unlock()
 
 HandoverMutex::Entry HandoverMutex::tryEnter()
 {
-    int expected = Free;
-    if (state_.compare_exchange_strong(expected, Held, std::memory_order_seq_cst))
-        return Entry::Locked;
-    if (expected != HeldBeside)
-        return Entry::Busy;
-    inBeside_.store(true, std::memory_order_seq_cst);
-    if (state_.load(std::memory_order_seq_cst) == HeldBeside)
-        return Entry::Beside;
-    inBeside_.store(false, std::memory_order_release);
+    // A step beside the blocks that ends between the two reads below leaves
+    // the mutex free (or to the next step): a second round takes it then,
+    // so a block is never turned away from a mutex nobody holds.
+    for (int round = 0; round < 2; ++round) {
+        int expected = Free;
+        if (state_.compare_exchange_strong(expected, Held, std::memory_order_seq_cst))
+            return Entry::Locked;
+        if (expected != HeldBeside)
+            return Entry::Busy;
+        inBeside_.store(true, std::memory_order_seq_cst);
+        if (state_.load(std::memory_order_seq_cst) == HeldBeside)
+            return Entry::Beside;
+        inBeside_.store(false, std::memory_order_release);
+    }
     return Entry::Busy;
 }
 
