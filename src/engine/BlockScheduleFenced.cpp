@@ -55,8 +55,11 @@ void BlockSchedule::runFenced(uint32_t from, uint32_t to, uint64_t stamp) const
         e.state->skippedStamp = left ? stamp : UINT64_MAX;
         if (!left)
             continue;
-        // A fenced module keeps its outputs (NodletInstance::fenceable,
-        // groupFenceable: no spectral pins); its events reach no one.
+        // A fenced module keeps its outputs: its samples, and its spectral
+        // frames in buffers of its own (NodletInstance::leftWithItsFrames),
+        // those of its block before; its events reach no one. A reader of
+        // its frames here is left too, and keeps the frames it made of
+        // them; one its driver or tick runs reads them as they stand.
         if (!e.state->fenced.load(std::memory_order_acquire))
             e.state->leaveWithoutEvents();
         // Done for the stamp as it stands: nothing that reads it pulls it.

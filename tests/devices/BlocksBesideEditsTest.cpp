@@ -261,6 +261,22 @@ protected:
         EXPECT_EQ(runsInSteps, 0);
         EXPECT_EQ(driver->missed.load(), 0);
     }
+    // The cable between a and b taken away and made again, outside a hold:
+    // each step compiles the patch's walk anew beside the blocks.
+    void relinkOutsideAHold()
+    {
+        NodletGroup& root = host->root();
+        ASSERT_TRUE(root.unlinkNodlets(cable(*a, *b), true));
+        ASSERT_TRUE(root.linkNodlets(cable(*a, *b), true));
+        a->inStep = nullptr;
+        b->inStep = nullptr;
+        const int ranBefore = driver->ran.load();
+        waitFor([&] { return driver->ran.load() > ranBefore + 4; });
+        driver->stop();
+        EXPECT_EQ(steps, 8);
+        EXPECT_EQ(runsInSteps, 0);
+        EXPECT_EQ(driver->missed.load(), 0);
+    }
     std::atomic<int> runs{0};
     int runsInSteps = 0;
     TestModule* sideSource = nullptr;
@@ -297,18 +313,29 @@ TEST_F(PlayedMIDIChainTest, StepsOfAHeldEditOverMIDIModulesThePatchPlaysRunBesid
 TEST_F(PlayedChainTest, ASingleCableBetweenModulesThePatchPlaysChangesBesideTheBlocks)
 {
     LogCapture quiet;
-    NodletGroup& root = host->root();
-    ASSERT_TRUE(root.unlinkNodlets(cable(*a, *b), true));
-    ASSERT_TRUE(root.linkNodlets(cable(*a, *b), true));
-    a->inStep = nullptr;
-    b->inStep = nullptr;
-    const int ranBefore = driver->ran.load();
-    waitFor([&] { return driver->ran.load() > ranBefore + 4; });
-    driver->stop();
-    EXPECT_EQ(steps, 8);
-    EXPECT_EQ(runsInSteps, 0);
-    EXPECT_EQ(driver->missed.load(), 0);
+    ASSERT_NO_FATAL_FAILURE(relinkOutsideAHold());
     EXPECT_EQ(sideEnd->samplePorts().in(0)[0], Sample(7));
+}
+
+// The same chain of modules with spectral pins, their frames read through
+// the cables: a fenced module keeps the frames of its block before, which
+// nothing reads while the step lasts, in a hold and outside one (where a
+// cable taken away is freed once no block begun before the step runs).
+class PlayedSpectralChainTest : public PlayedChainTest {
+protected:
+    int32_t chainType() const override { return SignalMagnitude; }
+};
+
+TEST_F(PlayedSpectralChainTest, StepsOfAHeldEditOverSpectralModulesThePatchPlaysRunBesideTheBlocks)
+{
+    LogCapture quiet;
+    editTheChainInAHold();
+}
+
+TEST_F(PlayedSpectralChainTest, ASingleCableBetweenSpectralModulesChangesBesideTheBlocks)
+{
+    LogCapture quiet;
+    relinkOutsideAHold();
 }
 
 // The same chain inside a group of the patch's own level, with a third

@@ -27,10 +27,12 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <functional>
 #include <ostream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace tarvik::test {
@@ -425,6 +427,34 @@ protected:
         }
         ASSERT_TRUE(root->linkNodlets(link(previous, 0, sideEnd, 0), true));
     }
+    // A second source, playing 0.5, and a second end, for a chain of their
+    // own.
+    std::pair<TestModule*, TestModule*> secondSourceAndEnd()
+    {
+        TestModule* sideSource = add(new TestModule("com.tarvik.test.Source"), 0, 1);
+        sideSource->outputLevel = Sample(0.5);
+        TestModule* sideEnd = add(new TestModule("com.tarvik.test.End"), 1, 0);
+        sideEnd->drivenEnd();
+        return {sideSource, sideEnd};
+    }
+    // The played modules deleted, the delete undone, redone and undone
+    // again, then grouped and the group undone.
+    bool deleteAndGroupPlayed(const std::vector<GLObject*>& played)
+    {
+        if (!history->submit(
+                new CutSelectionCommand(root, played, instance.get(), CutSelectionCommand::Delete, "Delete")) ||
+            !history->undo() || !history->redo() || !history->undo())
+            return false;
+        std::vector<GLObject*> back;
+        for (const std::string& uid : children())
+            if (Body* body = bodyOf(root->getNodlet(uid)))
+                back.push_back(body);
+        return back.size() == played.size() &&
+               history->submit(new GroupSelectionCommand(root, back, instance.get(),
+                                                         NodletRect{20.0f, 30.0f, 0.0f, 0.0f},
+                                                         answer([](GroupSettings& s) { s.name = "Played"; }))) &&
+               history->undo();
+    }
     void expectNoneSilent(int fewestSleeps = 100) const
     {
         EXPECT_GT(sleeps, fewestSleeps);
@@ -477,28 +507,71 @@ TEST_P(SleepyEditsPlayOnTest, BlocksPlayOnWhileTheEditorSleepsInStepsOverModules
     ASSERT_EQ(warm.chain, warm.level);
     const std::vector<std::string> kept = children();
 
-    const bool edited = editWhileSleepy(
-        [&] {
-            if (!history->submit(new CutSelectionCommand(root, played, instance.get(), CutSelectionCommand::Delete,
-                                                         "Delete")) ||
-                !history->undo() || !history->redo() || !history->undo())
-                return false;
-            std::vector<GLObject*> back;
-            for (const std::string& uid : children())
-                if (Body* body = bodyOf(root->getNodlet(uid)))
-                    back.push_back(body);
-            return back.size() == played.size() &&
-                   history->submit(new GroupSelectionCommand(root, back, instance.get(),
-                                                             NodletRect{20.0f, 30.0f, 0.0f, 0.0f},
-                                                             answer([](GroupSettings& s) { s.name = "Played"; }))) &&
-                   history->undo();
-        },
-        [](const Heard& h) { return h.direct == h.level && h.chain == h.level; });
+    const bool edited = editWhileSleepy([&] { return deleteAndGroupPlayed(played); },
+                                        [](const Heard& h) { return h.direct == h.level && h.chain == h.level; });
     ASSERT_TRUE(edited);
     EXPECT_EQ(children().size(), kept.size());
     expectNoneSilent();
     const Heard after = patch->settled();
     EXPECT_EQ(after.direct, after.level);
+}
+
+// A spectral chain the patch plays from a second source into a second end:
+// an analysis, 150 magnitude scalers and a resynthesis, the frequencies
+// straight from the one to the other. Deleted, the delete undone, redone and
+// undone again, grouped and the group undone, the editor asleep in every
+// tenth step: the first end hears every block, and the chain plays again.
+TEST_P(SleepyEditsPlayOnTest, BlocksPlayOnWhileTheEditorSleepsInStepsOverSpectralModulesThePatchPlays)
+{
+    LogCapture quiet;
+    buildPatch(0);
+    auto [sideSource, sideEnd] = secondSourceAndEnd();
+    std::vector<GLObject*> played;
+    const auto place = [&](const char* type, int i) {
+        Nodlet* m = make(type, root, float(i % 10 * 150), float(200 + i / 10 * 80));
+        Body::create(canvas->scene.get(), m, {}, 100.0, 20.0);
+        played.push_back(bodyOf(m));
+        return m;
+    };
+    const auto cable = [&](Nodlet* from, int out, Nodlet* to, int in, bool shown) {
+        const Link l = link(from, out, to, in);
+        ASSERT_TRUE(root->linkNodlets(l, true));
+        if (shown)
+            new Cable(canvas->scene.get(), l);
+    };
+    Nodlet* analysis = place("com.tarvik.FFT", 0);
+    ASSERT_NO_FATAL_FAILURE(cable(sideSource, 0, analysis, 0, false));
+    Nodlet* magnitudes = analysis;
+    int out = 1;
+    for (int i = 1; i <= 150; ++i) {
+        Nodlet* scaler = place("com.tarvik.MagnitudeScaler", i);
+        ASSERT_NO_FATAL_FAILURE(cable(magnitudes, out, scaler, 0, true));
+        magnitudes = scaler;
+        out = 0;
+    }
+    Nodlet* resynthesis = place("com.tarvik.iFFT", 151);
+    ASSERT_NO_FATAL_FAILURE(cable(analysis, 0, resynthesis, 0, true));
+    ASSERT_NO_FATAL_FAILURE(cable(magnitudes, 0, resynthesis, 1, true));
+    // A Gain no edit touches keeps its place with the second end.
+    Nodlet* tail = make("com.tarvik.Gain", root, 0.0f, 1800.0f);
+    ASSERT_NO_FATAL_FAILURE(cable(resynthesis, 0, tail, 0, false));
+    ASSERT_NO_FATAL_FAILURE(cable(tail, 0, sideEnd, 0, false));
+    // The loudest sample of 64 blocks at the second end.
+    const auto sideHeard = [&] {
+        Sample loudest = 0;
+        for (int i = 0; i < 64; ++i, patch->block())
+            for (uint32_t k = 0; k < sideEnd->dsp().bufferSize; ++k)
+                loudest = std::max(loudest, std::abs(sideEnd->samplePorts().in(0)[k]));
+        return loudest;
+    };
+    ASSERT_GT(sideHeard(), Sample(0.1)) << "the spectral chain plays";
+
+    const bool edited = editWhileSleepy([&] { return deleteAndGroupPlayed(played); },
+                                        [](const Heard& h) { return h.direct == h.level && h.chain == h.level; },
+                                        10);
+    ASSERT_TRUE(edited);
+    expectNoneSilent();
+    EXPECT_GT(sideHeard(), Sample(0.1)) << "the spectral chain plays again";
 }
 
 // 2000 Gains the patch plays inside a group of the patch's own level, on a
@@ -514,10 +587,7 @@ TEST_P(SleepyEditsPlayOnTest, BlocksPlayOnWhileTheEditorSleepsInStepsInsideAGrou
         GTEST_SKIP() << "some steps of a delete inside a group still take the whole lock";
     LogCapture quiet;
     buildPatch(0);
-    TestModule* sideSource = add(new TestModule("com.tarvik.test.Source"), 0, 1);
-    sideSource->outputLevel = Sample(0.5);
-    TestModule* sideEnd = add(new TestModule("com.tarvik.test.End"), 1, 0);
-    sideEnd->drivenEnd();
+    auto [sideSource, sideEnd] = secondSourceAndEnd();
     NodletGroup* played = makeInner();
     played->setChannels(1, 1, 0, 0, 0, 0, 0, 0, 0, 0);
     ASSERT_TRUE(root->linkNodlets(link(sideSource, 0, played, 0), true));
