@@ -3,6 +3,7 @@
 // one, are left as they stand; everything else runs as in any block.
 #include "engine/BlockSchedule.h"
 
+#include "engine/BlockSchedulePlan.h"
 #include "engine/NodletRunState.h"
 #include "model/context/DSPInfo.h"
 
@@ -19,6 +20,30 @@ bool BlockSchedule::compiledAlone() const
     return std::all_of(entries_.begin(), entries_.end(), [](const Entry& e) {
         return e.kind == EntryKind::Plain || e.kind == EntryKind::Gathered || e.kind == EntryKind::Members;
     });
+}
+
+bool BlockSchedule::compiledBesideWorkers() const
+{
+    // Worker items alone: no nodes, no passes of the pool's own. What the
+    // items read is walked before them (Early) and what they pull is no
+    // fenced module's (markReadByWorkers), so only the walk after them,
+    // on the driving thread, meets a fenced module or a reader of one.
+    if (workerItems_.empty() || !nodeEntries_.empty() || workerPasses_ || !nestedWorkers_.empty())
+        return false;
+    return std::all_of(entries_.begin(), entries_.end(), [](const Entry& e) {
+        return e.kind == EntryKind::Plain || e.kind == EntryKind::Gathered || e.kind == EntryKind::Members ||
+               e.kind == EntryKind::Early;
+    });
+}
+
+void BlockSchedule::markReadByWorkers(const std::vector<Nodlet*>& modules, const Plan& plan) const
+{
+    for (Nodlet* m : modules)
+        NodletRunState::of(*m).readByWorkers = false;
+    for (Nodlet* m : plan.items)
+        NodletRunState::of(*m).readByWorkers = true;
+    for (Nodlet* m : plan.shared)
+        NodletRunState::of(*m).readByWorkers = true;
 }
 
 bool BlockSchedule::readsFenced(const Entry& e) const

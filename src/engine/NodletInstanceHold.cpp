@@ -364,7 +364,7 @@ bool NodletInstance::fencesOutsideHolds() const
 bool NodletInstance::fenceable(Nodlet& module, Nodlet* root) const
 {
     GroupAccess* parent = GroupAccess::parentOf(&module);
-    if (!parent || parent->asGroupNodlet() != root || !runner_ || !runner_->runsAlone())
+    if (!parent || parent->asGroupNodlet() != root || !runner_ || !(runner_->runsAlone() || besideWorkers(module)))
         return false;
     // Run by something besides the walk (its driver, the clock's ticks, the
     // worker pool), or running other walks itself: left to the lock.
@@ -376,6 +376,13 @@ bool NodletInstance::fenceable(Nodlet& module, Nodlet* root) const
     return leftWithItsPins(module) && !dynamic_cast<GroupAccess*>(&module) && !dynamic_cast<ClockListener*>(&module) &&
            !dynamic_cast<FFTSyncListener*>(&module) && !dynamic_cast<WrapperNodlet*>(&module) &&
            !dynamic_cast<SyncSource*>(&module);
+}
+
+bool NodletInstance::besideWorkers(Nodlet& module) const
+{
+    // A patch with worker items: only a module that no item runs or pulls,
+    // walked after them on the driving thread.
+    return runner_->runsBesideWorkers() && !NodletRunState::of(module).readByWorkers;
 }
 
 bool NodletInstance::leftWithItsPins(Nodlet& module)
@@ -459,7 +466,8 @@ bool NodletInstance::groupFenceable(Nodlet& group, Nodlet* root)
 {
     auto* access = dynamic_cast<GroupAccess*>(&group);
     GroupAccess* parent = GroupAccess::parentOf(&group);
-    if (!access || !parent || parent->asGroupNodlet() != root || !runner_ || !runner_->runsAlone())
+    if (!access || !parent || parent->asGroupNodlet() != root || !runner_ ||
+        !(runner_->runsAlone() || besideWorkers(group)))
         return false;
     if (auto known = fenceableGroups_.find(&group); known != fenceableGroups_.end())
         return known->second;

@@ -334,6 +334,10 @@ struct alignas(64) NodletRunState final : NodletRun {
     std::atomic<std::thread::id> ownerThread{};
     // Worker ownership.
     bool workerOwned = false;
+    // GUI thread: a worker item of the schedule compiled last that holds
+    // the module, or one such an item may pull (BlockSchedule's
+    // markReadByWorkers): a step may not fence it beside worker items.
+    bool readByWorkers = false;
     // The module may run its block at the block start (markRunsAhead).
     bool runsAhead = false;
     // On the instance's post-clock list (NodletInstance): ticksAfterBlock.

@@ -5,6 +5,7 @@
 // patch as it is now; a block that meets one of the edit's steps under the
 // graph lock waits for that one step only.
 #include "editor/commands/CommandTestSupport.h"
+#include "editor/commands/PlayingPatch.h"
 #include "editor/commands/GroupSettingsAnswers.h"
 #include "editor/commands/groups/GroupSelectionCommand.h"
 #include "editor/commands/history/SelectionSnapshot.h"
@@ -14,6 +15,8 @@
 #include "devices/block/BlockFrame.h"
 #include "devices/manager/AudioDeviceRecord.h"
 #include "devices/manager/DeviceManager.h"
+#include "engine/workers/DSPWorkerThread.h"
+#include "engine/workers/DSPWorkerThreadPool.h"
 #include "model/context/UserMessenger.h"
 #include "model/groups/NodletGroupListener.h"
 #include "support/TestModule.h"
@@ -32,76 +35,12 @@
 #include <ostream>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <utility>
 #include <vector>
 
 namespace tarvik::test {
 namespace {
-
-// What the patch's end heard in one block: its input from the chain of
-// Gains and its input straight from the source, with the source's level.
-struct Heard {
-    BlockFrame::Result result = BlockFrame::Busy;
-    Sample chain = -1;
-    Sample direct = -1;
-    Sample level = 0;
-};
-
-// Runs the patch's blocks as a device's driver would and reads the end's
-// gathered inputs; the source plays a new level every block.
-class PlayingPatch : public BlockIO {
-public:
-    PlayingPatch(NodletInstance& instance, TestModule& source, TestModule& end)
-        : instance_(instance), source_(source), end_(end)
-    {
-    }
-    Heard block()
-    {
-        source_.outputLevel = Sample(++level_);
-        heard_ = Heard{};
-        heard_.level = source_.outputLevel;
-        heard_.result = BlockFrame::run(instance_, this);
-        return heard_;
-    }
-    // The block's last samples: a Gain built anew fades in over its first
-    // few milliseconds.
-    void blockOutput(uint64_t) override
-    {
-        const uint32_t last = end_.dsp().bufferSize - 1;
-        heard_.chain = end_.samplePorts().in(0)[last];
-        heard_.direct = end_.samplePorts().in(1)[last];
-    }
-    // The last of enough blocks for every fade to end.
-    Heard settled()
-    {
-        for (int i = 0; i < 7; ++i)
-            block();
-        return block();
-    }
-
-private:
-    NodletInstance& instance_;
-    TestModule& source_;
-    TestModule& end_;
-    Heard heard_;
-    int level_ = 0;
-};
-
-// Runs a block at every change of the root group's children: in the middle
-// of the command that makes them.
-class BlockOnEveryChange : public NodletGroupListener {
-public:
-    explicit BlockOnEveryChange(PlayingPatch& patch) : patch_(patch) {}
-    void groupChanged(const NodletGroupEvent& event) override
-    {
-        if (event.kind == NodletGroupEvent::ChildAdded || event.kind == NodletGroupEvent::ChildRemoved)
-            heard.push_back(patch_.block());
-    }
-    std::vector<Heard> heard;
-
-private:
-    PlayingPatch& patch_;
-};
 
 struct HeldEdit;
 void PrintTo(const HeldEdit& edit, std::ostream* out);
@@ -221,55 +160,6 @@ TEST_P(HeldEditsPlayOnTest, BlocksHearThePatchAsItWasUntilTheCommandEnds)
 
 INSTANTIATE_TEST_SUITE_P(Commands, HeldEditsPlayOnTest, ::testing::ValuesIn(heldEdits()),
                          [](const auto& info) { return std::string(info.param.name); });
-
-// The graph lock of an instance that runs a block before each step the
-// GUI thread takes under it (every moment a block can meet the lock free),
-// and calls inStep at the end of each step, while the step still holds it.
-class StepLock : public HandoverMutex {
-public:
-    StepLock() : HandoverMutex("GraphSteps") {}
-    bool lock() override
-    {
-        before();
-        return HandoverMutex::lock();
-    }
-    bool lockBeside() override
-    {
-        before();
-        return HandoverMutex::lockBeside();
-    }
-    bool lockFenced(std::atomic<bool>* const* fences, size_t count) override
-    {
-        before();
-        return HandoverMutex::lockFenced(fences, count);
-    }
-    bool unlock() override
-    {
-        if (inStep)
-            inStep();
-        return HandoverMutex::unlock();
-    }
-    std::function<void()> beforeStep;
-    std::function<void()> inStep;
-
-private:
-    void before()
-    {
-        if (beforeStep && !stepping_) {
-            stepping_ = true;
-            beforeStep();
-            stepping_ = false;
-        }
-    }
-    bool stepping_ = false;
-};
-
-class SteppedInstance : public NodletInstance {
-public:
-    using NodletInstance::NodletInstance;
-    HandoverMutex* getGraphLock() override { return &steps; }
-    StepLock steps;
-};
 
 class EditStepsPlayOnTest : public PlayingEditFixture {
 protected:
@@ -437,6 +327,27 @@ protected:
         sideEnd->drivenEnd();
         return {sideSource, sideEnd};
     }
+    // 2000 Gains the patch plays on a chain of their own (playSideChain),
+    // beside what `more` adds, deleted and grouped (deleteAndGroupPlayed).
+    void editPlayedGains(const std::function<void()>& more = nullptr)
+    {
+        buildPatch(0);
+        std::vector<GLObject*> played;
+        ASSERT_NO_FATAL_FAILURE(playSideChain(2000, played));
+        if (more) {
+            ASSERT_NO_FATAL_FAILURE(more());
+        }
+        const Heard warm = patch->settled();
+        ASSERT_EQ(warm.direct, warm.level);
+        ASSERT_EQ(warm.chain, warm.level);
+        const size_t kept = children().size();
+        ASSERT_TRUE(editWhileSleepy([&] { return deleteAndGroupPlayed(played); },
+                                    [](const Heard& h) { return h.direct == h.level && h.chain == h.level; }));
+        EXPECT_EQ(children().size(), kept);
+        expectNoneSilent();
+        const Heard after = patch->settled();
+        EXPECT_EQ(after.direct, after.level);
+    }
     // The played modules deleted, the delete undone, redone and undone
     // again, then grouped and the group undone.
     bool deleteAndGroupPlayed(const std::vector<GLObject*>& played)
@@ -499,21 +410,7 @@ TEST_P(SleepyEditsPlayOnTest, BlocksOnTheirOwnThreadPlayOnWhileTheEditorSleepsIn
 TEST_P(SleepyEditsPlayOnTest, BlocksPlayOnWhileTheEditorSleepsInStepsOverModulesThePatchPlays)
 {
     LogCapture quiet;
-    buildPatch(0);
-    std::vector<GLObject*> played;
-    ASSERT_NO_FATAL_FAILURE(playSideChain(2000, played));
-    const Heard warm = patch->settled();
-    ASSERT_EQ(warm.direct, warm.level);
-    ASSERT_EQ(warm.chain, warm.level);
-    const std::vector<std::string> kept = children();
-
-    const bool edited = editWhileSleepy([&] { return deleteAndGroupPlayed(played); },
-                                        [](const Heard& h) { return h.direct == h.level && h.chain == h.level; });
-    ASSERT_TRUE(edited);
-    EXPECT_EQ(children().size(), kept.size());
-    expectNoneSilent();
-    const Heard after = patch->settled();
-    EXPECT_EQ(after.direct, after.level);
+    editPlayedGains();
 }
 
 // A spectral chain the patch plays from a second source into a second end:
@@ -572,6 +469,37 @@ TEST_P(SleepyEditsPlayOnTest, BlocksPlayOnWhileTheEditorSleepsInStepsOverSpectra
     ASSERT_TRUE(edited);
     expectNoneSilent();
     EXPECT_GT(sideHeard(), Sample(0.1)) << "the spectral chain plays again";
+}
+
+// The same in a patch with two DSP worker threads, each running a Gain of
+// a third chain: the steps over the played chain, which no worker reads,
+// run beside the blocks and their worker items.
+TEST_P(SleepyEditsPlayOnTest, BlocksPlayOnWhileTheEditorSleepsInStepsOverModulesAPatchWithWorkersPlays)
+{
+    LogCapture quiet;
+    DSPWorkerThreadPool* pool = DSPWorkerThreadPool::instance();
+    pool->createWorkers(2);
+    TestModule* workedEnd = nullptr;
+    Nodlet* worked[2] = {};
+    editPlayedGains([&] {
+        TestModule* workedSource = nullptr;
+        std::tie(workedSource, workedEnd) = secondSourceAndEnd();
+        Nodlet* previous = workedSource;
+        for (int i = 0; i < 2; previous = worked[i++]) {
+            worked[i] = make("com.tarvik.Gain", root);
+            ASSERT_TRUE(root->linkNodlets(link(previous, 0, worked[i], 0), true));
+            ASSERT_EQ(pool->assignWorker(worked[i], i), i);
+        }
+        ASSERT_TRUE(root->linkNodlets(link(previous, 0, workedEnd, 0), true));
+    });
+    EXPECT_EQ(workedEnd->samplePorts().in(0)[0], Sample(0.5)) << "the workers' chain plays";
+    // The workers leave the group they listen to here: they are freed on
+    // their own threads once the pool is gone.
+    for (int i = 0; i < 2; ++i) {
+        pool->removeFromWorker(i, worked[i]);
+        root->removeListener(pool->getWorker(i));
+    }
+    DSPWorkerThreadPool::destroy();
 }
 
 // 2000 Gains the patch plays inside a group of the patch's own level, on a
