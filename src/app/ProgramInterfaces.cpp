@@ -14,6 +14,8 @@
 #include "hosts/vst3/NodletVST3.h"
 #include "hosts/vst2/VSTFormat.h"
 #include "model/registry/UnknownNodlet.h"
+#include "modules/spectral/FrameClockedNodlet.h"
+#include "modules/spectral/perbin/SpectralBinaryOperator.h"
 #include "util/Log.h"
 #include "widgets/plugins/au/AUGUI.h"
 #include "widgets/plugins/vst2/VSTGui2.h"
@@ -98,6 +100,8 @@ std::vector<Interface> ProgramInterfaces::list()
         NODLET_DECLARES("NodletContext::holdGraphChanges", NodletInstance, holdGraphChanges),
         NODLET_DECLARES("NodletContext::releaseGraphChanges", NodletInstance, releaseGraphChanges),
         NODLET_DECLARES("NodletContext::makeRoomForRemovedCable", NodletInstance, makeRoomForRemovedCable),
+        NODLET_DECLARES("ClockListener::ticksBesideEdits", FrameClockedNodlet, ticksBesideEdits),
+        NODLET_DECLARES("FFTSyncListener::ticksBesideEdits", SpectralBinaryOperator, ticksBesideEdits),
         NODLET_DECLARES("NodletFactory::clearCaches", CachedPluginFactory, clearCaches),
         NODLET_DECLARES("NodletFactory::reloadPath", CachedPluginFactory, reloadPath),
         NODLET_DECLARES("NodletFactory::rescan", CachedPluginFactory, rescan),

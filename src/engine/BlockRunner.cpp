@@ -123,6 +123,7 @@ void BlockRunner::hand(Compiled* compiled)
     else
         takenAlone_ = publishedAlone_;
     publishedAlone_ = alone;
+    publishedBesideWorkers_ = compiled->schedule.walksBesideWorkers();
     collect();
 }
 
@@ -131,6 +132,11 @@ bool BlockRunner::runsAlone() const
     if (!publishedAlone_)
         return false;
     return takenAlone_ || pending_.load(std::memory_order_acquire) == nullptr;
+}
+
+bool BlockRunner::runsBesideWorkers() const
+{
+    return publishedBesideWorkers_ && pending_.load(std::memory_order_acquire) == nullptr;
 }
 
 void BlockRunner::countCompilation(const std::vector<Nodlet*>& modules)

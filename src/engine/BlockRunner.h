@@ -77,6 +77,10 @@ public:
     // (BlockSchedule::walksAlone): the one published last and, until the
     // driver has taken that over, the one it took before. GUI thread.
     bool runsAlone() const;
+    // True when the schedule published last walks beside its worker items
+    // (BlockSchedule::walksBesideWorkers) and the driver has taken it over:
+    // the modules' readByWorkers are that schedule's. GUI thread.
+    bool runsBesideWorkers() const;
     // How many walks every runner has compiled from modules (publish,
     // publishGroup, publishEnds; emptying one is not counted), for tests
     // that count what an edit compiles. Any thread.
@@ -141,6 +145,7 @@ private:
     // and the one the driver took over last (as far as it can tell).
     bool publishedAlone_ = true;
     bool takenAlone_ = true;
+    bool publishedBesideWorkers_ = false;
     std::atomic<Compiled*> retired_{nullptr};
     Compiled* current_ = nullptr;  // the driver's
     // The driver's: the stamp of the source pass that took over current_.

@@ -74,6 +74,7 @@ void BlockSchedule::build(const std::vector<Nodlet*>& modules, Nodlet* collector
             plan.read.insert(c->producer);
     orderPass(modules, plan);
     workerItemsPass(modules, plan);
+    markReadByWorkers(modules, plan);
     itemSourcesPass();
     sumsPass(plan);
     itemEntriesPass(plan);
@@ -98,6 +99,7 @@ void BlockSchedule::build(const std::vector<Nodlet*>& modules, Nodlet* collector
             c.workerOwned = false;
     lateCablesPass(plan);
     walksAlone_ = compiledAlone();
+    walksBesideWorkers_ = compiledBesideWorkers();
 }
 
 void BlockSchedule::clear()
@@ -473,7 +475,7 @@ bool BlockSchedule::smallBlocks() const
 template <bool Early>
 void BlockSchedule::walk(uint32_t from, uint32_t to, uint64_t stamp) const
 {
-    if (walksAlone_ && HandoverMutex::fencesRaised())
+    if ((walksAlone_ || (!Early && walksBesideWorkers_)) && HandoverMutex::fencesRaised())
         runFenced(from, to, stamp);
     else if (smallBlocks())
         runEntries<Early, true>(from, to, stamp);

@@ -198,6 +198,10 @@ public:
     // leaves each fenced module, and each entry that reads one, as it
     // stands, and runs the rest as it always does (runFenced).
     bool walksAlone() const { return walksAlone_; }
+    // Worker items, but a walk after them the fenced walk can take: a step
+    // may fence a module that no item reads (NodletRunState::readByWorkers),
+    // which the walk after the items leaves as it stands.
+    bool walksBesideWorkers() const { return walksBesideWorkers_; }
 
 private:
     struct Source {
@@ -387,6 +391,9 @@ private:
     bool readsFenced(const Entry& e) const;
     bool compiledAlone() const;
     bool walksAlone_ = true;
+    bool compiledBesideWorkers() const;
+    void markReadByWorkers(const std::vector<Nodlet*>& modules, const Plan& plan) const;
+    bool walksBesideWorkers_ = false;
     // Both halves of a block's walk, by the block's size and whether it is
     // one of the first.
     template <bool Early>

@@ -3,6 +3,7 @@
 // one, are left as they stand; everything else runs as in any block.
 #include "engine/BlockSchedule.h"
 
+#include "engine/BlockSchedulePlan.h"
 #include "engine/NodletRunState.h"
 #include "model/context/DSPInfo.h"
 
@@ -19,6 +20,30 @@ bool BlockSchedule::compiledAlone() const
     return std::all_of(entries_.begin(), entries_.end(), [](const Entry& e) {
         return e.kind == EntryKind::Plain || e.kind == EntryKind::Gathered || e.kind == EntryKind::Members;
     });
+}
+
+bool BlockSchedule::compiledBesideWorkers() const
+{
+    // Worker items alone: no nodes, no passes of the pool's own. What the
+    // items read is walked before them (Early) and what they pull is no
+    // fenced module's (markReadByWorkers), so only the walk after them,
+    // on the driving thread, meets a fenced module or a reader of one.
+    if (workerItems_.empty() || !nodeEntries_.empty() || workerPasses_ || !nestedWorkers_.empty())
+        return false;
+    return std::all_of(entries_.begin(), entries_.end(), [](const Entry& e) {
+        return e.kind == EntryKind::Plain || e.kind == EntryKind::Gathered || e.kind == EntryKind::Members ||
+               e.kind == EntryKind::Early;
+    });
+}
+
+void BlockSchedule::markReadByWorkers(const std::vector<Nodlet*>& modules, const Plan& plan) const
+{
+    for (Nodlet* m : modules)
+        NodletRunState::of(*m).readByWorkers = false;
+    for (Nodlet* m : plan.items)
+        NodletRunState::of(*m).readByWorkers = true;
+    for (Nodlet* m : plan.shared)
+        NodletRunState::of(*m).readByWorkers = true;
 }
 
 bool BlockSchedule::readsFenced(const Entry& e) const
@@ -55,8 +80,11 @@ void BlockSchedule::runFenced(uint32_t from, uint32_t to, uint64_t stamp) const
         e.state->skippedStamp = left ? stamp : UINT64_MAX;
         if (!left)
             continue;
-        // A fenced module keeps its outputs (NodletInstance::fenceable,
-        // groupFenceable: no spectral pins); its events reach no one.
+        // A fenced module keeps its outputs: its samples, and its spectral
+        // frames in buffers of its own (NodletInstance::leftWithItsFrames),
+        // those of its block before; its events reach no one. A reader of
+        // its frames here is left too, and keeps the frames it made of
+        // them; one its driver or tick runs reads them as they stand.
         if (!e.state->fenced.load(std::memory_order_acquire))
             e.state->leaveWithoutEvents();
         // Done for the stamp as it stands: nothing that reads it pulls it.

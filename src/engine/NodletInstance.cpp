@@ -71,6 +71,7 @@ NodletInstance::~NodletInstance()
     // No block runs any more: the schedules may go before the modules.
     runner_.reset();
     freeRetired(false);
+    freeFencedCables();
     for (Nodlet* module : replaced_)
         delete module;
     replaced_.clear();

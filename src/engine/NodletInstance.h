@@ -296,6 +296,23 @@ private:
     // No spectral pins: what a fenced module's pins hand out is its samples
     // of the block before, and no events.
     static bool leftWithItsPins(Nodlet& module);
+    // A module with spectral pins (and sample or event pins besides) that
+    // the walk can leave as it stands: no group, adapter or sync source,
+    // and a clock or FFT-hop listener only where its tick stands aside
+    // (ClockListener::ticksBesideEdits). Its frames are its own buffers,
+    // which the step leaves as they are.
+    static bool leftWithItsFrames(Nodlet& module);
+    // Whether the walk after the worker items of the patch's schedule can
+    // leave the module as it stands (BlockRunner::runsBesideWorkers).
+    bool besideWorkers(Nodlet& module) const;
+    // Not a clock or FFT-hop listener, or one whose ticks stand aside from
+    // a step that changes it (ClockListener::ticksBesideEdits).
+    static bool ticksStandAside(Nodlet& module);
+    // Adds the fences of the changed clock listeners that a group's fence
+    // stands for (fenced so far, at most kMaxFences): false when they do
+    // not fit.
+    bool fenceOwnTicks(std::initializer_list<Nodlet*> changed, Nodlet* root, std::atomic<bool>** fences,
+                       size_t& fenced);
     // Whether a step outside a hold may run beside the blocks, its modules
     // fenced (lockGraphStep).
     bool fencesOutsideHolds() const;
@@ -386,6 +403,13 @@ private:
     // (makeRoomForRemovedCable): an allocation may first sort every block
     // freed so far, for as long as a block period.
     std::vector<InputConnection*> retiredCables_;
+    // A spectral cable that a step outside a hold took away beside the
+    // blocks: a block begun before the step published its walk may read it
+    // still (its frames are read through the cable). Kept until the next
+    // step, which frees it once those blocks are over (freeFencedCables).
+    bool keepFencedCable(InputConnection* cable);
+    void freeFencedCables();
+    std::vector<InputConnection*> fencedCables_;
     // Modules that lost cables while the walks before the hold ran on (once
     // a cable): those walks may have pointed the inputs at the producers
     // since.

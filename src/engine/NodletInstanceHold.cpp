@@ -171,6 +171,9 @@ void NodletInstance::freeRemoved(Nodlet* module)
     }
     forgetListener(*module);
     fenceableGroups_.erase(module);
+    // A module the clock ticks leaves it before it is torn down: blocks may
+    // run meanwhile (FrameClockedNodlet::leaveRegistries).
+    module->leaveRegistries();
     delete module;
 }
 
@@ -180,12 +183,42 @@ void NodletInstance::freeRemovedCable(Nodlet& listener, InputConnection* cable)
     // in lists with room made before (a set of thousands rehashed under the
     // lock kept a block out for a whole period).
     if (!cable || !keepsRemoved()) {
+        if (keepFencedCable(cable))
+            return;
         delete cable;
         return;
     }
     retiredCables_.push_back(cable);
     if (!heldScheduleEmptied_)
         unlinkedListeners_.push_back(&listener);
+}
+
+bool NodletInstance::keepFencedCable(InputConnection* cable)
+{
+    const int32_t type = cable && cable->listenerInput ? cable->listenerInput->type : SignalSample;
+    if ((type != SignalMagnitude && type != SignalFrequency) || !runner_ || !onGuiThread() ||
+        !HandoverMutex::fencesRaised())
+        return false;
+    // Room made by the step's freeFencedCables, before the lock.
+    fencedCables_.push_back(cable);
+    return true;
+}
+
+void NodletInstance::freeFencedCables()
+{
+    // Only the GUI thread keeps them, and a step on the driving thread
+    // must not wait for its own block.
+    if (runner_ && !onGuiThread())
+        return;
+    if (!fencedCables_.empty()) {
+        if (HandoverMutex* lock = runner_ ? getGraphLock() : nullptr)
+            lock->waitOutBlocks();
+        for (InputConnection* cable : fencedCables_)
+            delete cable;
+        fencedCables_.clear();
+    }
+    if (fencedCables_.capacity() == 0)
+        fencedCables_.reserve(4);
 }
 
 void NodletInstance::makeRoomForRemovedCable()
@@ -406,7 +439,7 @@ bool NodletInstance::fencesOutsideHolds() const
 bool NodletInstance::fenceable(Nodlet& module, Nodlet* root) const
 {
     GroupAccess* parent = GroupAccess::parentOf(&module);
-    if (!parent || parent->asGroupNodlet() != root || !runner_ || !runner_->runsAlone())
+    if (!parent || parent->asGroupNodlet() != root || !runner_ || !(runner_->runsAlone() || besideWorkers(module)))
         return false;
     // Run by something besides the walk (its driver, the clock's ticks, the
     // worker pool), or running other walks itself: left to the lock.
@@ -415,9 +448,18 @@ bool NodletInstance::fenceable(Nodlet& module, Nodlet* root) const
     const NodletRunState& state = NodletRunState::of(module);
     if (state.workerOwned || state.ticksAfter || state.runsAhead || NodletRunState::pulledByDriver(module))
         return false;
+    if (leftWithItsFrames(module))
+        return true;
     return leftWithItsPins(module) && !dynamic_cast<GroupAccess*>(&module) && !dynamic_cast<ClockListener*>(&module) &&
            !dynamic_cast<FFTSyncListener*>(&module) && !dynamic_cast<WrapperNodlet*>(&module) &&
            !dynamic_cast<SyncSource*>(&module);
+}
+
+bool NodletInstance::besideWorkers(Nodlet& module) const
+{
+    // A patch with worker items: only a module that no item runs or pulls,
+    // walked after them on the driving thread.
+    return runner_->runsBesideWorkers() && !NodletRunState::of(module).readByWorkers;
 }
 
 bool NodletInstance::leftWithItsPins(Nodlet& module)
@@ -431,6 +473,50 @@ bool NodletInstance::leftWithItsPins(Nodlet& module)
         for (const PinInfo& pin : module.getConnectors(direction))
             if (pin.type != SignalSample && pin.type != SignalMIDI && pin.type != SignalDiscrete)
                 return false;
+    return true;
+}
+
+bool NodletInstance::leftWithItsFrames(Nodlet& module)
+{
+    // Every frame a module hands on is in buffers of its own (its outputs'
+    // frame pointers are set when its pins are built): a fenced one keeps
+    // the frames of its block before, which nothing reads meanwhile, as
+    // every entry that reads it is left too (BlockSchedule::readsFenced).
+    bool frames = false;
+    for (int32_t direction : {Nodlet::Inputs, Nodlet::Outputs})
+        for (const PinInfo& pin : module.getConnectors(direction)) {
+            if (pin.type == SignalMagnitude || pin.type == SignalFrequency)
+                frames = true;
+            else if (pin.type != SignalSample && pin.type != SignalMIDI && pin.type != SignalDiscrete)
+                return false;
+        }
+    return frames && !dynamic_cast<GroupAccess*>(&module) && !dynamic_cast<WrapperNodlet*>(&module) &&
+           !dynamic_cast<SyncSource*>(&module) && ticksStandAside(module);
+}
+
+bool NodletInstance::ticksStandAside(Nodlet& module)
+{
+    const auto* clocked = dynamic_cast<ClockListener*>(&module);
+    const auto* hops = dynamic_cast<FFTSyncListener*>(&module);
+    return (!clocked || clocked->ticksBesideEdits()) && (!hops || hops->ticksBesideEdits());
+}
+
+bool NodletInstance::fenceOwnTicks(std::initializer_list<Nodlet*> changed, Nodlet* root,
+                                   std::atomic<bool>** fences, size_t& fenced)
+{
+    // A clock listener inside a fenced group is fenced too, its own flag
+    // raised beside the group's: its tick, which the group's being left
+    // does not stop, leaves it as it stands (FrameClockedNodlet::clockTick).
+    for (Nodlet* m : changed) {
+        if (!m || !dynamic_cast<ClockListener*>(m) || fenceFor(*m, root, true) == m)
+            continue;
+        std::atomic<bool>* flag = &NodletRunState::of(*m).fenced;
+        if (std::find(fences, fences + fenced, flag) != fences + fenced)
+            continue;
+        if (fenced == HandoverMutex::kMaxFences)
+            return false;
+        fences[fenced++] = flag;
+    }
     return true;
 }
 
@@ -471,7 +557,8 @@ bool NodletInstance::groupFenceable(Nodlet& group, Nodlet* root)
 {
     auto* access = dynamic_cast<GroupAccess*>(&group);
     GroupAccess* parent = GroupAccess::parentOf(&group);
-    if (!access || !parent || parent->asGroupNodlet() != root || !runner_ || !runner_->runsAlone())
+    if (!access || !parent || parent->asGroupNodlet() != root || !runner_ ||
+        !(runner_->runsAlone() || besideWorkers(group)))
         return false;
     if (auto known = fenceableGroups_.find(&group); known != fenceableGroups_.end())
         return known->second;
@@ -498,7 +585,7 @@ bool NodletInstance::runOnlyByWalks(GroupAccess& group, bool aside)
         const bool source =
             dynamic_cast<SyncSource*>(m) && (!nested || (!aside && m->hasFlags(Nodlet::FlagSyncable)));
         if (state.workerOwned || state.ticksAfter || state.runsAhead || NodletRunState::pulledByDriver(*m) ||
-            dynamic_cast<ClockListener*>(m) || dynamic_cast<FFTSyncListener*>(m) ||
+            (aside ? dynamic_cast<ClockListener*>(m) || dynamic_cast<FFTSyncListener*>(m) : !ticksStandAside(*m)) ||
             dynamic_cast<WrapperNodlet*>(m) || source)
             return false;
         if (nested && !runOnlyByWalks(*nested, aside))
@@ -517,6 +604,7 @@ bool NodletInstance::lockGraphStep(std::initializer_list<Nodlet*> changed)
     HandoverMutex* lock = getGraphLock();
     if (!lock)
         return false;
+    freeFencedCables();
     // Inside a hold, only what the walks kept running reach is fenced;
     // outside one, every module changed (the step compiles new walks at
     // once, which the blocks take over as soon as they are published).
@@ -541,6 +629,8 @@ bool NodletInstance::lockGraphStep(std::initializer_list<Nodlet*> changed)
         else
             beside = false;
     }
+    if (beside && held && fenced > 0)
+        beside = fenceOwnTicks(changed, root, fences, fenced);
     if (!beside || (!held && fenced == 0))
         return lock->lock();
     return fenced > 0 ? lock->lockFenced(fences, fenced) : lock->lockBeside();

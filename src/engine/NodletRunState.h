@@ -2,6 +2,7 @@
 #include "model/context/DSPInfo.h"
 #include "model/module/Nodlet.h"
 #include "model/module/NodletRun.h"
+#include "util/threads/HandoverMutex.h"
 
 #include <atomic>
 #include <cstdint>
@@ -318,6 +319,13 @@ struct alignas(64) NodletRunState final : NodletRun {
     // (HandoverMutex::lockFenced): the walk leaves it, and what reads it,
     // as they stand (BlockSchedule's fenced walk).
     std::atomic<bool> fenced{false};
+    // True while a step holds the module fenced: a tick of its own on the
+    // driving thread leaves it as it stands too. Allocates nothing.
+    static bool fencedNow(const Nodlet& m)
+    {
+        return HandoverMutex::fencesRaised() &&
+               static_cast<const NodletRunState&>(m.run()).fenced.load(std::memory_order_acquire);
+    }
     // The driving thread's, in a fenced walk: the stamp of the block that
     // leaves the module as it stands (fenced, or reading a fenced module).
     uint64_t skippedStamp = UINT64_MAX;
@@ -326,6 +334,10 @@ struct alignas(64) NodletRunState final : NodletRun {
     std::atomic<std::thread::id> ownerThread{};
     // Worker ownership.
     bool workerOwned = false;
+    // GUI thread: a worker item of the schedule compiled last that holds
+    // the module, or one such an item may pull (BlockSchedule's
+    // markReadByWorkers): a step may not fence it beside worker items.
+    bool readByWorkers = false;
     // The module may run its block at the block start (markRunsAhead).
     bool runsAhead = false;
     // On the instance's post-clock list (NodletInstance): ticksAfterBlock.

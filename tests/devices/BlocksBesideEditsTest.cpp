@@ -7,6 +7,8 @@
 #include "devices/block/BlockFrame.h"
 #include "devices/manager/DeviceManager.h"
 #include "engine/NodletInstance.h"
+#include "engine/workers/DSPWorkerThread.h"
+#include "engine/workers/DSPWorkerThreadPool.h"
 #include "model/context/GraphChangeHold.h"
 #include "model/groups/NodletGroup.h"
 #include "model/context/Clock.h"
@@ -270,6 +272,22 @@ protected:
             EXPECT_EQ(driver->otherHeard.load(), Sample(7));
         }
     }
+    // The cable between a and b taken away and made again, outside a hold:
+    // each step compiles the patch's walk anew beside the blocks.
+    void relinkOutsideAHold()
+    {
+        NodletGroup& root = host->root();
+        ASSERT_TRUE(root.unlinkNodlets(cable(*a, *b), true));
+        ASSERT_TRUE(root.linkNodlets(cable(*a, *b), true));
+        a->inStep = nullptr;
+        b->inStep = nullptr;
+        const int ranBefore = driver->ran.load();
+        waitFor([&] { return driver->ran.load() > ranBefore + 4; });
+        driver->stop();
+        EXPECT_EQ(steps, 8);
+        EXPECT_EQ(runsInSteps, 0);
+        EXPECT_EQ(driver->missed.load(), 0);
+    }
     std::atomic<int> runs{0};
     int runsInSteps = 0;
     TestModule* sideSource = nullptr;
@@ -321,18 +339,29 @@ TEST_F(PlayedMIDIChainTest, CablesIntoAMIDIEndItsDriverRunsChangeBesideTheBlocks
 TEST_F(PlayedChainTest, ASingleCableBetweenModulesThePatchPlaysChangesBesideTheBlocks)
 {
     LogCapture quiet;
-    NodletGroup& root = host->root();
-    ASSERT_TRUE(root.unlinkNodlets(cable(*a, *b), true));
-    ASSERT_TRUE(root.linkNodlets(cable(*a, *b), true));
-    a->inStep = nullptr;
-    b->inStep = nullptr;
-    const int ranBefore = driver->ran.load();
-    waitFor([&] { return driver->ran.load() > ranBefore + 4; });
-    driver->stop();
-    EXPECT_EQ(steps, 8);
-    EXPECT_EQ(runsInSteps, 0);
-    EXPECT_EQ(driver->missed.load(), 0);
+    ASSERT_NO_FATAL_FAILURE(relinkOutsideAHold());
     EXPECT_EQ(sideEnd->samplePorts().in(0)[0], Sample(7));
+}
+
+// The same chain of modules with spectral pins, their frames read through
+// the cables: a fenced module keeps the frames of its block before, which
+// nothing reads while the step lasts, in a hold and outside one (where a
+// cable taken away is freed once no block begun before the step runs).
+class PlayedSpectralChainTest : public PlayedChainTest {
+protected:
+    int32_t chainType() const override { return SignalMagnitude; }
+};
+
+TEST_F(PlayedSpectralChainTest, StepsOfAHeldEditOverSpectralModulesThePatchPlaysRunBesideTheBlocks)
+{
+    LogCapture quiet;
+    editTheChainInAHold();
+}
+
+TEST_F(PlayedSpectralChainTest, ASingleCableBetweenSpectralModulesChangesBesideTheBlocks)
+{
+    LogCapture quiet;
+    relinkOutsideAHold();
 }
 
 // The same chain inside a group of the patch's own level, with a third
@@ -488,6 +517,56 @@ TEST_F(BlocksBesideEditsTest, AStepThatChangesAnEndTheClockTicksShutsBlocksOut)
     }
     producer.inStep = nullptr;
     driver->stop();
+}
+
+// In a patch with a DSP worker, a module a worker item reads (sideSource
+// -> producer -> a module on the worker -> sideEnd) may be run by the item
+// at any moment: a step that changes it shuts the blocks out, while one
+// that changes a module no item reads (apartSource -> apart -> sideEnd)
+// runs beside them.
+TEST_F(BlocksBesideEditsTest, AStepOverAModuleAWorkerReadsShutsBlocksOut)
+{
+    LogCapture quiet;
+    DSPWorkerThreadPool* pool = DSPWorkerThreadPool::instance();
+    pool->createWorkers(1);
+    TestModule& sideSource = host->add(&(new TestModule())->pins(SignalSample, 0, 1));
+    auto& producer = slow(nullptr);
+    TestModule& apartSource = host->add(&(new TestModule())->pins(SignalSample, 0, 1));
+    auto& apart = slow(nullptr);
+    auto& worked = slow(nullptr);
+    TestModule& sideEnd = host->add(&(new TestModule())->pins(SignalSample, 1, 0).drivenEnd());
+    ASSERT_TRUE(host->link(sideSource, 0, producer, 0));
+    ASSERT_TRUE(host->link(producer, 0, worked, 0));
+    ASSERT_TRUE(host->link(worked, 0, sideEnd, 0));
+    ASSERT_TRUE(host->link(apartSource, 0, apart, 0));
+    ASSERT_TRUE(host->link(apart, 0, sideEnd, 0));
+    ASSERT_EQ(pool->assignWorker(&worked, 0), 0);
+    startDriver();
+    waitFor([&] { return driver->ran.load() > 4; });
+    int missedInSteps = 0;
+    auto counted = [&] {
+        const int before = driver->missed.load();
+        waitFor([&] { return driver->missed.load() > before; });
+        missedInSteps += driver->missed.load() - before;
+    };
+    producer.inStep = counted;
+    ASSERT_TRUE(host->root().unlinkNodlets(cable(sideSource, producer), true));
+    producer.inStep = nullptr;
+    EXPECT_GE(missedInSteps, 1) << "the step over the module the worker reads";
+    // Once a block has taken over the walk that step compiled.
+    const int ranBefore = driver->ran.load();
+    waitFor([&] { return driver->ran.load() > ranBefore + 1; });
+    const int missedBefore = driver->missed.load();
+    apart.inStep = [&] { oneBlockBeside(); };
+    ASSERT_TRUE(host->root().unlinkNodlets(cable(apartSource, apart), true));
+    apart.inStep = nullptr;
+    driver->stop();
+    EXPECT_EQ(driver->missed.load(), missedBefore) << "the step over the module apart from the worker";
+    pool->removeFromWorker(0, &worked);
+    // The worker leaves the group it listens to here: it is freed on its
+    // own thread once the pool is gone.
+    host->root().removeListener(pool->getWorker(0));
+    DSPWorkerThreadPool::destroy();
 }
 
 } // namespace

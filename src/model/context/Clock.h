@@ -13,6 +13,10 @@ public:
     // Runs on the thread that drives the block. Must not add or remove
     // listeners of the clock that ticks it.
     virtual void clockTick(uint64_t stamp, int preClock) = 0;
+    // True when a module that listens may be changed by a step of an edit
+    // that blocks run beside: its tick touches nothing the step changes,
+    // or it leaves its ticks while the step holds it fenced.
+    virtual bool ticksBesideEdits() const { return false; }
 };
 
 // The block clock of an instance or of a DSP adapter's inner group. Listeners

@@ -15,6 +15,8 @@ public:
     // Runs on the thread that drives the block, inside the post-clock pass.
     // Must not add or remove FFT-sync listeners.
     virtual void fftTick(uint64_t stamp) = 0;
+    // As ClockListener::ticksBesideEdits.
+    virtual bool ticksBesideEdits() const { return false; }
 };
 
 // Turns block ticks into hop ticks for the spectral modules. The instance

@@ -1,6 +1,7 @@
 #include "modules/spectral/FrameClockedNodlet.h"
 
 #include "engine/NodletInstance.h"
+#include "engine/NodletRunState.h"
 #include "model/context/DSPInfo.h"
 #include "model/context/NodletContext.h"
 #include "model/dsp/FFTReal.h"
@@ -31,6 +32,12 @@ FrameClockedNodlet::FrameClockedNodlet(const char* typeId, const char* name, int
 FrameClockedNodlet::~FrameClockedNodlet()
 {
     joinClock(false);
+}
+
+void FrameClockedNodlet::leaveRegistries()
+{
+    joinClock(false);
+    DeclaredNodlet::leaveRegistries();
 }
 
 void FrameClockedNodlet::joinClock(bool join)
@@ -102,6 +109,15 @@ void FrameClockedNodlet::dspInfoChanged()
 void FrameClockedNodlet::clockTick(uint64_t stamp, int)
 {
     if (!getDSPInfo() || !fft_)
+        return;
+    // A step of an edit changing the module beside the blocks (its cables,
+    // its inputs, a clear of its own) holds it fenced: the blocks neither
+    // process nor tick it, so its frames, its fill and its place on the hop
+    // grid stand as the last block left them, and its readers, left too,
+    // keep the frames they made of them. The first tick after the step
+    // finds the blocks it missed and clears a running module, which starts
+    // again at the next stamp divisible by the FFT size, on the same grid.
+    if (NodletRunState::fencedNow(*this))
         return;
     if (resetRequested_) {
         resetRequested_ = false;

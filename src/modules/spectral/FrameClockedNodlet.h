@@ -33,7 +33,12 @@ public:
     void preDSPInfoChanged() override;
     void dspInfoChanged() override;
     void start() override { clear(); }
+    // Leaves the clock too: a removed module is freed later, beside the
+    // blocks, and a tick must not reach it while its subclass is torn down.
+    void leaveRegistries() override;
     void clockTick(uint64_t stamp, int preClock) override;
+    // Leaves its ticks while a step of an edit holds it fenced (clockTick).
+    bool ticksBesideEdits() const override { return true; }
 
 protected:
     // windowId < 0: no "Window Type" parameter; resetId < 0: no "Reset" parameter.

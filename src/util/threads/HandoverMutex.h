@@ -29,7 +29,10 @@ namespace tarvik {
 //   flag), the blocks that may have begun without seeing them are waited
 //   out, and from then on blocks go on beside the step, the walk leaving
 //   the fenced modules (and what reads them) as they stand (BlockSchedule's
-//   fenced walk) until unlock() lowers the fences. Only what the changed modules
+//   fenced walk) until unlock() lowers the fences. A fenced module's own
+//   clock ticks leave it as they find it too (a spectral module's frames).
+//   Beside DSP worker items, only a module that no item runs or pulls is
+//   fenced: the walk after the items alone reaches it. Only what the changed modules
 //   play misses the blocks the step lasts; the rest of the patch plays on,
 //   however long the holder is descheduled.
 //   An end its driver runs (an audio device) is fenced so too: the driver

@@ -5,6 +5,7 @@
 // patch as it is now; a block that meets one of the edit's steps under the
 // graph lock waits for that one step only.
 #include "editor/commands/CommandTestSupport.h"
+#include "editor/commands/PlayingPatch.h"
 #include "editor/commands/GroupSettingsAnswers.h"
 #include "editor/commands/groups/GroupSelectionCommand.h"
 #include "editor/commands/history/SelectionSnapshot.h"
@@ -14,6 +15,8 @@
 #include "devices/block/BlockFrame.h"
 #include "devices/manager/AudioDeviceRecord.h"
 #include "devices/manager/DeviceManager.h"
+#include "engine/workers/DSPWorkerThread.h"
+#include "engine/workers/DSPWorkerThreadPool.h"
 #include "model/context/UserMessenger.h"
 #include "model/groups/NodletGroupListener.h"
 #include "support/TestModule.h"
@@ -27,79 +30,17 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <functional>
 #include <ostream>
 #include <string>
 #include <thread>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace tarvik::test {
 namespace {
-
-// What the patch's end heard in one block: its input from the chain of
-// Gains and its input straight from the source, with the source's level.
-struct Heard {
-    BlockFrame::Result result = BlockFrame::Busy;
-    Sample chain = -1;
-    Sample direct = -1;
-    Sample level = 0;
-};
-
-// Runs the patch's blocks as a device's driver would and reads the end's
-// gathered inputs; the source plays a new level every block.
-class PlayingPatch : public BlockIO {
-public:
-    PlayingPatch(NodletInstance& instance, TestModule& source, TestModule& end)
-        : instance_(instance), source_(source), end_(end)
-    {
-    }
-    Heard block()
-    {
-        source_.outputLevel = Sample(++level_);
-        heard_ = Heard{};
-        heard_.level = source_.outputLevel;
-        heard_.result = BlockFrame::run(instance_, this);
-        return heard_;
-    }
-    // The block's last samples: a Gain built anew fades in over its first
-    // few milliseconds.
-    void blockOutput(uint64_t) override
-    {
-        const uint32_t last = end_.dsp().bufferSize - 1;
-        heard_.chain = end_.samplePorts().in(0)[last];
-        heard_.direct = end_.samplePorts().in(1)[last];
-    }
-    // The last of enough blocks for every fade to end.
-    Heard settled()
-    {
-        for (int i = 0; i < 7; ++i)
-            block();
-        return block();
-    }
-
-private:
-    NodletInstance& instance_;
-    TestModule& source_;
-    TestModule& end_;
-    Heard heard_;
-    int level_ = 0;
-};
-
-// Runs a block at every change of the root group's children: in the middle
-// of the command that makes them.
-class BlockOnEveryChange : public NodletGroupListener {
-public:
-    explicit BlockOnEveryChange(PlayingPatch& patch) : patch_(patch) {}
-    void groupChanged(const NodletGroupEvent& event) override
-    {
-        if (event.kind == NodletGroupEvent::ChildAdded || event.kind == NodletGroupEvent::ChildRemoved)
-            heard.push_back(patch_.block());
-    }
-    std::vector<Heard> heard;
-
-private:
-    PlayingPatch& patch_;
-};
 
 struct HeldEdit;
 void PrintTo(const HeldEdit& edit, std::ostream* out);
@@ -219,55 +160,6 @@ TEST_P(HeldEditsPlayOnTest, BlocksHearThePatchAsItWasUntilTheCommandEnds)
 
 INSTANTIATE_TEST_SUITE_P(Commands, HeldEditsPlayOnTest, ::testing::ValuesIn(heldEdits()),
                          [](const auto& info) { return std::string(info.param.name); });
-
-// The graph lock of an instance that runs a block before each step the
-// GUI thread takes under it (every moment a block can meet the lock free),
-// and calls inStep at the end of each step, while the step still holds it.
-class StepLock : public HandoverMutex {
-public:
-    StepLock() : HandoverMutex("GraphSteps") {}
-    bool lock() override
-    {
-        before();
-        return HandoverMutex::lock();
-    }
-    bool lockBeside() override
-    {
-        before();
-        return HandoverMutex::lockBeside();
-    }
-    bool lockFenced(std::atomic<bool>* const* fences, size_t count) override
-    {
-        before();
-        return HandoverMutex::lockFenced(fences, count);
-    }
-    bool unlock() override
-    {
-        if (inStep)
-            inStep();
-        return HandoverMutex::unlock();
-    }
-    std::function<void()> beforeStep;
-    std::function<void()> inStep;
-
-private:
-    void before()
-    {
-        if (beforeStep && !stepping_) {
-            stepping_ = true;
-            beforeStep();
-            stepping_ = false;
-        }
-    }
-    bool stepping_ = false;
-};
-
-class SteppedInstance : public NodletInstance {
-public:
-    using NodletInstance::NodletInstance;
-    HandoverMutex* getGraphLock() override { return &steps; }
-    StepLock steps;
-};
 
 class EditStepsPlayOnTest : public PlayingEditFixture {
 protected:
@@ -425,6 +317,55 @@ protected:
         }
         ASSERT_TRUE(root->linkNodlets(link(previous, 0, sideEnd, 0), true));
     }
+    // A second source, playing 0.5, and a second end, for a chain of their
+    // own.
+    std::pair<TestModule*, TestModule*> secondSourceAndEnd()
+    {
+        TestModule* sideSource = add(new TestModule("com.tarvik.test.Source"), 0, 1);
+        sideSource->outputLevel = Sample(0.5);
+        TestModule* sideEnd = add(new TestModule("com.tarvik.test.End"), 1, 0);
+        sideEnd->drivenEnd();
+        return {sideSource, sideEnd};
+    }
+    // 2000 Gains the patch plays on a chain of their own (playSideChain),
+    // beside what `more` adds, deleted and grouped (deleteAndGroupPlayed).
+    void editPlayedGains(const std::function<void()>& more = nullptr)
+    {
+        buildPatch(0);
+        std::vector<GLObject*> played;
+        ASSERT_NO_FATAL_FAILURE(playSideChain(2000, played));
+        if (more) {
+            ASSERT_NO_FATAL_FAILURE(more());
+        }
+        const Heard warm = patch->settled();
+        ASSERT_EQ(warm.direct, warm.level);
+        ASSERT_EQ(warm.chain, warm.level);
+        const size_t kept = children().size();
+        ASSERT_TRUE(editWhileSleepy([&] { return deleteAndGroupPlayed(played); },
+                                    [](const Heard& h) { return h.direct == h.level && h.chain == h.level; }));
+        EXPECT_EQ(children().size(), kept);
+        expectNoneSilent();
+        const Heard after = patch->settled();
+        EXPECT_EQ(after.direct, after.level);
+    }
+    // The played modules deleted, the delete undone, redone and undone
+    // again, then grouped and the group undone.
+    bool deleteAndGroupPlayed(const std::vector<GLObject*>& played)
+    {
+        if (!history->submit(
+                new CutSelectionCommand(root, played, instance.get(), CutSelectionCommand::Delete, "Delete")) ||
+            !history->undo() || !history->redo() || !history->undo())
+            return false;
+        std::vector<GLObject*> back;
+        for (const std::string& uid : children())
+            if (Body* body = bodyOf(root->getNodlet(uid)))
+                back.push_back(body);
+        return back.size() == played.size() &&
+               history->submit(new GroupSelectionCommand(root, back, instance.get(),
+                                                         NodletRect{20.0f, 30.0f, 0.0f, 0.0f},
+                                                         answer([](GroupSettings& s) { s.name = "Played"; }))) &&
+               history->undo();
+    }
     // Gains the patch plays inside a group of the patch's own level (or in a
     // group inside that one), on a chain of their own from a second source
     // through the group into a second end: deleted inside the opened group, the delete undone, redone and
@@ -435,10 +376,7 @@ protected:
     void deleteInsideThePlayedGroup(int gains, int sleepEvery, int fewestSleeps, bool nested = false)
     {
         buildPatch(0);
-        TestModule* sideSource = add(new TestModule("com.tarvik.test.Source"), 0, 1);
-        sideSource->outputLevel = Sample(0.5);
-        TestModule* sideEnd = add(new TestModule("com.tarvik.test.End"), 1, 0);
-        sideEnd->drivenEnd();
+        auto [sideSource, sideEnd] = secondSourceAndEnd();
         NodletGroup* played = makeInner();
         played->setChannels(1, 1, 0, 0, 0, 0, 0, 0, 0, 0);
         ASSERT_TRUE(root->linkNodlets(link(sideSource, 0, played, 0), true));
@@ -536,36 +474,96 @@ TEST_P(SleepyEditsPlayOnTest, BlocksOnTheirOwnThreadPlayOnWhileTheEditorSleepsIn
 TEST_P(SleepyEditsPlayOnTest, BlocksPlayOnWhileTheEditorSleepsInStepsOverModulesThePatchPlays)
 {
     LogCapture quiet;
-    buildPatch(0);
-    std::vector<GLObject*> played;
-    ASSERT_NO_FATAL_FAILURE(playSideChain(2000, played));
-    const Heard warm = patch->settled();
-    ASSERT_EQ(warm.direct, warm.level);
-    ASSERT_EQ(warm.chain, warm.level);
-    const std::vector<std::string> kept = children();
+    editPlayedGains();
+}
 
-    const bool edited = editWhileSleepy(
-        [&] {
-            if (!history->submit(new CutSelectionCommand(root, played, instance.get(), CutSelectionCommand::Delete,
-                                                         "Delete")) ||
-                !history->undo() || !history->redo() || !history->undo())
-                return false;
-            std::vector<GLObject*> back;
-            for (const std::string& uid : children())
-                if (Body* body = bodyOf(root->getNodlet(uid)))
-                    back.push_back(body);
-            return back.size() == played.size() &&
-                   history->submit(new GroupSelectionCommand(root, back, instance.get(),
-                                                             NodletRect{20.0f, 30.0f, 0.0f, 0.0f},
-                                                             answer([](GroupSettings& s) { s.name = "Played"; }))) &&
-                   history->undo();
-        },
-        [](const Heard& h) { return h.direct == h.level && h.chain == h.level; });
+// A spectral chain the patch plays from a second source into a second end:
+// an analysis, 150 magnitude scalers and a resynthesis, the frequencies
+// straight from the one to the other. Deleted, the delete undone, redone and
+// undone again, grouped and the group undone, the editor asleep in every
+// tenth step: the first end hears every block, and the chain plays again.
+TEST_P(SleepyEditsPlayOnTest, BlocksPlayOnWhileTheEditorSleepsInStepsOverSpectralModulesThePatchPlays)
+{
+    LogCapture quiet;
+    buildPatch(0);
+    auto [sideSource, sideEnd] = secondSourceAndEnd();
+    std::vector<GLObject*> played;
+    const auto place = [&](const char* type, int i) {
+        Nodlet* m = make(type, root, float(i % 10 * 150), float(200 + i / 10 * 80));
+        Body::create(canvas->scene.get(), m, {}, 100.0, 20.0);
+        played.push_back(bodyOf(m));
+        return m;
+    };
+    const auto cable = [&](Nodlet* from, int out, Nodlet* to, int in, bool shown) {
+        const Link l = link(from, out, to, in);
+        ASSERT_TRUE(root->linkNodlets(l, true));
+        if (shown)
+            new Cable(canvas->scene.get(), l);
+    };
+    Nodlet* analysis = place("com.tarvik.FFT", 0);
+    ASSERT_NO_FATAL_FAILURE(cable(sideSource, 0, analysis, 0, false));
+    Nodlet* magnitudes = analysis;
+    int out = 1;
+    for (int i = 1; i <= 150; ++i) {
+        Nodlet* scaler = place("com.tarvik.MagnitudeScaler", i);
+        ASSERT_NO_FATAL_FAILURE(cable(magnitudes, out, scaler, 0, true));
+        magnitudes = scaler;
+        out = 0;
+    }
+    Nodlet* resynthesis = place("com.tarvik.iFFT", 151);
+    ASSERT_NO_FATAL_FAILURE(cable(analysis, 0, resynthesis, 0, true));
+    ASSERT_NO_FATAL_FAILURE(cable(magnitudes, 0, resynthesis, 1, true));
+    // A Gain no edit touches keeps its place with the second end.
+    Nodlet* tail = make("com.tarvik.Gain", root, 0.0f, 1800.0f);
+    ASSERT_NO_FATAL_FAILURE(cable(resynthesis, 0, tail, 0, false));
+    ASSERT_NO_FATAL_FAILURE(cable(tail, 0, sideEnd, 0, false));
+    // The loudest sample of 64 blocks at the second end.
+    const auto sideHeard = [&] {
+        Sample loudest = 0;
+        for (int i = 0; i < 64; ++i, patch->block())
+            for (uint32_t k = 0; k < sideEnd->dsp().bufferSize; ++k)
+                loudest = std::max(loudest, std::abs(sideEnd->samplePorts().in(0)[k]));
+        return loudest;
+    };
+    ASSERT_GT(sideHeard(), Sample(0.1)) << "the spectral chain plays";
+
+    const bool edited = editWhileSleepy([&] { return deleteAndGroupPlayed(played); },
+                                        [](const Heard& h) { return h.direct == h.level && h.chain == h.level; },
+                                        10);
     ASSERT_TRUE(edited);
-    EXPECT_EQ(children().size(), kept.size());
     expectNoneSilent();
-    const Heard after = patch->settled();
-    EXPECT_EQ(after.direct, after.level);
+    EXPECT_GT(sideHeard(), Sample(0.1)) << "the spectral chain plays again";
+}
+
+// The same in a patch with two DSP worker threads, each running a Gain of
+// a third chain: the steps over the played chain, which no worker reads,
+// run beside the blocks and their worker items.
+TEST_P(SleepyEditsPlayOnTest, BlocksPlayOnWhileTheEditorSleepsInStepsOverModulesAPatchWithWorkersPlays)
+{
+    LogCapture quiet;
+    DSPWorkerThreadPool* pool = DSPWorkerThreadPool::instance();
+    pool->createWorkers(2);
+    TestModule* workedEnd = nullptr;
+    Nodlet* worked[2] = {};
+    editPlayedGains([&] {
+        TestModule* workedSource = nullptr;
+        std::tie(workedSource, workedEnd) = secondSourceAndEnd();
+        Nodlet* previous = workedSource;
+        for (int i = 0; i < 2; previous = worked[i++]) {
+            worked[i] = make("com.tarvik.Gain", root);
+            ASSERT_TRUE(root->linkNodlets(link(previous, 0, worked[i], 0), true));
+            ASSERT_EQ(pool->assignWorker(worked[i], i), i);
+        }
+        ASSERT_TRUE(root->linkNodlets(link(previous, 0, workedEnd, 0), true));
+    });
+    EXPECT_EQ(workedEnd->samplePorts().in(0)[0], Sample(0.5)) << "the workers' chain plays";
+    // The workers leave the group they listen to here: they are freed on
+    // their own threads once the pool is gone.
+    for (int i = 0; i < 2; ++i) {
+        pool->removeFromWorker(i, worked[i]);
+        root->removeListener(pool->getWorker(i));
+    }
+    DSPWorkerThreadPool::destroy();
 }
 
 TEST_P(SleepyEditsPlayOnTest, BlocksPlayOnWhileTheEditorSleepsInStepsInsideAGroupThePatchPlays)

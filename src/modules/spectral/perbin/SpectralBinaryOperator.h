@@ -26,6 +26,9 @@ public:
     void initialize() override;
     void parameterChanged(int id, Parameter* p) override;
     void fftTick(uint64_t stamp) override;
+    // The tick adopts the pending operator, an atomic the steps of an edit
+    // never touch.
+    bool ticksBesideEdits() const override { return true; }
 
     int32_t activeOperator() const { return active_; }
     int32_t pendingOperator() const { return pending_; }
