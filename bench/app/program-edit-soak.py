@@ -68,6 +68,12 @@ their scheduling policy and real-time priority after the first cycle; the
 line ends with the kernel's counters of compaction stalls and huge pages
 over the recording (/proc/vmstat: machine-wide).
 
+SOAK_WAITS=1 ties each late cycle to the real-time thread (program, server
+or jack_rec) that waited for a core in it and to the task that held the
+core (bench/app/soak-waits.py: perf, machine-wide, filtered to those
+threads); events.txt gives each late cycle's waits over 0.5 ms, the line
+counts the late cycles of 5 ms or more by their longest wait.
+
 SOAK_TRIES=1 makes every cycle a like try: the Gains are copied instead of
 cut (the patch keeps them, the paste adds as many beside them) and each
 cycle ends with a second undo, of the paste, 2 s after the undo of the
@@ -94,6 +100,7 @@ def _load(name, file):
 
 
 removal = _load("program_removal", "program-removal.py")
+waits_of = _load("soak_waits", "soak-waits.py")
 held = _load("program_held_edits", "program-held-edits.py")
 xdo = removal.xdo
 RATE = held.RATE
@@ -285,7 +292,7 @@ def where(keys, t):
     """An event at t (seconds into the recording) by its edit: "c<cycle>
     <edit> +<seconds after the key>"."""
     cycle, edit, after = edit_at(keys, t)
-    return "%s +%.2f s" % (edit, after) if not cycle else "c%d %s +%.2f s" % (cycle, edit, after)
+    return "%s %+.2f s" % (edit, after) if not cycle else "c%d %s %+.2f s" % (cycle, edit, after)
 
 
 def log_times(log, text):
@@ -357,16 +364,23 @@ def silence_parts(wav, keys):
     return parts, placed
 
 
-def write_events(folder, t_rec, keys, placed, late_at, failed_at):
+def write_events(folder, t_rec, keys, placed, late_at, failed_at, waits):
     """Writes every edit, silent run, late cycle and FAILED line of the
     recording, in time order, to events.txt (seconds into the recording,
-    what, where); the summary of the late cycles and the FAILED lines by
-    edit, for the result's line. A FAILED line's time is when the log got
-    it (the block posts it; the main thread writes it)."""
+    what, where; with waits, a late cycle's waits for a core); the summary
+    of the late cycles and the FAILED lines by edit, for the result's line.
+    A FAILED line's time is when the log got it (the block posts it; the
+    main thread writes it)."""
     rows = [(at, "key %s" % what, "c%d" % cycle) for at, what, cycle in keys]
     for channel, runs in placed.items():
         rows += [(at, "silent %s %.1f ms" % (channel, 1000.0 * length), where(keys, at)) for at, length in runs]
-    rows += [(at, "late cycle %.1f ms" % late, where(keys, at)) for at, late in late_at]
+    waited = {}  # late cycle: the longest wait in it
+    for at, late in late_at:
+        found = waits_of.in_cycle(waits, at + t_rec, late / 1000.0) if waits is not None else []
+        if found:
+            waited[at] = max(found)
+        rows.append((at, "late cycle %.1f ms" % late, where(keys, at) + "".join(
+            "; " + waits_of.describe(w) for w in found)))
     rows += [(at, "GraphTryLock() FAILED", where(keys, at)) for at in failed_at]
     with open(os.path.join(folder, "events.txt"), "w") as f:
         f.write("# the recording from host clock %.6f s\n" % t_rec)
@@ -380,10 +394,21 @@ def write_events(folder, t_rec, keys, placed, late_at, failed_at):
             counts[edit] = counts.get(edit, 0) + 1
         return ", ".join("%d at %s" % (c, e) for e, c in sorted(counts.items())) or "none"
 
-    return "late cycles by edit: %s (%s); FAILED lines by edit: %s" % (
+    line = "late cycles by edit: %s (%s); FAILED lines by edit: %s" % (
         by_edit([at for at, _ in late_at]),
         ", ".join("%.1f ms at %s" % (late, where(keys, at)) for at, late in late_at) or "none",
         by_edit(failed_at))
+    if waits is None:
+        return line
+    # Which thread waited longest in each late cycle of 5 ms or more, and behind what.
+    counts = {}
+    for at, late in late_at:
+        if late >= 5.0:
+            w = waited.get(at)
+            who = "%s behind %s" % (w[2].split("/")[0], re.sub(r"/\d+$", "", w[4].split(" ")[0])) if w else "no wait found"
+            counts[who] = counts.get(who, 0) + 1
+    return line + "; the late cycles of 5 ms or more by their longest wait for a core: " + (
+        ", ".join("%d %s" % (c, who) for who, c in sorted(counts.items(), key=lambda i: -i[1])) or "none")
 
 
 def soak(app, out, label, seconds, n, jack_log):
@@ -418,6 +443,8 @@ def soak(app, out, label, seconds, n, jack_log):
     load_start = open("/proc/loadavg").read().split()[:3]
     time.sleep(1.0)
     t_rec = time.monotonic() - 1.0
+    waits = waits_of.Waits(folder, [pid, rec.pid, waits_of.server_pid(os.environ.get("JACK_DEFAULT_SERVER", ""))],
+                           seconds + 4) if os.environ.get("SOAK_WAITS") == "1" else None
     keys = []  # (seconds into the recording, edit)
     load_seen = [float(load_start[0])]
     pings = Pings(window, lambda: keys[-1][1] if keys else "before the edits")
@@ -468,7 +495,7 @@ def soak(app, out, label, seconds, n, jack_log):
     removal.stop(proc)
 
     parts, placed = silence_parts(wav, keys)
-    events = write_events(folder, t_rec, keys, placed, late_at, failed_at)
+    events = write_events(folder, t_rec, keys, placed, late_at, failed_at, waits.read() if waits else None)
     setting = "server %s, program on cores %s beside %d busy loops, load %s to %s, 1-minute load %.2f-%.2f" % (
         "SCHED_FIFO 70" if os.environ.get("SOAK_REALTIME") == "1" else "without real-time priority",
         cpus or "any", len(loads), "/".join(load_start), "/".join(load_end), min(load_seen), max(load_seen))
