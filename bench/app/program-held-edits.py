@@ -361,7 +361,12 @@ def on_own_server(script, name, out, args, realtime=False):
         time.sleep(0.1)
     status = removal.under_window_manager(script, [], args + [jack_log], env=env)
     jack.send_signal(signal.SIGTERM)
-    jack.wait()
+    try:
+        jack.wait(20)
+    except subprocess.TimeoutExpired:
+        # A server still notifying a client that is gone never ends of itself.
+        jack.kill()
+        jack.wait()
     stamper.join(10)
     return status
 
