@@ -32,7 +32,9 @@ so the GUI thread is descheduled as on a loaded machine. The line also
 gives the machine's load averages at the start and the end of the
 recording, and the least and most 1-minute load seen in it (read every
 cycle). NODLET_BENCH_SERVER names the server (one of the machine's
-eight JACK slots).
+eight JACK slots); NODLET_BENCH_SERVER_CPUS=2,3 pins the server and
+jack_rec to those cores (the server's and the recorder's threads wait
+for a core like the program's: see events.txt).
 
 SOAK_REVERB=1 plays the shipped patch through a VST 2.x reverb: Debian's
 ZamVerb (zam-plugins, /usr/lib/vst/ZamVerb-vst.so, its own settings) takes
@@ -49,6 +51,28 @@ longest wait of the pings sent in each edit, and for each edit the median
 over the cycles of its longest wait in a cycle, with the cycles' waits.
 Every ping's wait is kept in <label>-<gains>-soak/pings.txt (seconds from
 the first ping, the wait in ms, the edit).
+
+SOAK_PRIVATE_SHM=1 runs the whole soak in a mount namespace of its own
+with a private /dev/shm (root only: unshare -m, a tmpfs there), so its
+server, the program and jack_rec share a JACK registry of their own rather
+than the machine's (eight servers, and full when other servers left their
+entries).
+
+Every edit, silent run, late cycle (the server's "XRun = <us> usec", each
+line stamped with the host clock as the server writes it) and FAILED line
+(by the log line's own time, when the main thread wrote it) goes, in time
+order and placed in its cycle and edit with the seconds since that edit's
+key, to <label>-<gains>-soak/events.txt; the line gives the late cycles
+and FAILED lines by edit. threads.txt holds the program's threads with
+their scheduling policy and real-time priority after the first cycle; the
+line ends with the kernel's counters of compaction stalls and huge pages
+over the recording (/proc/vmstat: machine-wide).
+
+SOAK_WAITS=1 ties each late cycle to the real-time thread (program, server
+or jack_rec) that waited for a core in it and to the task that held the
+core (bench/app/soak-waits.py: perf, machine-wide, filtered to those
+threads); events.txt gives each late cycle's waits over 0.5 ms, the line
+counts the late cycles of 5 ms or more by their longest wait.
 
 SOAK_TRIES=1 makes every cycle a like try: the Gains are copied instead of
 cut (the patch keeps them, the paste adds as many beside them) and each
@@ -76,6 +100,7 @@ def _load(name, file):
 
 
 removal = _load("program_removal", "program-removal.py")
+waits_of = _load("soak_waits", "soak-waits.py")
 held = _load("program_held_edits", "program-held-edits.py")
 xdo = removal.xdo
 RATE = held.RATE
@@ -252,32 +277,138 @@ def soak_patch(app, out, n, reverb):
     return step, patch, vst_folders
 
 
+def edit_at(keys, t):
+    """The edit a moment t (seconds into the recording) fell in: (cycle,
+    edit, seconds since its key), cycle 0 and "before the edits" before the
+    first. An edit begins 50 ms before its key is sent (xdotool's own start)."""
+    edit = (0, "before the edits", t)
+    for at, what, cycle in keys:
+        if at <= t + 0.05:
+            edit = (cycle, what, t - at)
+    return edit
+
+
+def where(keys, t):
+    """An event at t (seconds into the recording) by its edit: "c<cycle>
+    <edit> +<seconds after the key>"."""
+    cycle, edit, after = edit_at(keys, t)
+    return "%s %+.2f s" % (edit, after) if not cycle else "c%d %s %+.2f s" % (cycle, edit, after)
+
+
+def log_times(log, text):
+    """The host clock seconds of the program's log lines that hold text
+    (each line: level, thread, microseconds, text)."""
+    times = []
+    for line in open(log, encoding="latin-1"):
+        if text in line:
+            fields = line.split(":", 3)
+            try:
+                times.append(int(fields[2]) / 1e6)
+            except (IndexError, ValueError):
+                pass
+    return times
+
+
+def vmstat(names):
+    """The kernel's counters of those names (machine-wide)."""
+    counts = {}
+    for line in open("/proc/vmstat"):
+        name, value = line.split()
+        if name in names:
+            counts[name] = int(value)
+    return counts
+
+
+# Compaction stalls and huge pages made by faults and by khugepaged: a
+# thread that touches memory fresh from an edit may wait for either.
+VMSTAT = ("compact_stall", "compact_fail", "thp_fault_alloc", "thp_collapse_alloc", "pgmajfault")
+
+
+def threads(pid):
+    """Each thread of the process: (tid, name, scheduling policy, real-time
+    priority), from /proc."""
+    rows = []
+    policies = {0: "OTHER", 1: "FIFO", 2: "RR", 3: "BATCH", 5: "IDLE", 6: "DEADLINE"}
+    for tid in sorted(os.listdir("/proc/%d/task" % pid), key=int):
+        try:
+            stat = open("/proc/%d/task/%s/stat" % (pid, tid)).read()
+        except OSError:
+            continue
+        name = stat[stat.index("(") + 1:stat.rindex(")")]
+        fields = stat[stat.rindex(")") + 2:].split()
+        rows.append((int(tid), name, policies.get(int(fields[38]), fields[38]), int(fields[37])))
+    return rows
+
+
 def silence_parts(wav, keys):
     """For each channel of the recording its silent runs and the edits they
     fell in, and the length recorded."""
-    def edit_at(t):
-        name = "before the edits"
-        for at, what in keys:
-            if at <= t + 0.05:
-                name = what
-        return name
-
     parts = []
+    placed = {}
     try:
         channels = held.read_channels(wav)
         for name, samples in zip(("left", "right"), channels):
             runs = zero_runs(samples)
+            placed[name] = [(begin / RATE, length / RATE) for begin, length in runs]
             longest = max((length for _, length in runs), default=0)
             where = {}
             for begin, _ in runs:
-                where[edit_at(begin / RATE)] = where.get(edit_at(begin / RATE), 0) + 1
+                edit = edit_at(keys, begin / RATE)[1]
+                where[edit] = where.get(edit, 0) + 1
             parts.append("%s: %d silent runs, %.1f ms in all, longest %.1f ms (%s)" % (
                 name, len(runs), 1000.0 * sum(length for _, length in runs) / RATE, 1000.0 * longest / RATE,
                 ", ".join("%d at %s" % (c, e) for e, c in sorted(where.items())) or "none"))
         parts.append("recorded %.1f s" % (len(channels[0]) / RATE))
     except (OSError, EOFError, SystemExit) as e:
         parts.append("no recording (%s)" % e)
-    return parts
+    return parts, placed
+
+
+def write_events(folder, t_rec, keys, placed, late_at, failed_at, waits):
+    """Writes every edit, silent run, late cycle and FAILED line of the
+    recording, in time order, to events.txt (seconds into the recording,
+    what, where; with waits, a late cycle's waits for a core); the summary
+    of the late cycles and the FAILED lines by edit, for the result's line.
+    A FAILED line's time is when the log got it (the block posts it; the
+    main thread writes it)."""
+    rows = [(at, "key %s" % what, "c%d" % cycle) for at, what, cycle in keys]
+    for channel, runs in placed.items():
+        rows += [(at, "silent %s %.1f ms" % (channel, 1000.0 * length), where(keys, at)) for at, length in runs]
+    waited = {}  # late cycle: the longest wait in it
+    for at, late in late_at:
+        found = waits_of.in_cycle(waits, at + t_rec, late / 1000.0) if waits is not None else []
+        if found:
+            waited[at] = max(found)
+        rows.append((at, "late cycle %.1f ms" % late, where(keys, at) + "".join(
+            "; " + waits_of.describe(w) for w in found)))
+    rows += [(at, "GraphTryLock() FAILED", where(keys, at)) for at in failed_at]
+    with open(os.path.join(folder, "events.txt"), "w") as f:
+        f.write("# the recording from host clock %.6f s\n" % t_rec)
+        for at, what, place in sorted(rows):
+            f.write("%.3f %s: %s\n" % (at, what, place))
+
+    def by_edit(times):
+        counts = {}
+        for at in times:
+            edit = edit_at(keys, at)[1]
+            counts[edit] = counts.get(edit, 0) + 1
+        return ", ".join("%d at %s" % (c, e) for e, c in sorted(counts.items())) or "none"
+
+    line = "late cycles by edit: %s (%s); FAILED lines by edit: %s" % (
+        by_edit([at for at, _ in late_at]),
+        ", ".join("%.1f ms at %s" % (late, where(keys, at)) for at, late in late_at) or "none",
+        by_edit(failed_at))
+    if waits is None:
+        return line
+    # Which thread waited longest in each late cycle of 5 ms or more, and behind what.
+    counts = {}
+    for at, late in late_at:
+        if late >= 5.0:
+            w = waited.get(at)
+            who = "%s behind %s" % (w[2].split("/")[0], re.sub(r"/\d+$", "", w[4].split(" ")[0])) if w else "no wait found"
+            counts[who] = counts.get(who, 0) + 1
+    return line + "; the late cycles of 5 ms or more by their longest wait for a core: " + (
+        ", ".join("%d %s" % (c, who) for who, c in sorted(counts.items(), key=lambda i: -i[1])) or "none")
 
 
 def soak(app, out, label, seconds, n, jack_log):
@@ -304,16 +435,20 @@ def soak(app, out, label, seconds, n, jack_log):
     wav = folder + "/recording.wav"
     xruns_before = held.xrun_lines(jack_log)
     lates_before = len(late_cycles(jack_log))
-    rec = subprocess.Popen(["jack_rec", "-f", wav, "-d", str(seconds + 5), "-b", "16"] + ports,
+    stamped_before = len(held.stamped_lines(jack_log))
+    rec = subprocess.Popen(held.server_cpus() + ["jack_rec", "-f", wav, "-d", str(seconds + 5), "-b", "16"] + ports,
                            stdout=open(folder + "/jack_rec.out", "w"), stderr=subprocess.STDOUT)
     loads = [subprocess.Popen(prefix + ["sh", "-c", "while :; do :; done"])
              for _ in range(int(os.environ.get("SOAK_LOAD", "0")))]
     load_start = open("/proc/loadavg").read().split()[:3]
     time.sleep(1.0)
     t_rec = time.monotonic() - 1.0
+    waits = waits_of.Waits(folder, [pid, rec.pid, waits_of.server_pid(os.environ.get("JACK_DEFAULT_SERVER", ""))],
+                           seconds + 4) if os.environ.get("SOAK_WAITS") == "1" else None
     keys = []  # (seconds into the recording, edit)
     load_seen = [float(load_start[0])]
     pings = Pings(window, lambda: keys[-1][1] if keys else "before the edits")
+    vm_start = vmstat(VMSTAT)
     pings.start()
     t_end = t_rec + seconds
     cycle = 0
@@ -323,12 +458,15 @@ def soak(app, out, label, seconds, n, jack_log):
         for i, (name, key) in enumerate(edits):
             while time.monotonic() < t_cycle + 2.0 * i:
                 time.sleep(0.01)
-            keys.append((time.monotonic() - t_rec, name))
+            keys.append((time.monotonic() - t_rec, name, cycle + 1))
             xdo("key", key)
             if name == "group":
                 held.answer_dialog(pid, window, 0.3)
         if cycle == 0:
             subprocess.run(["import", "-window", "root", folder + "/cycle.png"], capture_output=True)
+            with open(os.path.join(folder, "threads.txt"), "w") as f:
+                for row in threads(pid):
+                    f.write("%d %s %s %d\n" % row)
         load_seen.append(float(open("/proc/loadavg").read().split()[0]))
         cycle += 1
         while time.monotonic() < t_cycle + period:
@@ -344,22 +482,28 @@ def soak(app, out, label, seconds, n, jack_log):
     for p in loads:
         p.kill()
         p.wait()
+    vm_end = vmstat(VMSTAT)
     xruns = held.xrun_lines(jack_log) - xruns_before
     lates = late_cycles(jack_log)[lates_before:]
+    late_at = [(at - t_rec, int(m.group(1)) / 1000.0) for at, text in held.stamped_lines(jack_log)[stamped_before:]
+               if at is not None for m in [re.search(r"XRun = (\d+) usec", text)] if m]
     # The next run of the same server name writes over its log.
     shutil.copy(jack_log, os.path.join(folder, "jackd.log"))
     failed = open(log, encoding="latin-1").read().count("GraphTryLock() FAILED") - failed_before
+    failed_at = [t - t_rec for t in log_times(log, "GraphTryLock() FAILED")[failed_before:]]
     subprocess.run(["import", "-window", "root", folder + "/end.png"], capture_output=True)
     removal.stop(proc)
 
-    parts = silence_parts(wav, keys)
+    parts, placed = silence_parts(wav, keys)
+    events = write_events(folder, t_rec, keys, placed, late_at, failed_at, waits.read() if waits else None)
     setting = "server %s, program on cores %s beside %d busy loops, load %s to %s, 1-minute load %.2f-%.2f" % (
         "SCHED_FIFO 70" if os.environ.get("SOAK_REALTIME") == "1" else "without real-time priority",
         cpus or "any", len(loads), "/".join(load_start), "/".join(load_end), min(load_seen), max(load_seen))
     line = "%s soak%s N=%d (%s): %d cycles of paste, undo, redo, group, undo%s; %s; %d GraphTryLock() FAILED lines; " \
-           "xruns %d (the worst cycle %.1f ms late); %s; %s; exit %s" % (
+           "xruns %d (the worst cycle %.1f ms late); %s; %s; %s; kernel: %s; exit %s" % (
                label, " reverb" if reverb else "", n, setting, cycle, ", undo" if tries else "", "; ".join(parts),
-               failed, xruns, max(lates, default=0.0), pings.summary(), pings.medians(), proc.returncode)
+               failed, xruns, max(lates, default=0.0), events, pings.summary(), pings.medians(),
+               ", ".join("%s %d" % (k, vm_end.get(k, 0) - vm_start.get(k, 0)) for k in VMSTAT), proc.returncode)
     print(line, flush=True)
     with open(os.path.join(out, "results.txt"), "a") as f:
         f.write(line + "\n")
@@ -382,6 +526,11 @@ def main():
     n = sys.argv[4] if len(sys.argv) > 4 else "500"
     label = os.environ.get("LABEL") or os.path.basename(os.path.dirname(os.path.dirname(app))) or "app"
     os.makedirs(out, exist_ok=True)
+    if os.environ.get("SOAK_PRIVATE_SHM") == "1":
+        # Once, in a mount namespace of the run's own with its own /dev/shm.
+        os.environ["SOAK_PRIVATE_SHM"] = "in place"
+        os.execvp("unshare", ["unshare", "-m", "sh", "-c", 'mount -t tmpfs -o mode=1777 tmpfs /dev/shm && exec "$@"',
+                              "sh", sys.executable] + sys.argv)
     sys.exit(held.on_own_server(__file__, "nodlet-soak", out, [app, out, label, seconds, n],
                                 realtime=os.environ.get("SOAK_REALTIME") == "1"))
 

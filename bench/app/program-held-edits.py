@@ -306,18 +306,53 @@ def main():
     sys.exit(on_own_server(__file__, "nodlet-held", out, [app, out, label, sizes, steps]))
 
 
+def server_cpus():
+    """The command before the server and the recorder: taskset to the cores
+    NODLET_BENCH_SERVER_CPUS names (e.g. 8,9), or nothing (any core)."""
+    cpus = os.environ.get("NODLET_BENCH_SERVER_CPUS")
+    return ["taskset", "-c", cpus] if cpus else []
+
+
+def stamp_lines(pipe, path):
+    """Writes each line read from pipe to the file at path as it comes,
+    after the host clock's seconds (CLOCK_MONOTONIC, as time.monotonic()
+    and the program's log give it) and a space."""
+    with open(path, "w") as f:
+        for raw in iter(pipe.readline, b""):
+            f.write("%.6f %s" % (time.monotonic(), raw.decode("latin-1")))
+            f.flush()
+
+
+def stamped_lines(jack_log):
+    """(host clock seconds, text) of each line stamp_lines wrote."""
+    lines = []
+    for line in open(jack_log, errors="replace"):
+        at, _, text = line.partition(" ")
+        try:
+            lines.append((float(at), text.rstrip("\n")))
+        except ValueError:
+            lines.append((None, line.rstrip("\n")))
+    return lines
+
+
 def on_own_server(script, name, out, args, realtime=False):
     """Runs the script's --inner part with args and the server's log last
     under a window manager, beside a JACK dummy server of its own whose log
     goes to out (48 kHz, period 256); its exit status. realtime: the server
     runs its clients' audio threads at real-time priority (SCHED_FIFO 70),
     as a user's server does. The server's name: NODLET_BENCH_SERVER when
-    set, else name and the script's process id."""
+    set, else name and the script's process id. Each line of the log
+    begins with the host clock's seconds when the server wrote it."""
     server = os.environ.get("NODLET_BENCH_SERVER") or "%s-%d" % (name, os.getpid())
     jack_log = os.path.join(out, "jackd-%s.log" % server)
     priority = ["-R", "-P", "70"] if realtime else ["--no-realtime"]
-    jack = subprocess.Popen(["jackd"] + priority + ["--sync", "-t", "2000", "-n", server, "-d", "dummy",
-                             "-r", str(RATE), "-p", str(PERIOD)], stdout=open(jack_log, "w"), stderr=subprocess.STDOUT)
+    # Line-buffered through a pipe, each line stamped as it comes (the
+    # server's own lines carry no time).
+    jack = subprocess.Popen(server_cpus() + ["stdbuf", "-oL", "-eL", "jackd"] + priority + ["--sync", "-t", "2000", "-n", server, "-d",
+                            "dummy", "-r", str(RATE), "-p", str(PERIOD)], stdout=subprocess.PIPE,
+                            stderr=subprocess.STDOUT)
+    stamper = threading.Thread(target=stamp_lines, args=(jack.stdout, jack_log), daemon=True)
+    stamper.start()
     env = dict(os.environ, JACK_DEFAULT_SERVER=server)
     for _ in range(200):
         waited = subprocess.run(["jack_wait", "-c"], env=env, capture_output=True, text=True).stdout.split()
@@ -326,7 +361,13 @@ def on_own_server(script, name, out, args, realtime=False):
         time.sleep(0.1)
     status = removal.under_window_manager(script, [], args + [jack_log], env=env)
     jack.send_signal(signal.SIGTERM)
-    jack.wait()
+    try:
+        jack.wait(20)
+    except subprocess.TimeoutExpired:
+        # A server still notifying a client that is gone never ends of itself.
+        jack.kill()
+        jack.wait()
+    stamper.join(10)
     return status
 
 
