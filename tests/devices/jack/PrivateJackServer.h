@@ -2,6 +2,7 @@
 #include <jack/jack.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <cstdlib>
 #include <string>
@@ -58,43 +59,27 @@ public:
     PrivateJackServer(const PrivateJackServer&) = delete;
     PrivateJackServer& operator=(const PrivateJackServer&) = delete;
 
-    // Starts the server and waits up to 10 s until it answers.
+    // Starts the server and waits up to 10 s until it answers. While the
+    // machine's JACK registry is full (other servers hold its eight slots)
+    // it waits for a free slot, up to NODLET_JACK_WAIT seconds (default 60),
+    // saying once on standard error what it waits for.
     bool start()
     {
-        const std::string rate = std::to_string(rate_);
-        std::vector<std::string> args{"jackd", "--no-realtime", "-t", "2000", "-n", name_,
-                                      "-d", "dummy", "-r", rate, "-p", "256"};
-        if (synchronous_)
-            args.insert(args.begin() + 2, "--sync");
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            // A test that crashes takes its server with it (in order).
-            ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-            const int null = ::open("/dev/null", O_WRONLY);
-            if (null >= 0) {
-                ::dup2(null, 1);
-                ::dup2(null, 2);
-            }
-            std::vector<char*> argv;
-            for (std::string& a : args)
-                argv.push_back(a.data());
-            argv.push_back(nullptr);
-            ::execvp("jackd", argv.data());
-            ::_exit(127);
-        }
-        if (pid_ < 0)
-            return false;
-        for (int i = 0; i < 100; ++i) {
-            if (answers())
+        const char* limit = std::getenv("NODLET_JACK_WAIT");
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(limit ? std::atoi(limit) : 60);
+        bool told = false;
+        for (;;) {
+            bool registryFull = false;
+            if (startOnce(registryFull))
                 return true;
-            int status = 0;
-            if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-                pid_ = -1;
+            if (!registryFull || std::chrono::steady_clock::now() >= deadline)
                 return false;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            if (!told)
+                std::fprintf(stderr, "PrivateJackServer: the machine's JACK registry is full (eight servers); "
+                                     "waiting up to %s s for a free slot\n", limit ? limit : "60");
+            told = true;
+            std::this_thread::sleep_for(std::chrono::seconds(1));
         }
-        return false;
     }
     // Ends the server at once (SIGKILL: no goodbye to its clients) or in
     // order (SIGTERM), and reaps it, frozen or not.
@@ -115,6 +100,64 @@ public:
     bool freeze(bool frozen) { return pid_ > 0 && ::kill(pid_, frozen ? SIGSTOP : SIGCONT) == 0; }
 
 private:
+    // One start: true once the server answers; registryFull when it ended
+    // saying the registry has no free slot.
+    bool startOnce(bool& registryFull)
+    {
+        const std::string rate = std::to_string(rate_);
+        std::vector<std::string> args{"jackd", "--no-realtime", "-t", "2000", "-n", name_,
+                                      "-d", "dummy", "-r", rate, "-p", "256"};
+        if (synchronous_)
+            args.insert(args.begin() + 2, "--sync");
+        char logName[] = "/tmp/nodlet-jackd-XXXXXX";
+        const int log = ::mkstemp(logName);
+        if (log >= 0)
+            ::unlink(logName);
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            // A test that crashes takes its server with it (in order).
+            ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+            const int out = log >= 0 ? log : ::open("/dev/null", O_WRONLY);
+            if (out >= 0) {
+                ::dup2(out, 1);
+                ::dup2(out, 2);
+            }
+            std::vector<char*> argv;
+            for (std::string& a : args)
+                argv.push_back(a.data());
+            argv.push_back(nullptr);
+            ::execvp("jackd", argv.data());
+            ::_exit(127);
+        }
+        const bool up = pid_ > 0 && awaitAnswer();
+        registryFull = !up && log >= 0 && said(log, "Too many servers already active");
+        if (log >= 0)
+            ::close(log);
+        return up;
+    }
+    bool awaitAnswer()
+    {
+        for (int i = 0; i < 100; ++i) {
+            if (answers())
+                return true;
+            int status = 0;
+            if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+                pid_ = -1;
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return false;
+    }
+    static bool said(int log, const char* words)
+    {
+        std::string text;
+        char chunk[4096];
+        ssize_t got = 0;
+        while ((got = ::pread(log, chunk, sizeof chunk, static_cast<off_t>(text.size()))) > 0)
+            text.append(chunk, static_cast<size_t>(got));
+        return text.find(words) != std::string::npos;
+    }
     bool answers() const
     {
         jack_status_t status{};
