@@ -458,6 +458,48 @@ TEST_F(PlayedGroupChainTest, SingleCablesInsideAGroupThePatchPlaysChangeBesideTh
     expectPlayedOn(12);
 }
 
+// Single cables of the patch's own level into the group's input and out of
+// its output taken away and made again, outside a hold, through a played
+// module on each side (sideSource -> into -> group -> outOf -> sideEnd):
+// each step fences the group and the module at the cable's other end and
+// compiles the patch's walk anew beside the blocks.
+TEST_F(PlayedGroupChainTest, SingleCablesIntoAndOutOfAGroupThePatchPlaysChangeBesideTheBlocks)
+{
+    LogCapture quiet;
+    NodletGroup& root = host->root();
+    auto passOn = [](TestModule& self) { self.samplePorts().out(0)[0] = self.samplePorts().in(0)[0]; };
+    SlowToLink& into = slow(nullptr);
+    SlowToLink& outOf = slow(nullptr);
+    into.onProcess = passOn;
+    outOf.onProcess = passOn;
+    for (SlowToLink* m : {a, b, c})
+        m->inStep = nullptr;
+    ASSERT_TRUE(root.unlinkNodlets(cable(*sideSource, *group), true));
+    ASSERT_TRUE(root.unlinkNodlets(cable(*group, *sideEnd), true));
+    for (const Link& made : {cable(*sideSource, into), cable(into, *group), cable(*group, outOf), cable(outOf, *sideEnd)})
+        ASSERT_TRUE(root.linkNodlets(made, true));
+    const int played = runs.load();
+    waitFor([&] { return runs.load() >= played + 4; });
+    ASSERT_EQ(sideEnd->samplePorts().in(0)[0], Sample(7));
+    driver->missed.store(0);
+    const auto inStep = [this] {
+        const int before = runs.load();
+        oneBlockBeside();
+        oneBlockBeside();
+        runsInSteps += runs.load() - before;
+    };
+    into.inStep = inStep;
+    outOf.inStep = inStep;
+    for (const Link& outer : {cable(into, *group), cable(*group, outOf)}) {
+        ASSERT_TRUE(root.unlinkNodlets(outer, true));
+        ASSERT_TRUE(root.linkNodlets(outer, true));
+    }
+    into.inStep = nullptr;
+    outOf.inStep = nullptr;
+    // The played module's end of each cable, two blocks each.
+    expectPlayedOn(8);
+}
+
 // Other patches opened beside the playing one, each played offline a few
 // blocks, and closed again, time after time: the playing patch's blocks are
 // heard throughout.
