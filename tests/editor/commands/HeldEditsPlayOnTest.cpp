@@ -366,18 +366,16 @@ protected:
                                                          answer([](GroupSettings& s) { s.name = "Played"; }))) &&
                history->undo();
     }
-    // Gains the patch plays inside a group of the patch's own level (or in a
-    // group inside that one), on a chain of their own from a second source
-    // through the group into a second end: deleted inside the opened group, the delete undone, redone and
-    // undone again, the editor asleep in every `sleepEvery`th step. Each step
-    // changes what the group plays (its members, their cables, those from and
-    // to the group's own pins), nothing on the way from the source to the
-    // first end, which hears every block.
-    void deleteInsideThePlayedGroup(int gains, int sleepEvery, int fewestSleeps, bool nested = false)
+    // A chain of its own from a second source through a group of the
+    // patch's own level (or a group inside that one, `played`) into a second
+    // end, which hears the second source's 0.5: `gains` Gains between the
+    // group's pins, shown on the canvas.
+    void playGainsInAGroup(int gains, bool nested, NodletGroup*& played, TestModule*& sideEnd)
     {
         buildPatch(0);
-        auto [sideSource, sideEnd] = secondSourceAndEnd();
-        NodletGroup* played = makeInner();
+        TestModule* sideSource = nullptr;
+        std::tie(sideSource, sideEnd) = secondSourceAndEnd();
+        played = makeInner();
         played->setChannels(1, 1, 0, 0, 0, 0, 0, 0, 0, 0);
         ASSERT_TRUE(root->linkNodlets(link(sideSource, 0, played, 0), true));
         ASSERT_TRUE(root->linkNodlets(link(played, 0, sideEnd, 0), true));
@@ -403,6 +401,19 @@ protected:
             previous = gain;
         }
         ASSERT_TRUE(played->linkNodlets(link(previous, 0, played, 0), true));
+    }
+    // Gains the patch plays inside a group of the patch's own level (or in a
+    // group inside that one), on a chain of their own from a second source
+    // through the group into a second end: deleted inside the opened group, the delete undone, redone and
+    // undone again, the editor asleep in every `sleepEvery`th step. Each step
+    // changes what the group plays (its members, their cables, those from and
+    // to the group's own pins), nothing on the way from the source to the
+    // first end, which hears every block.
+    void deleteInsideThePlayedGroup(int gains, int sleepEvery, int fewestSleeps, bool nested = false)
+    {
+        NodletGroup* played = nullptr;
+        TestModule* sideEnd = nullptr;
+        ASSERT_NO_FATAL_FAILURE(playGainsInAGroup(gains, nested, played, sideEnd));
         std::vector<std::string> inside;
         played->getChildUIDs(inside);
         std::vector<GLObject*> members;
@@ -429,6 +440,35 @@ protected:
         const Heard after = patch->settled();
         EXPECT_EQ(after.direct, after.level);
         EXPECT_EQ(sideHeard(), Sample(0.5)) << "the group plays again";
+    }
+    // The group the patch plays (playGainsInAGroup) grouped in the group
+    // that holds it, the group undone, redone and undone again, the editor
+    // asleep in every step: each copy of it is built and shaped beside the
+    // blocks before it joins its new group.
+    void groupThePlayedGroup(bool nested)
+    {
+        NodletGroup* played = nullptr;
+        TestModule* sideEnd = nullptr;
+        ASSERT_NO_FATAL_FAILURE(playGainsInAGroup(20, nested, played, sideEnd));
+        NodletGroup* holder = played->getParentGroup();
+        canvas->showGroup(holder);
+        Body::create(canvas->scene.get(), played, {}, 100.0, 20.0);
+        const std::vector<GLObject*> selected{bodyOf(played)};
+        const Heard warm = patch->settled();
+        ASSERT_EQ(warm.chain, warm.level);
+        const bool edited = editWhileSleepy(
+            [&] {
+                return history->submit(new GroupSelectionCommand(holder, selected, instance.get(),
+                                                                 NodletRect{20.0f, 30.0f, 0.0f, 0.0f},
+                                                                 answer([](GroupSettings& s) { s.name = "Outer"; }))) &&
+                       history->undo() && history->redo() && history->undo();
+            },
+            [](const Heard& h) { return h.direct == h.level && h.chain == h.level; }, 1);
+        ASSERT_TRUE(edited);
+        expectNoneSilent(40);
+        patch->settled();
+        EXPECT_EQ(sideEnd->samplePorts().in(0)[sideEnd->dsp().bufferSize - 1], Sample(0.5))
+            << "the group plays again";
     }
     void expectNoneSilent(int fewestSleeps = 100) const
     {
@@ -584,6 +624,18 @@ TEST_P(SleepyEditsPlayOnTest, EveryStepOfADeleteInsideAGroupInAGroupThePatchPlay
 {
     LogCapture quiet;
     deleteInsideThePlayedGroup(20, 1, 100, true);
+}
+
+TEST_P(SleepyEditsPlayOnTest, EveryStepOfGroupingAGroupThePatchPlaysRunsBesideTheBlocks)
+{
+    LogCapture quiet;
+    groupThePlayedGroup(false);
+}
+
+TEST_P(SleepyEditsPlayOnTest, EveryStepOfGroupingAGroupInAGroupThePatchPlaysRunsBesideTheBlocks)
+{
+    LogCapture quiet;
+    groupThePlayedGroup(true);
 }
 
 // 20 Gains the patch plays, between a second source and a Gain that feeds
