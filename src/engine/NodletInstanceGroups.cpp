@@ -4,6 +4,7 @@
 
 #include "model/context/GroupAccess.h"
 #include "model/module/Nodlet.h"
+#include "model/module/PinInfo.h"
 
 namespace tarvik {
 
@@ -22,6 +23,23 @@ bool NodletInstance::cableOfTopLevel(std::initializer_list<Nodlet*> changed, Nod
             return false;
     }
     return changed.size() > 0;
+}
+
+bool NodletInstance::groupLeftWithItsFrames(Nodlet& group)
+{
+    // A group hands its spectral frames on in buffers of its own, as its
+    // samples: its input pin copies the frames the group's cables bring into
+    // its own outputs, and the group copies what its output pin reads into
+    // its outputs' frames. Fenced, it keeps the frames of its block before,
+    // which its readers, left too, do not read meanwhile; the frames it reads
+    // come through the cables, which a step outside a hold keeps until no
+    // block begun before it runs (keepFencedCable).
+    for (int32_t direction : {Nodlet::Inputs, Nodlet::Outputs})
+        for (const PinInfo& pin : group.getConnectors(direction))
+            if (pin.type != SignalMagnitude && pin.type != SignalFrequency && pin.type != SignalSample &&
+                pin.type != SignalMIDI && pin.type != SignalDiscrete)
+                return false;
+    return dynamic_cast<GroupAccess*>(&group) != nullptr;
 }
 
 } // namespace tarvik

@@ -564,7 +564,8 @@ bool NodletInstance::groupFenceable(Nodlet& group, Nodlet* root)
     if (auto known = fenceableGroups_.find(&group); known != fenceableGroups_.end())
         return known->second;
     const NodletRunState& state = NodletRunState::of(group);
-    const bool alone = leftWithItsPins(group) && !state.workerOwned && !state.ticksAfter && !state.runsAhead &&
+    const bool pins = leftWithItsPins(group) || groupLeftWithItsFrames(group);
+    const bool alone = pins && !state.workerOwned && !state.ticksAfter && !state.runsAhead &&
                        !NodletRunState::pulledByDriver(group) && !dynamic_cast<WrapperNodlet*>(&group) &&
                        runOnlyByWalks(*access);
     fenceableGroups_.emplace(&group, alone);
