@@ -278,6 +278,13 @@ private:
     // holds it, at any depth, or (inside a hold) that it is, where that
     // group is groupFenceable. Null when the walk cannot leave it as it stands.
     Nodlet* fenceFor(Nodlet& module, Nodlet* root, bool held);
+    // Whether the step changes a cable between modules of the patch's top
+    // level only, which fences a group at either end as a hold's step does
+    // (NodletInstanceGroups.cpp).
+    static bool cableOfTopLevel(std::initializer_list<Nodlet*> changed, Nodlet* root);
+    // A group with spectral pins the walk can leave as it stands as a
+    // whole: its frames are in buffers of its own (NodletInstanceGroups.cpp).
+    static bool groupLeftWithItsFrames(Nodlet& group);
     // The module of the patch's top level that is, or holds at any depth,
     // the given one (a group's pin stands in its group). Null outside the
     // patch's tree.

@@ -525,9 +525,10 @@ Nodlet* NodletInstance::fenceFor(Nodlet& module, Nodlet* root, bool held)
     if (fenceable(module, root))
         return &module;
     // Outside a hold, only a step inside the group (a cable between its
-    // members, or between a member and the group's own pins): one that
-    // changes the group itself (a cable into it, a member leaving it, the
-    // module freed at once) is left to the lock.
+    // members, or between a member and the group's own pins, or a cable of
+    // the top level into or out of it: cableOfTopLevel): one that changes
+    // the group itself (a member leaving it, the module freed at once) is
+    // left to the lock.
     Nodlet* top = topLevelHolder(module, root);
     if (!top || (!held && top == &module))
         return nullptr;
@@ -563,7 +564,8 @@ bool NodletInstance::groupFenceable(Nodlet& group, Nodlet* root)
     if (auto known = fenceableGroups_.find(&group); known != fenceableGroups_.end())
         return known->second;
     const NodletRunState& state = NodletRunState::of(group);
-    const bool alone = leftWithItsPins(group) && !state.workerOwned && !state.ticksAfter && !state.runsAhead &&
+    const bool pins = leftWithItsPins(group) || groupLeftWithItsFrames(group);
+    const bool alone = pins && !state.workerOwned && !state.ticksAfter && !state.runsAhead &&
                        !NodletRunState::pulledByDriver(group) && !dynamic_cast<WrapperNodlet*>(&group) &&
                        runOnlyByWalks(*access);
     fenceableGroups_.emplace(&group, alone);
@@ -619,7 +621,7 @@ bool NodletInstance::lockGraphStep(std::initializer_list<Nodlet*> changed)
     for (Nodlet* m : changed) {
         if (!beside || !m || (held && !reachedByBlocks(*m, root)))
             continue;
-        Nodlet* fence = fenceFor(*m, root, held);
+        Nodlet* fence = fenceFor(*m, root, held || cableOfTopLevel(changed, root));
         std::atomic<bool>* flag = fence ? &NodletRunState::of(*fence).fenced : nullptr;
         // A cable inside a group, or a member leaving it: one fence.
         if (flag && std::find(fences, fences + fenced, flag) != fences + fenced)

@@ -379,10 +379,12 @@ protected:
         group = new NodletGroup(&root);
         group->init(&instance, root.getDSPInfo());
         root.addNodlet(group);
-        group->setChannels(1, 1, 0, 0, 0, 0, 0, 0, 0, 0);
+        const uint32_t samples = chainType() == SignalSample ? 1 : 0;
+        const uint32_t magnitudes = chainType() == SignalMagnitude ? 1 : 0;
+        group->setChannels(samples, samples, 0, 0, 0, 0, 0, 0, magnitudes, magnitudes);
         for (Nodlet* m : {static_cast<Nodlet*>(a), static_cast<Nodlet*>(b)})
             group->addNodlet(root.removeNodlet(m->getUID(), true, false));
-        c = new SlowToLink();
+        c = new SlowToLink(chainType());
         c->init(&instance, instance.getDSPInfo());
         group->addNodlet(c);
         ASSERT_TRUE(group->linkNodlets(cable(*group, *a), true));
@@ -418,7 +420,75 @@ protected:
         EXPECT_EQ(steps, expectedSteps);
         EXPECT_EQ(runsInSteps, 0);
         EXPECT_EQ(driver->missed.load(), 0);
-        EXPECT_EQ(sideEnd->samplePorts().in(0)[0], Sample(7));
+        if (chainType() == SignalSample) {
+            EXPECT_EQ(sideEnd->samplePorts().in(0)[0], Sample(7));
+        }
+    }
+    // A cable taken away and made again, and c removed, in one hold.
+    void editInsideInAHold()
+    {
+        NodletInstance& instance = host->instance();
+        {
+            GraphChangeHold hold(&instance);
+            ASSERT_TRUE(group->unlinkNodlets(cable(*a, *b), true));
+            ASSERT_TRUE(group->linkNodlets(cable(*a, *b), true));
+            instance.freeRemoved(group->removeNodlet(c->getUID(), true, false));
+            c = nullptr;
+        }
+        // Each end of a cable that changed a pin's state, two blocks each (b's
+        // output stays linked to the group's output when c goes).
+        expectPlayedOn(10);
+    }
+    // Single cables inside the group taken away and made again from its own
+    // window, outside a hold (between two members, and from the group's
+    // input to a member).
+    void relinkInside()
+    {
+        for (const Link& inside : {cable(*a, *b), cable(*group, *a)}) {
+            ASSERT_TRUE(group->unlinkNodlets(inside, true));
+            ASSERT_TRUE(group->linkNodlets(inside, true));
+        }
+        // Each member's end of a cable, two blocks each.
+        expectPlayedOn(12);
+    }
+    // Single cables of the patch's own level into the group's input and out
+    // of its output taken away and made again, outside a hold, through a
+    // played module on each side (sideSource -> into -> group -> outOf ->
+    // sideEnd).
+    void relinkIntoAndOutOf()
+    {
+        NodletGroup& root = host->root();
+        SlowToLink& into = slow(nullptr, chainType());
+        SlowToLink& outOf = slow(nullptr, chainType());
+        if (chainType() == SignalSample)
+            into.onProcess = outOf.onProcess = [](TestModule& self) {
+                self.samplePorts().out(0)[0] = self.samplePorts().in(0)[0];
+            };
+        for (SlowToLink* m : {a, b, c})
+            m->inStep = nullptr;
+        ASSERT_TRUE(root.unlinkNodlets(cable(*sideSource, *group), true));
+        ASSERT_TRUE(root.unlinkNodlets(cable(*group, *sideEnd), true));
+        for (const Link& made :
+             {cable(*sideSource, into), cable(into, *group), cable(*group, outOf), cable(outOf, *sideEnd)})
+            ASSERT_TRUE(root.linkNodlets(made, true));
+        const int played = runs.load();
+        waitFor([&] { return runs.load() >= played + 4; });
+        ASSERT_GE(runs.load(), played + 4);
+        driver->missed.store(0);
+        const auto inStep = [this] {
+            const int before = runs.load();
+            oneBlockBeside();
+            oneBlockBeside();
+            runsInSteps += runs.load() - before;
+        };
+        into.inStep = outOf.inStep = inStep;
+        for (const Link& outer : {cable(into, *group), cable(*group, outOf)}) {
+            ASSERT_TRUE(root.unlinkNodlets(outer, true));
+            ASSERT_TRUE(root.linkNodlets(outer, true));
+        }
+        into.inStep = outOf.inStep = nullptr;
+        // The played module's end of each cable, two blocks each.
+        expectPlayedOn(8);
     }
     NodletGroup* group = nullptr;
     SlowToLink* c = nullptr;
@@ -430,32 +500,51 @@ protected:
 TEST_F(PlayedGroupChainTest, StepsOfAHeldEditInsideAGroupThePatchPlaysRunBesideTheBlocks)
 {
     LogCapture quiet;
-    NodletInstance& instance = host->instance();
-    {
-        GraphChangeHold hold(&instance);
-        ASSERT_TRUE(group->unlinkNodlets(cable(*a, *b), true));
-        ASSERT_TRUE(group->linkNodlets(cable(*a, *b), true));
-        instance.freeRemoved(group->removeNodlet(c->getUID(), true, false));
-        c = nullptr;
-    }
-    // Each end of a cable that changed a pin's state, two blocks each (b's
-    // output stays linked to the group's output when c goes).
-    expectPlayedOn(10);
+    editInsideInAHold();
 }
 
-// Single cables inside the group taken away and made again from its own
-// window, outside a hold (between two members, and from the group's input
-// to a member): each step compiles the group's walk and the patch's anew
-// beside the blocks, which leave the group as it stands meanwhile.
+// Each step of a single cable inside the group compiles the group's walk
+// and the patch's anew beside the blocks, which leave the group as it
+// stands meanwhile.
 TEST_F(PlayedGroupChainTest, SingleCablesInsideAGroupThePatchPlaysChangeBesideTheBlocks)
 {
     LogCapture quiet;
-    for (const Link& inside : {cable(*a, *b), cable(*group, *a)}) {
-        ASSERT_TRUE(group->unlinkNodlets(inside, true));
-        ASSERT_TRUE(group->linkNodlets(inside, true));
-    }
-    // Each member's end of a cable, two blocks each.
-    expectPlayedOn(12);
+    relinkInside();
+}
+
+// Each step of a cable into or out of the group fences the group and the
+// module at the cable's other end and compiles the patch's walk anew
+// beside the blocks.
+TEST_F(PlayedGroupChainTest, SingleCablesIntoAndOutOfAGroupThePatchPlaysChangeBesideTheBlocks)
+{
+    LogCapture quiet;
+    relinkIntoAndOutOf();
+}
+
+// The same group with magnitude pins, a chain of spectral modules: the
+// group hands its frames on in buffers of its own, so the walk leaves it
+// as it stands as a whole too, in a hold and outside one.
+class PlayedSpectralGroupChainTest : public PlayedGroupChainTest {
+protected:
+    int32_t chainType() const override { return SignalMagnitude; }
+};
+
+TEST_F(PlayedSpectralGroupChainTest, StepsOfAHeldEditInsideASpectralGroupRunBesideTheBlocks)
+{
+    LogCapture quiet;
+    editInsideInAHold();
+}
+
+TEST_F(PlayedSpectralGroupChainTest, SingleCablesInsideASpectralGroupChangeBesideTheBlocks)
+{
+    LogCapture quiet;
+    relinkInside();
+}
+
+TEST_F(PlayedSpectralGroupChainTest, SingleCablesIntoAndOutOfASpectralGroupChangeBesideTheBlocks)
+{
+    LogCapture quiet;
+    relinkIntoAndOutOf();
 }
 
 // Other patches opened beside the playing one, each played offline a few

@@ -588,7 +588,12 @@ void XMLSerializer::buildGroupPins(const XMLElement& element, NodletGroup* group
     NodletGroup* top = group;
     while (NodletGroup* parent = top->getParentGroup())
         top = parent;
-    const bool placed = !NodletRunState::of(*top).builtAside;
+    // Nor is one that has not joined its parent's members yet (a group
+    // being built joins them once its pins and members are): nothing
+    // walks, pulls or reads it.
+    NodletGroup* parent = group->getParentGroup();
+    const bool placed =
+        parent && parent->getNodlet(group->uidRef()) == group && !NodletRunState::of(*top).builtAside;
     group->setChannels(counts[0][SignalSample], counts[1][SignalSample], counts[0][SignalMIDI],
                        counts[1][SignalMIDI], counts[0][SignalDiscrete], counts[1][SignalDiscrete], counts[0][SignalFrequency],
                        counts[1][SignalFrequency], counts[0][SignalMagnitude], counts[1][SignalMagnitude], placed);

@@ -35,6 +35,10 @@ namespace tarvik {
 //   fenced: the walk after the items alone reaches it. Only what the changed modules
 //   play misses the blocks the step lasts; the rest of the patch plays on,
 //   however long the holder is descheduled.
+//   A cable of the top level into or out of such a group fences the group
+//   and the module at its other end; a group with spectral pins is fenced
+//   as a whole too, its frames in buffers of its own
+//   (NodletInstance::cableOfTopLevel, groupLeftWithItsFrames).
 //   An end its driver runs (an audio device) is fenced so too: the driver
 //   neither feeds nor runs it while the fence stands (endLeftForStep), so a
 //   cable into or out of it costs that end alone the blocks the step lasts.

@@ -366,18 +366,16 @@ protected:
                                                          answer([](GroupSettings& s) { s.name = "Played"; }))) &&
                history->undo();
     }
-    // Gains the patch plays inside a group of the patch's own level (or in a
-    // group inside that one), on a chain of their own from a second source
-    // through the group into a second end: deleted inside the opened group, the delete undone, redone and
-    // undone again, the editor asleep in every `sleepEvery`th step. Each step
-    // changes what the group plays (its members, their cables, those from and
-    // to the group's own pins), nothing on the way from the source to the
-    // first end, which hears every block.
-    void deleteInsideThePlayedGroup(int gains, int sleepEvery, int fewestSleeps, bool nested = false)
+    // A chain of its own from a second source through a group of the
+    // patch's own level (or a group inside that one, `played`) into a second
+    // end, which hears the second source's 0.5: `gains` Gains between the
+    // group's pins, shown on the canvas.
+    void playGainsInAGroup(int gains, bool nested, NodletGroup*& played, TestModule*& sideEnd)
     {
         buildPatch(0);
-        auto [sideSource, sideEnd] = secondSourceAndEnd();
-        NodletGroup* played = makeInner();
+        TestModule* sideSource = nullptr;
+        std::tie(sideSource, sideEnd) = secondSourceAndEnd();
+        played = makeInner();
         played->setChannels(1, 1, 0, 0, 0, 0, 0, 0, 0, 0);
         ASSERT_TRUE(root->linkNodlets(link(sideSource, 0, played, 0), true));
         ASSERT_TRUE(root->linkNodlets(link(played, 0, sideEnd, 0), true));
@@ -392,17 +390,38 @@ protected:
             played = inner;
         }
         canvas->showGroup(played);
-        Nodlet* previous = played;
-        for (int i = 0; i < gains; ++i) {
-            Nodlet* gain = make("com.tarvik.Gain", played, float(i % 10 * 150), float(i / 10 * 80));
-            const Link cable = link(previous, 0, gain, 0);
-            ASSERT_TRUE(played->linkNodlets(cable, true));
-            Body::create(canvas->scene.get(), gain, {}, 100.0, 20.0);
-            if (previous != played)
+        std::vector<GLObject*> bodies;
+        ASSERT_NO_FATAL_FAILURE(chainBetweenPins(*played, "com.tarvik.Gain", gains, bodies));
+    }
+    // `count` modules of the type on the group's canvas, in a chain from
+    // its input pin to its output pin; their bodies in `bodies`.
+    void chainBetweenPins(NodletGroup& group, const char* type, int count, std::vector<GLObject*>& bodies)
+    {
+        Nodlet* previous = &group;
+        for (int i = 0; i < count; ++i) {
+            Nodlet* m = make(type, &group, float(i % 10 * 150), float(i / 10 * 80));
+            const Link cable = link(previous, 0, m, 0);
+            ASSERT_TRUE(group.linkNodlets(cable, true));
+            Body::create(canvas->scene.get(), m, {}, 100.0, 20.0);
+            bodies.push_back(bodyOf(m));
+            if (previous != &group)
                 new Cable(canvas->scene.get(), cable);
-            previous = gain;
+            previous = m;
         }
-        ASSERT_TRUE(played->linkNodlets(link(previous, 0, played, 0), true));
+        ASSERT_TRUE(group.linkNodlets(link(previous, 0, &group, 0), true));
+    }
+    // Gains the patch plays inside a group of the patch's own level (or in a
+    // group inside that one), on a chain of their own from a second source
+    // through the group into a second end: deleted inside the opened group, the delete undone, redone and
+    // undone again, the editor asleep in every `sleepEvery`th step. Each step
+    // changes what the group plays (its members, their cables, those from and
+    // to the group's own pins), nothing on the way from the source to the
+    // first end, which hears every block.
+    void deleteInsideThePlayedGroup(int gains, int sleepEvery, int fewestSleeps, bool nested = false)
+    {
+        NodletGroup* played = nullptr;
+        TestModule* sideEnd = nullptr;
+        ASSERT_NO_FATAL_FAILURE(playGainsInAGroup(gains, nested, played, sideEnd));
         std::vector<std::string> inside;
         played->getChildUIDs(inside);
         std::vector<GLObject*> members;
@@ -429,6 +448,44 @@ protected:
         const Heard after = patch->settled();
         EXPECT_EQ(after.direct, after.level);
         EXPECT_EQ(sideHeard(), Sample(0.5)) << "the group plays again";
+    }
+    // The group the patch plays (playGainsInAGroup) grouped in the group
+    // that holds it, the group undone, redone and undone again, the editor
+    // asleep in every step: each copy of it is built and shaped beside the
+    // blocks before it joins its new group.
+    void groupThePlayedGroup(bool nested)
+    {
+        NodletGroup* played = nullptr;
+        TestModule* sideEnd = nullptr;
+        ASSERT_NO_FATAL_FAILURE(playGainsInAGroup(20, nested, played, sideEnd));
+        NodletGroup* holder = played->getParentGroup();
+        canvas->showGroup(holder);
+        Body::create(canvas->scene.get(), played, {}, 100.0, 20.0);
+        const std::vector<GLObject*> selected{bodyOf(played)};
+        const Heard warm = patch->settled();
+        ASSERT_EQ(warm.chain, warm.level);
+        const bool edited = editWhileSleepy(
+            [&] {
+                return history->submit(new GroupSelectionCommand(holder, selected, instance.get(),
+                                                                 NodletRect{20.0f, 30.0f, 0.0f, 0.0f},
+                                                                 answer([](GroupSettings& s) { s.name = "Outer"; }))) &&
+                       history->undo() && history->redo() && history->undo();
+            },
+            [](const Heard& h) { return h.direct == h.level && h.chain == h.level; }, 1);
+        ASSERT_TRUE(edited);
+        expectNoneSilent(40);
+        patch->settled();
+        EXPECT_EQ(sideEnd->samplePorts().in(0)[sideEnd->dsp().bufferSize - 1], Sample(0.5))
+            << "the group plays again";
+    }
+    // The loudest sample of 64 blocks at an end.
+    Sample loudestAt(TestModule& end)
+    {
+        Sample loudest = 0;
+        for (int i = 0; i < 64; ++i, patch->block())
+            for (uint32_t k = 0; k < end.dsp().bufferSize; ++k)
+                loudest = std::max(loudest, std::abs(end.samplePorts().in(0)[k]));
+        return loudest;
     }
     void expectNoneSilent(int fewestSleeps = 100) const
     {
@@ -517,22 +574,14 @@ TEST_P(SleepyEditsPlayOnTest, BlocksPlayOnWhileTheEditorSleepsInStepsOverSpectra
     Nodlet* tail = make("com.tarvik.Gain", root, 0.0f, 1800.0f);
     ASSERT_NO_FATAL_FAILURE(cable(resynthesis, 0, tail, 0, false));
     ASSERT_NO_FATAL_FAILURE(cable(tail, 0, sideEnd, 0, false));
-    // The loudest sample of 64 blocks at the second end.
-    const auto sideHeard = [&] {
-        Sample loudest = 0;
-        for (int i = 0; i < 64; ++i, patch->block())
-            for (uint32_t k = 0; k < sideEnd->dsp().bufferSize; ++k)
-                loudest = std::max(loudest, std::abs(sideEnd->samplePorts().in(0)[k]));
-        return loudest;
-    };
-    ASSERT_GT(sideHeard(), Sample(0.1)) << "the spectral chain plays";
+    ASSERT_GT(loudestAt(*sideEnd), Sample(0.1)) << "the spectral chain plays";
 
     const bool edited = editWhileSleepy([&] { return deleteAndGroupPlayed(played); },
                                         [](const Heard& h) { return h.direct == h.level && h.chain == h.level; },
                                         10);
     ASSERT_TRUE(edited);
     expectNoneSilent();
-    EXPECT_GT(sideHeard(), Sample(0.1)) << "the spectral chain plays again";
+    EXPECT_GT(loudestAt(*sideEnd), Sample(0.1)) << "the spectral chain plays again";
 }
 
 // The same in a patch with two DSP worker threads, each running a Gain of
@@ -584,6 +633,52 @@ TEST_P(SleepyEditsPlayOnTest, EveryStepOfADeleteInsideAGroupInAGroupThePatchPlay
 {
     LogCapture quiet;
     deleteInsideThePlayedGroup(20, 1, 100, true);
+}
+
+TEST_P(SleepyEditsPlayOnTest, EveryStepOfGroupingAGroupThePatchPlaysRunsBesideTheBlocks)
+{
+    LogCapture quiet;
+    groupThePlayedGroup(false);
+}
+
+TEST_P(SleepyEditsPlayOnTest, EveryStepOfGroupingAGroupInAGroupThePatchPlaysRunsBesideTheBlocks)
+{
+    LogCapture quiet;
+    groupThePlayedGroup(true);
+}
+
+// A group with magnitude pins the patch plays, between an analysis and a
+// resynthesis of its level, 20 magnitude scalers inside it: deleted, the
+// delete undone, redone and undone again, the editor asleep in every step.
+// The group is left as it stands as a whole, its frames in its own
+// buffers; the first end hears every block, and the group plays again.
+TEST_P(SleepyEditsPlayOnTest, EveryStepOfADeleteInsideASpectralGroupThePatchPlaysRunsBesideTheBlocks)
+{
+    LogCapture quiet;
+    buildPatch(0);
+    auto [sideSource, sideEnd] = secondSourceAndEnd();
+    Nodlet* analysis = make("com.tarvik.FFT", root, 0.0f, 300.0f);
+    Nodlet* resynthesis = make("com.tarvik.iFFT", root, 0.0f, 600.0f);
+    NodletGroup* played = makeInner();
+    played->setChannels(0, 0, 0, 0, 0, 0, 0, 0, 1, 1);
+    for (const Link& l : {link(sideSource, 0, analysis, 0), link(analysis, 1, played, 0),
+                          link(analysis, 0, resynthesis, 0), link(played, 0, resynthesis, 1),
+                          link(resynthesis, 0, sideEnd, 0)})
+        ASSERT_TRUE(root->linkNodlets(l, true));
+    canvas->showGroup(played);
+    std::vector<GLObject*> members;
+    ASSERT_NO_FATAL_FAILURE(chainBetweenPins(*played, "com.tarvik.MagnitudeScaler", 20, members));
+    ASSERT_GT(loudestAt(*sideEnd), Sample(0.1)) << "the spectral group plays";
+    const bool edited = editWhileSleepy(
+        [&] {
+            return history->submit(new CutSelectionCommand(played, members, instance.get(),
+                                                           CutSelectionCommand::Delete, "Delete")) &&
+                   history->undo() && history->redo() && history->undo();
+        },
+        [](const Heard& h) { return h.direct == h.level && h.chain == h.level; }, 1);
+    ASSERT_TRUE(edited);
+    expectNoneSilent(40);
+    EXPECT_GT(loudestAt(*sideEnd), Sample(0.1)) << "the spectral group plays again";
 }
 
 // 20 Gains the patch plays, between a second source and a Gain that feeds
