@@ -6,6 +6,8 @@
 //   tests/widgets/harness/run-gui-test build/bench/nodlet_app_removal --gtest_filter='CommandsInProgram*'
 // NODLET_BENCH_SIZES="5000 10000" sets the sizes (that is the default);
 // NODLET_BENCH_STEPS="copy paste" keeps the steps whose names start so.
+// bench/app/command-growth.py runs it once a size and round and gives the
+// growth of each step's medians.
 // NODLET_BENCH_PERF="ctl-fifo ack-fifo" profiles only the steps named in
 // NODLET_BENCH_PROFILE (whole names with '-' for a space, e.g. "group" or
 // "group-undo"), under
@@ -35,6 +37,7 @@
 #include "util/ModuleHeap.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <wx/app.h>
 
 #include <algorithm>
@@ -122,8 +125,17 @@ protected:
         clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
         return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
     }
+    // The page faults the calling (main) thread has taken (first touches of
+    // memory the heap took from the system).
+    static long mainThreadFaults()
+    {
+        rusage usage{};
+        getrusage(RUSAGE_THREAD, &usage);
+        return usage.ru_minflt + usage.ru_majflt;
+    }
     // Runs the step, prints its time, the main thread's CPU time, the
-    // walks compiled and the main thread's heap allocations and frees.
+    // walks compiled, the main thread's heap allocations and frees and its
+    // page faults.
     void timed(int n, const std::string& name, const std::function<void()>& step)
     {
         const uint64_t compiled = BlockRunner::compilationCount();
@@ -131,6 +143,7 @@ protected:
         const uint64_t frees = test::AllocationGuard::frees();
         const auto start = std::chrono::steady_clock::now();
         const double cpuStart = mainThreadSeconds();
+        const long faultsStart = mainThreadFaults();
         perfControl(name, "enable");
         {
             test::AllocationGuard counted;
@@ -141,12 +154,13 @@ protected:
         perfControl(name, "disable");
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         const double cpu = mainThreadSeconds() - cpuStart;
+        const long faults = mainThreadFaults() - faultsStart;
         auto count = [](uint64_t n) { return static_cast<unsigned long long>(n); };
         std::printf("%6d Gains: %-22s %7.3f s, main thread %7.3f s CPU, %llu compilations, %llu allocations, %llu "
-                    "frees\n",
+                    "frees, %ld faults\n",
                     n, name.c_str(), seconds, cpu, count(BlockRunner::compilationCount() - compiled),
                     count(test::AllocationGuard::allocations() - allocations),
-                    count(test::AllocationGuard::frees() - frees));
+                    count(test::AllocationGuard::frees() - frees), faults);
         std::fflush(stdout);
     }
     // Do, Undo and Redo of the command, then Undo again to leave the patch

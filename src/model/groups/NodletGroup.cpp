@@ -543,6 +543,7 @@ void NodletGroup::orderLinksAs(const std::vector<Link>& order)
     // Each link's first place in the order (past the end when it has none),
     // looked up once: thousands of links sort in n log n.
     std::unordered_map<Link, size_t, LinkHash> places;
+    places.reserve(order.size());
     for (size_t i = 0; i < order.size(); ++i)
         places.emplace(order[i], i);
     auto rank = [&](const Link& link) {
