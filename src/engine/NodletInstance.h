@@ -34,6 +34,7 @@ class NodletInstance;
 class NonGuiIdleList;
 class PatchDocument;
 class SyncSourceManager;
+class WrapperNodlet;
 
 // What the layers above the core plug into an instance: the makers of its
 // undo history and of its document. Either may be empty (no document).
@@ -273,6 +274,9 @@ private:
     // The same for a module its driver runs, the patch's end: one whose
     // driver leaves it while its fence is raised (NodletInstanceEnds.cpp).
     static bool endFenceable(Nodlet& end);
+    // The same for a DSP or polyphony adapter of the top level: one whose
+    // groups' members only its own walks run (NodletInstanceAdapters.cpp).
+    static bool adapterFenceable(WrapperNodlet& adapter);
     // The module whose fence a step that changes the given one raises: the
     // module where fenceable; else the group of the patch's top level that
     // holds it, at any depth, or (inside a hold) that it is, where that
