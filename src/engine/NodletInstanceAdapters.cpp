@@ -2,11 +2,14 @@
 // stand (NodletInstance.h).
 #include "engine/NodletInstance.h"
 
+#include "engine/BlockRunner.h"
+#include "engine/NodletRunState.h"
 #include "model/context/Clock.h"
 #include "model/context/FFTSync.h"
 #include "model/context/GroupAccess.h"
 #include "model/module/WrapperNodlet.h"
 #include "model/sync/SyncSource.h"
+#include "util/threads/HandoverMutex.h"
 
 #include <vector>
 
@@ -31,6 +34,55 @@ bool NodletInstance::adapterFenceable(WrapperNodlet& adapter)
             return false;
     }
     return true;
+}
+
+void NodletInstance::placeAdapterGroups(Nodlet& module, std::unordered_map<const Nodlet*, Nodlet*>& places,
+                                        std::vector<std::pair<GroupAccess*, Nodlet*>>& pending)
+{
+    // A group made a polyphony adapter's first voice, or put inside a DSP
+    // adapter, loses the cables it had in the patch: silencing its inputs
+    // at the hold's end is a step inside the adapter.
+    auto* adapter = dynamic_cast<WrapperNodlet*>(&module);
+    if (!adapter)
+        return;
+    std::vector<Nodlet*> groups;
+    adapter->getRunGroups(groups);
+    for (Nodlet* g : groups)
+        if (auto* group = dynamic_cast<GroupAccess*>(g)) {
+            places.emplace(g, &module);
+            pending.emplace_back(group, &module);
+        }
+}
+
+bool NodletInstance::leftAsAWhole(Nodlet& module) const
+{
+    // The checks of fenceable and groupFenceable but the module's place:
+    // the command has taken it out of the patch, and only the walks the
+    // hold keeps running reach it.
+    if (!runner_ || !(runner_->runsAlone() || besideWorkers(module)))
+        return false;
+    const NodletRunState& state = NodletRunState::of(module);
+    if (state.workerOwned || state.ticksAfter || state.runsAhead || NodletRunState::pulledByDriver(module))
+        return false;
+    if (auto* adapter = dynamic_cast<WrapperNodlet*>(&module))
+        return adapterFenceable(*adapter);
+    auto* group = dynamic_cast<GroupAccess*>(&module);
+    return group && leftWithItsPins(module) && runOnlyByWalks(*group);
+}
+
+bool NodletInstance::lockAdapting(Nodlet& module)
+{
+    // Making a DSP adapter resets its group's settings (the members' buffers
+    // built anew for the inner rate), and taking it apart resets them back:
+    // fenced, the walks leave the group, or the adapter that runs it, as it
+    // stands while that runs, and play the rest of the patch.
+    HandoverMutex* lock = getGraphLock();
+    if (!lock)
+        return false;
+    if (!stepsBesideBlocks() || !leftAsAWhole(module))
+        return lock->lock();
+    std::atomic<bool>* fence = &NodletRunState::of(module).fenced;
+    return lock->lockFenced(&fence, 1);
 }
 
 } // namespace tarvik

@@ -29,11 +29,12 @@ namespace tarvik {
 namespace {
 
 // True when the module is, or holds at any depth, a DSP or polyphony
-// adapter, whose own groups keep their members' UIDs to the end.
+// adapter, whose own groups keep their members' UIDs to the end. One whose
+// groups were taken back out of it runs nothing and holds no UID but its own.
 bool holdsWrapper(Nodlet& module)
 {
-    if (dynamic_cast<WrapperNodlet*>(&module))
-        return true;
+    if (auto* wrapper = dynamic_cast<WrapperNodlet*>(&module))
+        return wrapper->wrapped() != nullptr;
     auto* group = dynamic_cast<GroupAccess*>(&module);
     if (!group)
         return false;
@@ -278,6 +279,7 @@ void NodletInstance::placeInPatch(std::unordered_map<const Nodlet*, Nodlet*>& pl
         places.emplace(m, m);
         if (auto* group = dynamic_cast<GroupAccess*>(m))
             pending.emplace_back(group, m);
+        placeAdapterGroups(*m, places, pending);
     }
     while (!pending.empty()) {
         auto [group, outer] = pending.back();
@@ -304,7 +306,8 @@ bool NodletInstance::lockSilencingStep(Nodlet& listener, Nodlet* place, Handover
     GroupAccess* rootGroup = document_ ? document_->getRootGroup() : nullptr;
     Nodlet* root = rootGroup ? rootGroup->asGroupNodlet() : nullptr;
     if (place && root && fencesOutsideHolds() &&
-        (place == &listener ? fenceable(listener, root) : groupFenceable(*place, root))) {
+        (place == &listener || dynamic_cast<WrapperNodlet*>(place) ? fenceable(*place, root)
+                                                                    : groupFenceable(*place, root))) {
         std::atomic<bool>* fence = &NodletRunState::of(*place).fenced;
         return lock.lockFenced(&fence, 1);
     }
