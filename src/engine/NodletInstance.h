@@ -285,6 +285,12 @@ private:
     // The same for a DSP or polyphony adapter of the top level: one whose
     // groups' members only its own walks run (NodletInstanceAdapters.cpp).
     static bool adapterFenceable(WrapperNodlet& adapter);
+    // A group an adapter runs (not a member of the level it names as its
+    // parent), and the adapter of the top level that runs it (null: none).
+    static bool runByAnAdapter(Nodlet& group, Nodlet* root);
+    static Nodlet* adapterRunning(Nodlet& group, Nodlet* root);
+    // The fence of a step inside a group the adapter runs (fenceFor).
+    Nodlet* adapterFenceFor(Nodlet& adapter, Nodlet& module, Nodlet* root, bool held) const;
     // A group or an adapter that the walk can leave as a whole, wherever it
     // stands (lockAdapting).
     bool leftAsAWhole(Nodlet& module) const;

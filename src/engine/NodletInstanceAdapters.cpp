@@ -7,10 +7,12 @@
 #include "model/context/Clock.h"
 #include "model/context/FFTSync.h"
 #include "model/context/GroupAccess.h"
+#include "model/groups/NodletGroup.h"
 #include "model/module/WrapperNodlet.h"
 #include "model/sync/SyncSource.h"
 #include "util/threads/HandoverMutex.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace tarvik {
@@ -52,6 +54,39 @@ void NodletInstance::placeAdapterGroups(Nodlet& module, std::unordered_map<const
             places.emplace(g, &module);
             pending.emplace_back(group, &module);
         }
+}
+
+bool NodletInstance::runByAnAdapter(Nodlet& group, Nodlet* root)
+{
+    // An adapter's groups name the adapter's parent as their own, but are
+    // none of its members: the adapter runs them in its own block.
+    auto* parent = dynamic_cast<NodletGroup*>(root);
+    return parent && GroupAccess::parentOf(&group) == parent && parent->getNodlet(group.uidRef()) != &group;
+}
+
+Nodlet* NodletInstance::adapterRunning(Nodlet& group, Nodlet* root)
+{
+    auto* parent = dynamic_cast<NodletGroup*>(root);
+    auto* own = dynamic_cast<NodletGroup*>(&group);
+    auto* adapter = parent && own && !own->wrapperOwnerUID.empty()
+                        ? dynamic_cast<WrapperNodlet*>(parent->getNodlet(own->wrapperOwnerUID))
+                        : nullptr;
+    if (!adapter)
+        return nullptr;
+    std::vector<Nodlet*> groups;
+    adapter->getRunGroups(groups);
+    return std::find(groups.begin(), groups.end(), &group) != groups.end() ? adapter : nullptr;
+}
+
+Nodlet* NodletInstance::adapterFenceFor(Nodlet& adapter, Nodlet& module, Nodlet* root, bool held) const
+{
+    // A step inside one of its groups fences the adapter that runs it;
+    // outside a hold only one that leaves the group itself as it is (a
+    // cable between its members or its pins), as for a group of the top
+    // level.
+    if (!held && GroupAccess::parentOf(&module) == GroupAccess::parentOf(&adapter) && runByAnAdapter(module, root))
+        return nullptr;
+    return fenceable(adapter, root) ? &adapter : nullptr;
 }
 
 bool NodletInstance::leftAsAWhole(Nodlet& module) const

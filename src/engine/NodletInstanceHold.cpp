@@ -422,7 +422,8 @@ bool NodletInstance::reachedByBlocks(Nodlet& module, Nodlet* root) const
         if ((state.walkedIn != 0 && state.walkedIn >= settledGeneration_) || state.feedsBlocks ||
             state.workerOwned || state.ticksAfter || NodletRunState::pulledByDriver(*m))
             return true;
-        if (dynamic_cast<ClockListener*>(m) || dynamic_cast<FFTSyncListener*>(m) || dynamic_cast<WrapperNodlet*>(m))
+        if (dynamic_cast<ClockListener*>(m) || dynamic_cast<FFTSyncListener*>(m) || dynamic_cast<WrapperNodlet*>(m) ||
+            runByAnAdapter(*m, root))
             return true;
         GroupAccess* parent = GroupAccess::parentOf(m);
         m = parent ? parent->asGroupNodlet() : nullptr;
@@ -536,6 +537,8 @@ Nodlet* NodletInstance::fenceFor(Nodlet& module, Nodlet* root, bool held)
     Nodlet* top = topLevelHolder(module, root);
     if (!top || (!held && top == &module))
         return nullptr;
+    if (dynamic_cast<WrapperNodlet*>(top) && top != &module)
+        return adapterFenceFor(*top, module, root, held);
     return groupFenceable(*top, root) ? top : nullptr;
 }
 
@@ -553,7 +556,7 @@ Nodlet* NodletInstance::topLevelHolder(Nodlet& module, Nodlet* root)
         if (!outer)
             return nullptr;
         if (outer == root)
-            return top;
+            return runByAnAdapter(*top, root) ? adapterRunning(*top, root) : top;
         top = outer;
     }
 }

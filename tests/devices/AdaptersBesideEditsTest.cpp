@@ -1,7 +1,7 @@
 // Blocks on a driver's thread beside edits of the cables into and out of a
-// DSP adapter of the patch's top level: the steps fence the adapter and the
-// module at the cable's other end, and the rest of the patch plays every
-// block, however long each step takes.
+// DSP adapter of the patch's top level, and of those inside its group: the
+// steps fence the adapter (and the module at a cable's other end), and the
+// rest of the patch plays every block, however long each step takes.
 #include "devices/manager/DeviceManager.h"
 #include "engine/DSPAdapter.h"
 #include "engine/NodletInstance.h"
@@ -16,8 +16,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <thread>
 
 namespace tarvik::test {
 namespace {
@@ -36,17 +40,28 @@ public:
     SlowStep* slow = nullptr;
 };
 
-// Passes its input on, sample by sample.
-TestModule* passOn()
-{
-    auto* m = new TestModule();
-    m->pins(SignalSample, 1, 1);
-    m->onProcess = [](TestModule& self) {
-        for (uint32_t k = 0; k < self.dsp().bufferSize; ++k)
-            self.samplePorts().out(0)[k] = self.samplePorts().in(0)[k];
-    };
-    return m;
-}
+// Passes its input on, sample by sample, counting its blocks; a step that
+// changes its cables calls inStep while it holds the graph lock.
+class PassOn : public TestModule {
+public:
+    PassOn()
+    {
+        pins(SignalSample, 1, 1);
+        onProcess = [this](TestModule& self) {
+            runs.fetch_add(1);
+            for (uint32_t k = 0; k < self.dsp().bufferSize; ++k)
+                self.samplePorts().out(0)[k] = self.samplePorts().in(0)[k];
+        };
+    }
+    void connectionStateChanged(int32_t direction, int32_t channel, bool disconnected) override
+    {
+        TestModule::connectionStateChanged(direction, channel, disconnected);
+        if (inStep)
+            inStep();
+    }
+    std::atomic<int> runs{0};
+    std::function<void()> inStep;
+};
 
 Link cable(Nodlet& from, Nodlet& to)
 {
@@ -66,7 +81,7 @@ protected:
         auto* group = new NodletGroup(nullptr);
         group->init(&instance, instance.getDSPInfo());
         group->setChannels(1, 1, 0, 0, 0, 0, 0, 0, 0, 0);
-        TestModule* inner = passOn();
+        inner = new PassOn();
         inner->init(&instance, instance.getDSPInfo());
         group->addNodlet(inner);
         ASSERT_TRUE(group->linkNodlets(cable(*group, *inner), true));
@@ -93,6 +108,7 @@ protected:
 
     std::unique_ptr<PatchHost> host;
     SlowAdapter* adapter = nullptr;
+    PassOn* inner = nullptr;
     std::unique_ptr<PlayedBeside> patch;
     std::unique_ptr<BlockDriver> driver;
     std::unique_ptr<SlowStep> slow;
@@ -133,6 +149,38 @@ TEST_F(AdapterCablesTest, CablesIntoAndOutOfADSPAdapterChangeBesideTheBlocks)
     driver->stop();
     EXPECT_EQ(driver->missed.load(), 0);
     EXPECT_EQ(adapter->getSampleOutputBuffer(0)[63], Sample(0.5)) << "the adapter plays again";
+}
+
+// The cable inside the adapter's group taken away and made again from the
+// group's own window, outside a hold and in one: each step waits until a
+// block ran beside it, and the adapter runs none of its group meanwhile.
+TEST_F(AdapterCablesTest, CablesInsideAnAdaptersGroupChangeWhileItsBlocksLeaveIt)
+{
+    LogCapture quiet;
+    adapter->slow = nullptr;
+    int runsInSteps = 0;
+    inner->inStep = [&] {
+        const int before = inner->runs.load();
+        SlowStep::wait(slow.get());
+        runsInSteps += inner->runs.load() - before;
+    };
+    NodletGroup* group = adapter->getGroup();
+    for (bool held : {false, true}) {
+        std::optional<GraphChangeHold> hold;
+        if (held)
+            hold.emplace(&host->instance());
+        ASSERT_TRUE(group->unlinkNodlets(cable(*inner, *group), true));
+        ASSERT_TRUE(group->linkNodlets(cable(*inner, *group), true));
+    }
+    inner->inStep = nullptr;
+    EXPECT_EQ(slow->waits, 4);
+    EXPECT_EQ(runsInSteps, 0) << "the adapter ran its group while a step changed it";
+    EXPECT_EQ(slow->missed, 0) << "of " << slow->ran + slow->missed << " blocks";
+    const int ran = driver->ran.load();
+    while (driver->ran.load() < ran + 4 && driver->missed.load() == 0)
+        std::this_thread::yield();
+    driver->stop();
+    EXPECT_EQ(adapter->getSampleOutputBuffer(0)[63], Sample(0.25)) << "the adapter plays again";
 }
 
 } // namespace
