@@ -34,6 +34,7 @@ class NodletInstance;
 class NonGuiIdleList;
 class PatchDocument;
 class SyncSourceManager;
+class WrapperNodlet;
 
 // What the layers above the core plug into an instance: the makers of its
 // undo history and of its document. Either may be empty (no document).
@@ -108,9 +109,10 @@ public:
     // A module or cable a held edit removed is kept until the hold's end
     // (see above); the module leaves the link pool and gives up its UID at
     // once (Nodlet::leaveRegistries). One that is or holds a DSP or
-    // polyphony adapter turns the hold silent, as a patch closing, and what
-    // it kept is freed then. Otherwise, and outside a hold, at once. GUI
-    // thread (other threads: at once).
+    // polyphony adapter with its groups (not one emptied of them) turns the
+    // hold silent, as a patch closing, and what it kept is freed then.
+    // Otherwise, and outside a hold, at once. GUI thread (other threads: at
+    // once).
     void freeRemoved(Nodlet* module) override;
     void freeRemovedCable(Nodlet& listener, InputConnection* cable) override;
     void makeRoomForRemovedCable() override;
@@ -136,6 +138,13 @@ public:
     // walks kept running is gathered for. Every other rebuild shuts blocks
     // out.
     bool lockPinRebuild(Nodlet& module, const std::vector<Nodlet*>& readers) override;
+    // The step of a held edit that puts a group taken out of the patch
+    // inside a new DSP adapter, or takes an adapter's group back out of it
+    // (NodletInstanceAdapters.cpp): the group, or the adapter, that the
+    // walks the hold keeps running still run is fenced where the walk can
+    // leave it as a whole (leftAsAWhole); else the step shuts blocks out.
+    // GUI thread; unlock() ends the step.
+    bool lockAdapting(Nodlet& module);
     void cableMade(Nodlet& producer, Nodlet& listener) override;
     void membersChanged() override;
 
@@ -273,6 +282,22 @@ private:
     // The same for a module its driver runs, the patch's end: one whose
     // driver leaves it while its fence is raised (NodletInstanceEnds.cpp).
     static bool endFenceable(Nodlet& end);
+    // The same for a DSP or polyphony adapter of the top level: one whose
+    // groups' members only its own walks run (NodletInstanceAdapters.cpp).
+    static bool adapterFenceable(WrapperNodlet& adapter);
+    // A group an adapter runs (not a member of the level it names as its
+    // parent), and the adapter of the top level that runs it (null: none).
+    static bool runByAnAdapter(Nodlet& group, Nodlet* root);
+    static Nodlet* adapterRunning(Nodlet& group, Nodlet* root);
+    // The fence of a step inside a group the adapter runs (fenceFor).
+    Nodlet* adapterFenceFor(Nodlet& adapter, Nodlet& module, Nodlet* root, bool held) const;
+    // A group or an adapter that the walk can leave as a whole, wherever it
+    // stands (lockAdapting).
+    bool leftAsAWhole(Nodlet& module) const;
+    // Places the groups an adapter of the top level runs, and their members,
+    // at the adapter (placeInPatch).
+    static void placeAdapterGroups(Nodlet& module, std::unordered_map<const Nodlet*, Nodlet*>& places,
+                                   std::vector<std::pair<GroupAccess*, Nodlet*>>& pending);
     // The module whose fence a step that changes the given one raises: the
     // module where fenceable; else the group of the patch's top level that
     // holds it, at any depth, or (inside a hold) that it is, where that

@@ -29,11 +29,12 @@ namespace tarvik {
 namespace {
 
 // True when the module is, or holds at any depth, a DSP or polyphony
-// adapter, whose own groups keep their members' UIDs to the end.
+// adapter, whose own groups keep their members' UIDs to the end. One whose
+// groups were taken back out of it runs nothing and holds no UID but its own.
 bool holdsWrapper(Nodlet& module)
 {
-    if (dynamic_cast<WrapperNodlet*>(&module))
-        return true;
+    if (auto* wrapper = dynamic_cast<WrapperNodlet*>(&module))
+        return wrapper->wrapped() != nullptr;
     auto* group = dynamic_cast<GroupAccess*>(&module);
     if (!group)
         return false;
@@ -278,6 +279,7 @@ void NodletInstance::placeInPatch(std::unordered_map<const Nodlet*, Nodlet*>& pl
         places.emplace(m, m);
         if (auto* group = dynamic_cast<GroupAccess*>(m))
             pending.emplace_back(group, m);
+        placeAdapterGroups(*m, places, pending);
     }
     while (!pending.empty()) {
         auto [group, outer] = pending.back();
@@ -304,7 +306,8 @@ bool NodletInstance::lockSilencingStep(Nodlet& listener, Nodlet* place, Handover
     GroupAccess* rootGroup = document_ ? document_->getRootGroup() : nullptr;
     Nodlet* root = rootGroup ? rootGroup->asGroupNodlet() : nullptr;
     if (place && root && fencesOutsideHolds() &&
-        (place == &listener ? fenceable(listener, root) : groupFenceable(*place, root))) {
+        (place == &listener || dynamic_cast<WrapperNodlet*>(place) ? fenceable(*place, root)
+                                                                    : groupFenceable(*place, root))) {
         std::atomic<bool>* fence = &NodletRunState::of(*place).fenced;
         return lock.lockFenced(&fence, 1);
     }
@@ -419,7 +422,8 @@ bool NodletInstance::reachedByBlocks(Nodlet& module, Nodlet* root) const
         if ((state.walkedIn != 0 && state.walkedIn >= settledGeneration_) || state.feedsBlocks ||
             state.workerOwned || state.ticksAfter || NodletRunState::pulledByDriver(*m))
             return true;
-        if (dynamic_cast<ClockListener*>(m) || dynamic_cast<FFTSyncListener*>(m) || dynamic_cast<WrapperNodlet*>(m))
+        if (dynamic_cast<ClockListener*>(m) || dynamic_cast<FFTSyncListener*>(m) || dynamic_cast<WrapperNodlet*>(m) ||
+            runByAnAdapter(*m, root))
             return true;
         GroupAccess* parent = GroupAccess::parentOf(m);
         m = parent ? parent->asGroupNodlet() : nullptr;
@@ -450,6 +454,8 @@ bool NodletInstance::fenceable(Nodlet& module, Nodlet* root) const
         return false;
     if (leftWithItsFrames(module))
         return true;
+    if (auto* adapter = dynamic_cast<WrapperNodlet*>(&module))
+        return adapterFenceable(*adapter);
     return leftWithItsPins(module) && !dynamic_cast<GroupAccess*>(&module) && !dynamic_cast<ClockListener*>(&module) &&
            !dynamic_cast<FFTSyncListener*>(&module) && !dynamic_cast<WrapperNodlet*>(&module) &&
            !dynamic_cast<SyncSource*>(&module);
@@ -532,6 +538,8 @@ Nodlet* NodletInstance::fenceFor(Nodlet& module, Nodlet* root, bool held)
     Nodlet* top = topLevelHolder(module, root);
     if (!top || (!held && top == &module))
         return nullptr;
+    if (dynamic_cast<WrapperNodlet*>(top) && top != &module)
+        return adapterFenceFor(*top, module, root, held);
     return groupFenceable(*top, root) ? top : nullptr;
 }
 
@@ -549,7 +557,7 @@ Nodlet* NodletInstance::topLevelHolder(Nodlet& module, Nodlet* root)
         if (!outer)
             return nullptr;
         if (outer == root)
-            return top;
+            return runByAnAdapter(*top, root) ? adapterRunning(*top, root) : top;
         top = outer;
     }
 }

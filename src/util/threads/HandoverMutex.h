@@ -44,6 +44,11 @@ namespace tarvik {
 //   cable into or out of it costs that end alone the blocks the step lasts.
 //   A plug-in's rebuild of its pins fences the plug-in alone, switched off
 //   and without cables (NodletInstance::lockPinRebuild).
+//   A DSP or polyphony adapter is fenced as one module, its groups with it,
+//   where only its own walks run their members (adapterFenceable); so is
+//   the group a command puts inside an adapter or takes back out of one,
+//   while its settings are reset (NodletInstance::lockAdapting), and a
+//   step inside one of its groups fences the adapter (adapterFenceFor).
 // A driver enters each block with enterBlock and leaves it with leaveBlock:
 // it takes the mutex when it is free (Locked), else runs beside a step that
 // allows it (Beside), else asks for the mutex (Asking) while it tries for up

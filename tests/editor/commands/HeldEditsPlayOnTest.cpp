@@ -24,9 +24,6 @@
 
 #include <gtest/gtest.h>
 
-#include <pthread.h>
-#include <sched.h>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -254,45 +251,11 @@ protected:
     bool editWhileSleepy(const std::function<bool()>& edits, const std::function<bool(const Heard&)>& heardAll,
                          int sleepEvery = 50)
     {
-        cpu_set_t cores;
-        EXPECT_EQ(sched_getaffinity(0, sizeof(cores), &cores), 0);
-        if (GetParam()) {
-            // This thread and the driver it starts, on the first of its cores.
-            cpu_set_t one;
-            CPU_ZERO(&one);
-            for (int c = 0; c < CPU_SETSIZE; ++c)
-                if (CPU_ISSET(c, &cores)) {
-                    CPU_SET(c, &one);
-                    break;
-                }
-            EXPECT_EQ(sched_setaffinity(0, sizeof(one), &one), 0);
-        }
-        int stepsTaken = 0;
-        steps().inStep = [&] {
-            if (++stepsTaken % sleepEvery == 0) {
-                ++sleeps;
-                std::this_thread::sleep_for(std::chrono::milliseconds(4));
-            }
-        };
-        std::atomic<bool> stop{false};
-        std::thread driver([&] {
-            sched_param param{};
-            param.sched_priority = sched_get_priority_min(SCHED_FIFO) + 10;
-            pthread_setschedparam(pthread_self(), SCHED_FIFO, &param);
-            while (!stop.load()) {
-                const Heard h = patch->block();
-                if (h.result != BlockFrame::Ran || !heardAll(h))
-                    silent.push_back(h);
-                ++ran;
-                std::this_thread::sleep_for(std::chrono::microseconds(200));
-            }
-        });
-        const bool edited = edits();
-        stop.store(true);
-        driver.join();
-        steps().inStep = nullptr;
-        sched_setaffinity(0, sizeof(cores), &cores);
-        return edited;
+        const SleepyRun run = playBesideSleepyEdits(*patch, steps(), GetParam(), edits, heardAll, sleepEvery);
+        sleeps += run.sleeps;
+        ran += run.ran;
+        silent.insert(silent.end(), run.silent.begin(), run.silent.end());
+        return run.edited;
     }
     // A chain of its own from a second source into a second end: `gains`
     // Gains on the canvas (in `played`), then one more that no edit

@@ -8,8 +8,15 @@
 #include "support/TestModule.h"
 #include "util/threads/HandoverMutex.h"
 
+#include <gtest/gtest.h>
+
+#include <pthread.h>
+#include <sched.h>
+
 #include <atomic>
+#include <chrono>
 #include <functional>
+#include <thread>
 #include <vector>
 
 namespace tarvik::test {
@@ -127,5 +134,64 @@ public:
     HandoverMutex* getGraphLock() override { return &steps; }
     StepLock steps;
 };
+
+// What the blocks heard beside a sleepy editor (playBesideSleepyEdits).
+struct SleepyRun {
+    bool edited = false;
+    int sleeps = 0;
+    int ran = 0;
+    std::vector<Heard> silent;  // the blocks that did not run, or not as heardAll asks
+};
+
+// Runs the edits (edited: all succeeded) on this thread beside blocks on a
+// thread of their own (at real-time priority where the system allows it),
+// the editing thread made to sleep 4 ms at the end of every sleepEvery-th
+// step under the lock, as if descheduled there. oneCore: both threads on
+// the first core this one may use, where a block that spun for the lock
+// would keep its holder out.
+inline SleepyRun playBesideSleepyEdits(PlayingPatch& patch, StepLock& steps, bool oneCore,
+                                       const std::function<bool()>& edits,
+                                       const std::function<bool(const Heard&)>& heardAll, int sleepEvery)
+{
+    SleepyRun run;
+    cpu_set_t cores;
+    EXPECT_EQ(sched_getaffinity(0, sizeof(cores), &cores), 0);
+    if (oneCore) {
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        for (int c = 0; c < CPU_SETSIZE; ++c)
+            if (CPU_ISSET(c, &cores)) {
+                CPU_SET(c, &one);
+                break;
+            }
+        EXPECT_EQ(sched_setaffinity(0, sizeof(one), &one), 0);
+    }
+    int stepsTaken = 0;
+    steps.inStep = [&] {
+        if (++stepsTaken % sleepEvery == 0) {
+            ++run.sleeps;
+            std::this_thread::sleep_for(std::chrono::milliseconds(4));
+        }
+    };
+    std::atomic<bool> stop{false};
+    std::thread driver([&] {
+        sched_param param{};
+        param.sched_priority = sched_get_priority_min(SCHED_FIFO) + 10;
+        pthread_setschedparam(pthread_self(), SCHED_FIFO, &param);
+        while (!stop.load()) {
+            const Heard h = patch.block();
+            if (h.result != BlockFrame::Ran || !heardAll(h))
+                run.silent.push_back(h);
+            ++run.ran;
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    });
+    run.edited = edits();
+    stop.store(true);
+    driver.join();
+    steps.inStep = nullptr;
+    sched_setaffinity(0, sizeof(cores), &cores);
+    return run;
+}
 
 } // namespace tarvik::test

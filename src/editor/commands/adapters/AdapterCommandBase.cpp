@@ -3,6 +3,7 @@
 #include "editor/canvas/Body.h"
 #include "editor/canvas/Cable.h"
 #include "editor/canvas/Scene.h"
+#include "engine/NodletInstance.h"
 #include "model/groups/NodletGroup.h"
 #include "model/module/Nodlet.h"
 #include "model/parameters/Parameter.h"
@@ -98,6 +99,14 @@ void AdapterCommandBase::moveParameterLinks(const std::vector<ParameterLinkIds>&
         if (producer && listener)
             ParameterPool::instance()->link(producer, listener, nullptr, true);
     }
+}
+
+void AdapterCommandBase::freeAdapter(Nodlet* adapter) const
+{
+    if (instance_)
+        instance_->freeRemoved(adapter);
+    else
+        delete adapter;
 }
 
 } // namespace tarvik

@@ -50,6 +50,11 @@ protected:
     static std::vector<ParameterLinkIds> parameterLinksOf(ParameterSource* source);
     // Makes the links again with `from`'s UID standing for `to`.
     static void moveParameterLinks(const std::vector<ParameterLinkIds>& links, const std::string& from, Nodlet* to);
+    // Frees an adapter taken out of the patch once its groups are taken back
+    // out of it: kept to the hold's end, as any module an edit removes, while
+    // the walks the hold keeps running may still name it
+    // (NodletInstance::freeRemoved).
+    void freeAdapter(Nodlet* adapter) const;
 };
 
 } // namespace tarvik

@@ -15,12 +15,13 @@
 namespace tarvik {
 
 namespace {
-// Holds the instance's graph lock for a scope.
+// Holds the instance's graph lock for a step that changes the group being
+// adapted, or the adapter being taken apart (NodletInstance::lockAdapting).
 class GraphLock {
 public:
-    explicit GraphLock(NodletInstance* instance) : mutex_(instance ? instance->getGraphLock() : nullptr)
+    GraphLock(NodletInstance* instance, Nodlet& changed) : mutex_(instance ? instance->getGraphLock() : nullptr)
     {
-        if (mutex_ && !mutex_->lock())
+        if (mutex_ && !instance->lockAdapting(changed))
             mutex_ = nullptr;
     }
     ~GraphLock()
@@ -66,7 +67,7 @@ bool DSPAdaptCommandBase::wrap()
         return false;
     DSPAdapter* adapter = nullptr;
     {
-        GraphLock lock(instance_);
+        GraphLock lock(instance_, *group);
         try {
             adapter = new DSPAdapter(instance_, group, inner.get(), resampling_, factor_);
         } catch (const std::exception& e) {
@@ -141,7 +142,7 @@ bool DSPAdaptCommandBase::unwrap()
     removeCables(links);
     NodletGroup* group = nullptr;
     {
-        GraphLock lock(instance_);
+        GraphLock lock(instance_, *adapter);
         group = adapter->getGroup();
         std::vector<Nodlet*> inside;
         group->getChildren(inside);
@@ -156,7 +157,9 @@ bool DSPAdaptCommandBase::unwrap()
         group->removeProperty(DSPAdapter::kFactorProperty);
         adapter->releaseGroup();
     }
-    delete adapter;
+    // Emptied, the adapter runs nothing: kept to the hold's end as any
+    // module an edit removes, while the walks it kept running still name it.
+    freeAdapter(adapter);
     groupUID_ = group->uidRef();
     parent->addNodlet(group);
     registerModule(group);

@@ -86,7 +86,7 @@ bool PolyphonizeCommand::Undo()
     const BodyPlace place = takeBodies(poly);
     removeCables(links);
     NodletGroup* group = poly->takeFirstVoice();
-    delete poly;
+    freeAdapter(poly);
     if (!group)
         return undone(false);
     parent->addNodlet(group);

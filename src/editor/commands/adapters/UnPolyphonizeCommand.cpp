@@ -45,7 +45,7 @@ bool UnPolyphonizeCommand::Do()
     poly->stop();
     const BodyPlace place = takeBodies(poly);
     if (!voice) {
-        delete poly;
+        freeAdapter(poly);
         requestRedraw();
         return true;
     }
@@ -56,7 +56,7 @@ bool UnPolyphonizeCommand::Do()
     removeCables(savedLinks_);
     relink(parent, moveLinks(savedLinks_, polyphonicUID_, outputs, voice));
     moveParameterLinks(parameterLinks, polyphonicUID_, voice);
-    delete poly;
+    freeAdapter(poly);
     requestRedraw();
     return true;
 }

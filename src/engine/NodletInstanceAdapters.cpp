@@ -1,0 +1,123 @@
+// The DSP and polyphony adapters that a step of an edit may leave as they
+// stand (NodletInstance.h).
+#include "engine/NodletInstance.h"
+
+#include "engine/BlockRunner.h"
+#include "engine/NodletRunState.h"
+#include "model/context/Clock.h"
+#include "model/context/FFTSync.h"
+#include "model/context/GroupAccess.h"
+#include "model/groups/NodletGroup.h"
+#include "model/module/WrapperNodlet.h"
+#include "model/sync/SyncSource.h"
+#include "util/threads/HandoverMutex.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace tarvik {
+
+bool NodletInstance::adapterFenceable(WrapperNodlet& adapter)
+{
+    // An adapter runs its groups itself, in its own block, and reads its
+    // inputs there alone (its groups' input pins borrow them for the
+    // block): left by the walk, it keeps the samples of its block before,
+    // and nothing else reads what a cable into or out of it changes, as
+    // long as nothing but its own walks runs its groups' members. Its own
+    // lock stays its own: a change of its rate or voices silences it alone.
+    if (!leftWithItsPins(adapter) || dynamic_cast<GroupAccess*>(&adapter) || dynamic_cast<ClockListener*>(&adapter) ||
+        dynamic_cast<FFTSyncListener*>(&adapter) || dynamic_cast<SyncSource*>(&adapter))
+        return false;
+    std::vector<Nodlet*> groups;
+    adapter.getRunGroups(groups);
+    for (Nodlet* g : groups) {
+        auto* group = dynamic_cast<GroupAccess*>(g);
+        if (!group || !runOnlyByWalks(*group, true))
+            return false;
+    }
+    return true;
+}
+
+void NodletInstance::placeAdapterGroups(Nodlet& module, std::unordered_map<const Nodlet*, Nodlet*>& places,
+                                        std::vector<std::pair<GroupAccess*, Nodlet*>>& pending)
+{
+    // A group made a polyphony adapter's first voice, or put inside a DSP
+    // adapter, loses the cables it had in the patch: silencing its inputs
+    // at the hold's end is a step inside the adapter.
+    auto* adapter = dynamic_cast<WrapperNodlet*>(&module);
+    if (!adapter)
+        return;
+    std::vector<Nodlet*> groups;
+    adapter->getRunGroups(groups);
+    for (Nodlet* g : groups)
+        if (auto* group = dynamic_cast<GroupAccess*>(g)) {
+            places.emplace(g, &module);
+            pending.emplace_back(group, &module);
+        }
+}
+
+bool NodletInstance::runByAnAdapter(Nodlet& group, Nodlet* root)
+{
+    // An adapter's groups name the adapter's parent as their own, but are
+    // none of its members: the adapter runs them in its own block.
+    auto* parent = dynamic_cast<NodletGroup*>(root);
+    return parent && GroupAccess::parentOf(&group) == parent && parent->getNodlet(group.uidRef()) != &group;
+}
+
+Nodlet* NodletInstance::adapterRunning(Nodlet& group, Nodlet* root)
+{
+    auto* parent = dynamic_cast<NodletGroup*>(root);
+    auto* own = dynamic_cast<NodletGroup*>(&group);
+    auto* adapter = parent && own && !own->wrapperOwnerUID.empty()
+                        ? dynamic_cast<WrapperNodlet*>(parent->getNodlet(own->wrapperOwnerUID))
+                        : nullptr;
+    if (!adapter)
+        return nullptr;
+    std::vector<Nodlet*> groups;
+    adapter->getRunGroups(groups);
+    return std::find(groups.begin(), groups.end(), &group) != groups.end() ? adapter : nullptr;
+}
+
+Nodlet* NodletInstance::adapterFenceFor(Nodlet& adapter, Nodlet& module, Nodlet* root, bool held) const
+{
+    // A step inside one of its groups fences the adapter that runs it;
+    // outside a hold only one that leaves the group itself as it is (a
+    // cable between its members or its pins), as for a group of the top
+    // level.
+    if (!held && GroupAccess::parentOf(&module) == GroupAccess::parentOf(&adapter) && runByAnAdapter(module, root))
+        return nullptr;
+    return fenceable(adapter, root) ? &adapter : nullptr;
+}
+
+bool NodletInstance::leftAsAWhole(Nodlet& module) const
+{
+    // The checks of fenceable and groupFenceable but the module's place:
+    // the command has taken it out of the patch, and only the walks the
+    // hold keeps running reach it.
+    if (!runner_ || !(runner_->runsAlone() || besideWorkers(module)))
+        return false;
+    const NodletRunState& state = NodletRunState::of(module);
+    if (state.workerOwned || state.ticksAfter || state.runsAhead || NodletRunState::pulledByDriver(module))
+        return false;
+    if (auto* adapter = dynamic_cast<WrapperNodlet*>(&module))
+        return adapterFenceable(*adapter);
+    auto* group = dynamic_cast<GroupAccess*>(&module);
+    return group && leftWithItsPins(module) && runOnlyByWalks(*group);
+}
+
+bool NodletInstance::lockAdapting(Nodlet& module)
+{
+    // Making a DSP adapter resets its group's settings (the members' buffers
+    // built anew for the inner rate), and taking it apart resets them back:
+    // fenced, the walks leave the group, or the adapter that runs it, as it
+    // stands while that runs, and play the rest of the patch.
+    HandoverMutex* lock = getGraphLock();
+    if (!lock)
+        return false;
+    if (!stepsBesideBlocks() || !leftAsAWhole(module))
+        return lock->lock();
+    std::atomic<bool>* fence = &NodletRunState::of(module).fenced;
+    return lock->lockFenced(&fence, 1);
+}
+
+} // namespace tarvik

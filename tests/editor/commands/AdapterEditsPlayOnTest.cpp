@@ -1,0 +1,160 @@
+// The commands that put a DSP or polyphony adapter in the place of a group
+// the patch plays, and take it away again, leave the rest of the patch
+// playing: blocks on their own thread hear every block of a cable no edit
+// touches while the editor is descheduled in every step of the commands and
+// their undos, on one core too.
+#include "editor/commands/CommandTestSupport.h"
+#include "editor/commands/PlayingPatch.h"
+#include "editor/commands/adapters/DSPAdaptCommand.h"
+#include "editor/commands/adapters/DSPUnAdaptCommand.h"
+#include "editor/commands/adapters/PolyphonizeCommand.h"
+#include "editor/commands/adapters/UnPolyphonizeCommand.h"
+#include "engine/DSPAdapter.h"
+#include "model/module/WrapperNodlet.h"
+#include "modules/adapters/PolyphonicNodlet.h"
+#include "support/TestModule.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace tarvik::test {
+namespace {
+
+struct AdapterEdit {
+    const char* name;
+    // The command that puts an adapter in the group's place, and the one
+    // that takes the adapter apart again.
+    std::function<wxCommand*(CommandFixture& f, NodletGroup* group)> adapt;
+    std::function<wxCommand*(CommandFixture& f, Nodlet* adapter)> unadapt;
+};
+
+void PrintTo(const AdapterEdit& edit, std::ostream* out)
+{
+    *out << edit.name;
+}
+
+const AdapterEdit kEdits[] = {
+    {"DSPAdapt",
+     [](CommandFixture& f, NodletGroup* group) -> wxCommand* {
+         return new DSPAdaptCommand(f.root, group, f.instance.get(), true, 2.0);
+     },
+     [](CommandFixture& f, Nodlet* adapter) -> wxCommand* {
+         return new DSPUnAdaptCommand(f.root, dynamic_cast<DSPAdapter*>(adapter), f.instance.get(), true, 2.0);
+     }},
+    {"Polyphonize",
+     [](CommandFixture& f, NodletGroup* group) -> wxCommand* {
+         return new PolyphonizeCommand(f.root, group, f.instance.get(), 2, 0, 0, false);
+     },
+     [](CommandFixture& f, Nodlet* adapter) -> wxCommand* {
+         return new UnPolyphonizeCommand(f.root, dynamic_cast<PolyphonicNodlet*>(adapter), f.instance.get());
+     }},
+};
+
+// A source into both inputs of an end, and beside them a group the patch
+// plays, which a polyphony adapter can run: a MIDI source into its one MIDI
+// input, its two sample outputs into a module of their own.
+class AdapterEditsPlayOnTest : public PlayingCommandFixture,
+                               public ::testing::WithParamInterface<std::tuple<AdapterEdit, bool>> {
+protected:
+    std::unique_ptr<NodletInstance> makeInstance() override
+    {
+        return makeEditedInstance<SteppedInstance>(document, folder, 64);
+    }
+    void SetUp() override
+    {
+        PlayingCommandFixture::SetUp();
+        source = add(new TestModule("com.tarvik.test.Source"), 0, 1);
+        end = add(new TestModule("com.tarvik.test.End"), 2, 0);
+        end->drivenEnd();
+        ASSERT_TRUE(root->linkNodlets(link(source, 0, end, 0), true));
+        ASSERT_TRUE(root->linkNodlets(link(source, 0, end, 1), true));
+        group = new NodletGroup(root);
+        group->init(instance.get(), root->getDSPInfo());
+        root->addNodlet(group);
+        group->setChannels(0, 2, 1, 0, 0, 0, 0, 0, 0, 0);
+        Body::create(canvas->scene.get(), group, Vec3f{60.0f, 40.0f, 0.0f}, 100.0, 20.0);
+        TestModule* notes = add(new TestModule(), 0, 1, SignalMIDI);
+        TestModule* sink = add(new TestModule(), 2, 0);
+        // It reads what it is fed, whatever feeds it in the walk a block runs.
+        sink->onProcess = [this](TestModule& self) {
+            for (Sample* in : self.samplePorts().inputs())
+                for (uint32_t k = 0; k < self.dsp().bufferSize; ++k)
+                    sinkHeard += in[k];
+        };
+        for (const Link& l : {link(notes, 0, group, 0), link(group, 0, sink, 0), link(group, 1, sink, 1)}) {
+            ASSERT_TRUE(root->linkNodlets(l, true));
+            new Cable(canvas->scene.get(), l);
+        }
+        patch = std::make_unique<PlayingPatch>(*instance, *source, *end);
+        const Heard warm = patch->settled();
+        ASSERT_EQ(warm.chain, warm.level);
+    }
+    TestModule* add(TestModule* module, uint32_t inputs, uint32_t outputs, int32_t type = SignalSample)
+    {
+        module->pins(type, inputs, outputs);
+        module->init(instance.get(), root->getDSPInfo());
+        root->addNodlet(module);
+        return module;
+    }
+    // The adapter of the patch's top level, if any.
+    Nodlet* adapter() const
+    {
+        std::vector<std::string> uids;
+        root->getChildUIDs(uids);
+        for (const std::string& uid : uids)
+            if (auto* wrapper = dynamic_cast<WrapperNodlet*>(root->getNodlet(uid)))
+                return wrapper;
+        return nullptr;
+    }
+    // The adapter made, the command undone and redone; the adapter taken
+    // apart, that undone and redone: the editor asleep at the end of every
+    // step under the lock.
+    void editAsleep()
+    {
+        const auto& [edit, oneCore] = GetParam();
+        const size_t kept = children().size();
+        const SleepyRun run = playBesideSleepyEdits(
+            *patch, static_cast<SteppedInstance&>(*instance).steps, oneCore,
+            [&] {
+                return history->submit(edit.adapt(*this, group)) && history->undo() && history->redo() &&
+                       adapter() && history->submit(edit.unadapt(*this, adapter())) && history->undo() &&
+                       history->redo();
+            },
+            [](const Heard& h) { return h.direct == h.level && h.chain == h.level; }, 1);
+        ASSERT_TRUE(run.edited);
+        EXPECT_EQ(children().size(), kept);
+        EXPECT_EQ(root->getNodlet(group->getUID()), group) << "the group is back";
+        EXPECT_GT(run.sleeps, 10);
+        EXPECT_GT(run.ran, 10);
+        EXPECT_TRUE(run.silent.empty()) << run.silent.size() << " of " << run.ran
+                                        << " blocks silent, the first at level " << run.silent.front().level
+                                        << (run.silent.front().result == BlockFrame::Ran ? "" : " (not run)");
+        const Heard after = patch->settled();
+        EXPECT_EQ(after.direct, after.level);
+    }
+
+    TestModule* source = nullptr;
+    TestModule* end = nullptr;
+    NodletGroup* group = nullptr;
+    Sample sinkHeard = 0;
+    std::unique_ptr<PlayingPatch> patch;
+};
+
+TEST_P(AdapterEditsPlayOnTest, EveryBlockPlaysWhileTheEditorSleepsInEveryStep)
+{
+    LogCapture quiet;
+    editAsleep();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cores, AdapterEditsPlayOnTest, ::testing::Combine(::testing::ValuesIn(kEdits), ::testing::Bool()),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) +
+                                    (std::get<1>(info.param) ? "OneCore" : "AllCores");
+                         });
+
+} // namespace
+} // namespace tarvik::test
