@@ -59,9 +59,12 @@ void NodletInstance::placeAdapterGroups(Nodlet& module, std::unordered_map<const
 bool NodletInstance::runByAnAdapter(Nodlet& group, Nodlet* root)
 {
     // An adapter's groups name the adapter's parent as their own, but are
-    // none of its members: the adapter runs them in its own block.
+    // none of its members: the adapter runs them in its own block. A group
+    // being built is none of its parent's members yet either, and nothing
+    // runs it: only a group an adapter there names is an adapter's.
     auto* parent = dynamic_cast<NodletGroup*>(root);
-    return parent && GroupAccess::parentOf(&group) == parent && parent->getNodlet(group.uidRef()) != &group;
+    return parent && GroupAccess::parentOf(&group) == parent && parent->getNodlet(group.uidRef()) != &group &&
+           adapterRunning(group, root);
 }
 
 Nodlet* NodletInstance::adapterRunning(Nodlet& group, Nodlet* root)
