@@ -308,6 +308,10 @@ private:
     // Not a clock or FFT-hop listener, or one whose ticks stand aside from
     // a step that changes it (ClockListener::ticksBesideEdits).
     static bool ticksStandAside(Nodlet& module);
+    // A clock listener or sync source whose tick and block-start pass stand
+    // aside from a step that changes it (ClockListener::ticksBesideEdits,
+    // SyncSource::passesBesideEdits): no group or adapter.
+    static bool passesStandAside(Nodlet& module);
     // Adds the fences of the changed clock listeners that a group's fence
     // stands for (fenced so far, at most kMaxFences): false when they do
     // not fit.

@@ -450,6 +450,8 @@ bool NodletInstance::fenceable(Nodlet& module, Nodlet* root) const
         return false;
     if (leftWithItsFrames(module))
         return true;
+    if (passesStandAside(module))
+        return leftWithItsPins(module);
     return leftWithItsPins(module) && !dynamic_cast<GroupAccess*>(&module) && !dynamic_cast<ClockListener*>(&module) &&
            !dynamic_cast<FFTSyncListener*>(&module) && !dynamic_cast<WrapperNodlet*>(&module) &&
            !dynamic_cast<SyncSource*>(&module);

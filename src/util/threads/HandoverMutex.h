@@ -40,6 +40,10 @@ namespace tarvik {
 //   cable into or out of it costs that end alone the blocks the step lasts.
 //   A plug-in's rebuild of its pins fences the plug-in alone, switched off
 //   and without cables (NodletInstance::lockPinRebuild).
+//   A cable into or out of a plug-in that hosts a transport (a clock
+//   listener and sync source) fences it too, its relink's included: its
+//   tick leaves it while fenced and its block-start pass reads nothing the
+//   step changes (NodletInstance::passesStandAside).
 // A driver enters each block with enterBlock and leaves it with leaveBlock:
 // it takes the mutex when it is free (Locked), else runs beside a step that
 // allows it (Beside), else asks for the mutex (Asking) while it tries for up

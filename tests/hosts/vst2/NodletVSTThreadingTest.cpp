@@ -234,6 +234,59 @@ TEST_F(TestPluginTest, ThePatchPlaysEveryBlockWhileAPluginsPinsAreRebuilt)
     DeviceManager::destroy();
 }
 
+// The same patch with the plug-in slow to hear of every cable (each
+// effConnectInput and effConnectOutput, which the module sends in the step
+// that makes or takes away the cable): the steps of its relink, as an edit
+// and outside one, and a cable into and out of it made and taken away, each
+// play the source into the end in every block they last.
+TEST_F(TestPluginTest, ThePatchPlaysEveryBlockWhileAPluginIsSlowInTheStepsOfItsCables)
+{
+    LogCapture quiet;
+    control->ioChangeAbove = 0.9f;
+    DeviceManager::destroy();
+    {
+        PatchHost host(48000, 64);
+        auto& vst = host.add(makeTestModule());
+        PlayedBeside patch(host, vst);
+        auto& spare = host.add(&(new TestModule())->pins(SignalSample, 1, 1));
+        PatchHost::setAndTell(vst, 0, 1.0);  // four outputs now
+        BlockDriver driver(host.instance(), patch.source, patch.end);
+        SlowStep slow{driver};
+        control->pinQueryContext = &slow;
+        control->onPinQuery = &SlowStep::wait;
+        control->onConnect = &SlowStep::wait;
+        const Link intoSecond{patch.into.getUID(), 0, vst.getUID(), 1};
+        const Link outOfSecond{vst.getUID(), 1, spare.getUID(), 0};
+        const std::pair<const char*, std::function<void()>> steps[] = {
+            {"the pins-changed event",
+             [&] {
+                 InstanceEvent event(InstanceEvent::PinsChanged, vst.uidRef());
+                 host.instance().pushEvent(event.kind, &event);
+             }},
+            {"a relink outside an edit", [&] { vst.relinkAfterIOChange(); }},
+            {"a cable into it", [&] { EXPECT_TRUE(host.root().linkNodlets(intoSecond, true)); }},
+            {"a cable out of it", [&] { EXPECT_TRUE(host.root().linkNodlets(outOfSecond, true)); }},
+            {"both taken away",
+             [&] {
+                 EXPECT_TRUE(host.root().unlinkNodlets(intoSecond, true));
+                 EXPECT_TRUE(host.root().unlinkNodlets(outOfSecond, true));
+             }},
+        };
+        for (const auto& [what, step] : steps) {
+            SCOPED_TRACE(what);
+            slow.clear();
+            step();
+            EXPECT_GE(slow.waits, 1);
+            EXPECT_EQ(slow.missed, 0) << "of " << slow.ran + slow.missed << " blocks";
+        }
+        control->onPinQuery = nullptr;
+        control->onConnect = nullptr;
+        EXPECT_TRUE(vst.isEnabled());
+        EXPECT_EQ(host.linksFrom(vst), (std::vector<std::pair<int32_t, std::string>>{{0, patch.outOf.getUID()}}));
+    }
+    DeviceManager::destroy();
+}
+
 // A learning window as the module sees it: ids are marked from any thread,
 // the learn target is taken on the GUI thread only.
 class LearningWindow : public VSTGUIBase {
