@@ -132,9 +132,9 @@ public:
     // the module fenced, where it is a module of the patch's top level that
     // nothing but the patch's walk runs while it is switched off (its tick
     // and block-start pass run nothing of it then: pinRebuildFenceable),
-    // and, inside a hold, none of the readers its taken cables leave in the
-    // walks kept running is gathered for. Every other rebuild shuts blocks
-    // out.
+    // and, inside a hold, each of the readers its taken cables leave in the
+    // walks kept running reads nothing of it (readsBesideRebuild). Every
+    // other rebuild shuts blocks out.
     bool lockPinRebuild(Nodlet& module, const std::vector<Nodlet*>& readers) override;
     void cableMade(Nodlet& producer, Nodlet& listener) override;
     void membersChanged() override;
@@ -312,6 +312,9 @@ private:
     // aside from a step that changes it (ClockListener::ticksBesideEdits,
     // SyncSource::passesBesideEdits): no group or adapter.
     static bool passesStandAside(Nodlet& module);
+    // Whether a reader of a plug-in whose pins a step of a hold rebuilds
+    // reads nothing of it while it is fenced (lockPinRebuild).
+    bool readsBesideRebuild(Nodlet* reader, Nodlet* root);
     // Adds the fences of the changed clock listeners that a group's fence
     // stands for (fenced so far, at most kMaxFences): false when they do
     // not fit.

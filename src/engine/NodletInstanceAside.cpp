@@ -1,7 +1,9 @@
-// The modules whose own passes stand aside from a step of an edit
-// (NodletInstance.h).
+// What stands aside from a step of an edit that blocks run beside: the
+// modules whose own passes leave them as they stand, and the readers of a
+// plug-in whose pins are rebuilt (NodletInstance.h).
 #include "engine/NodletInstance.h"
 
+#include "engine/NodletRunState.h"
 #include "model/context/Clock.h"
 #include "model/context/GroupAccess.h"
 #include "model/module/Nodlet.h"
@@ -21,6 +23,23 @@ bool NodletInstance::passesStandAside(Nodlet& module)
         return false;
     return (!source || source->passesBesideEdits()) && ticksStandAside(module) &&
            !dynamic_cast<GroupAccess*>(&module) && !dynamic_cast<WrapperNodlet*>(&module);
+}
+
+bool NodletInstance::readsBesideRebuild(Nodlet* reader, Nodlet* root)
+{
+    // A reader of a plug-in whose pins a step of a hold rebuilds, through a
+    // cable the hold's walks still run: the fenced walk leaves a plain one
+    // as it stands and gathers silence for one its driver or tick runs
+    // (BlockSchedule::gathersBesideRebuild); a group of the top level that
+    // only its walk runs is left as a whole, its members reading nothing.
+    // An adapter's groups, or a group run by more than its walk, would read
+    // the buffers the rebuild frees.
+    if (!reader || dynamic_cast<WrapperNodlet*>(reader))
+        return false;
+    if (dynamic_cast<GroupAccess*>(reader))
+        return groupFenceable(*reader, root);
+    const NodletRunState& state = NodletRunState::of(*reader);
+    return !state.workerOwned && !state.runsAhead;
 }
 
 } // namespace tarvik

@@ -3,6 +3,7 @@
 #include "hosts/vst2/VSTGUIBase.h"
 #include "model/context/GraphChangeHold.h"
 #include "model/context/InstanceEvent.h"
+#include "model/groups/NodletGroup.h"
 #include "model/parameters/Parameter.h"
 #include "support/BlockDriver.h"
 #include "support/LogCapture.h"
@@ -283,6 +284,61 @@ TEST_F(TestPluginTest, ThePatchPlaysEveryBlockWhileAPluginIsSlowInTheStepsOfItsC
         control->onConnect = nullptr;
         EXPECT_TRUE(vst.isEnabled());
         EXPECT_EQ(host.linksFrom(vst), (std::vector<std::pair<int32_t, std::string>>{{0, patch.outOf.getUID()}}));
+    }
+    DeviceManager::destroy();
+}
+
+// A relink as an edit (the walks compiled before it run on, reading the
+// plug-in through the cables it takes away) where what reads the plug-in is
+// the end its driver runs, or a group of the top level: the plug-in slow to
+// name its pins and to hear of its cables, every block plays the source
+// into the end.
+TEST_F(TestPluginTest, ThePatchPlaysEveryBlockWhileAPluginReadByTheEndOrAGroupIsRelinkedInAnEdit)
+{
+    LogCapture quiet;
+    control->ioChangeAbove = 0.9f;
+    DeviceManager::destroy();
+    for (const bool throughGroup : {false, true}) {
+        SCOPED_TRACE(throughGroup ? "a group reads it" : "the end reads it");
+        PatchHost host(48000, 64);
+        auto& vst = host.add(makeTestModule());
+        auto& source = host.add(&(new TestModule())->pins(SignalSample, 0, 1));
+        auto& end = host.add(&(new TestModule())->pins(SignalSample, 2, 0).drivenEnd());
+        auto& into = host.add(&(new TestModule())->pins(SignalSample, 0, 1));
+        ASSERT_TRUE(host.link(source, 0, end, 0));
+        ASSERT_TRUE(host.link(into, 0, vst, 0));
+        Nodlet* reader = &end;
+        if (throughGroup) {
+            auto* group = new NodletGroup(&host.root());
+            group->init(&host.instance(), host.root().getDSPInfo());
+            host.root().addNodlet(group);
+            group->setChannels(1, 1, 0, 0, 0, 0, 0, 0, 0, 0);
+            auto* inside = new TestModule();
+            inside->pins(SignalSample, 1, 1);
+            inside->init(&host.instance(), host.instance().getDSPInfo());
+            group->addNodlet(inside);
+            ASSERT_TRUE(group->linkNodlets({group->getUID(), 0, inside->getUID(), 0}, true));
+            ASSERT_TRUE(group->linkNodlets({inside->getUID(), 0, group->getUID(), 0}, true));
+            ASSERT_TRUE(host.link(*group, 0, end, 1));
+            reader = group;
+        }
+        ASSERT_TRUE(host.link(vst, 0, *reader, throughGroup ? 0 : 1));
+        PatchHost::setAndTell(vst, 0, 1.0);  // four outputs now
+        BlockDriver driver(host.instance(), source, end);
+        SlowStep slow{driver};
+        control->pinQueryContext = &slow;
+        control->onPinQuery = &SlowStep::wait;
+        control->onConnect = &SlowStep::wait;
+        InstanceEvent event(InstanceEvent::PinsChanged, vst.uidRef());
+        host.instance().pushEvent(event.kind, &event);
+        control->onPinQuery = nullptr;
+        control->onConnect = nullptr;
+        driver.stop();
+        EXPECT_GE(slow.waits, 4);
+        EXPECT_EQ(slow.missed, 0) << "of " << slow.ran + slow.missed << " blocks";
+        EXPECT_EQ(vst.getPluginOutputs(), 4u);
+        EXPECT_TRUE(vst.isEnabled());
+        EXPECT_EQ(host.linksFrom(vst), (std::vector<std::pair<int32_t, std::string>>{{0, reader->getUID()}}));
     }
     DeviceManager::destroy();
 }
