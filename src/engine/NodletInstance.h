@@ -133,8 +133,9 @@ public:
     // nothing but the patch's walk runs while it is switched off (its tick
     // and block-start pass run nothing of it then: pinRebuildFenceable),
     // and, inside a hold, each of the readers its taken cables leave in the
-    // walks kept running reads nothing of it (readsBesideRebuild). Every
-    // other rebuild shuts blocks out.
+    // walks kept running reads nothing of it (readsBesideRebuild); inside a
+    // group of the top level that the walk can leave as a whole, the group
+    // is fenced (groupForRebuild). Every other rebuild shuts blocks out.
     bool lockPinRebuild(Nodlet& module, const std::vector<Nodlet*>& readers) override;
     void cableMade(Nodlet& producer, Nodlet& listener) override;
     void membersChanged() override;
@@ -315,6 +316,9 @@ private:
     // Whether a reader of a plug-in whose pins a step of a hold rebuilds
     // reads nothing of it while it is fenced (lockPinRebuild).
     bool readsBesideRebuild(Nodlet* reader, Nodlet* root);
+    // The group of the top level a plug-in's pin rebuild fences for the
+    // plug-in inside it; null: none (lockPinRebuild).
+    Nodlet* groupForRebuild(Nodlet& module, Nodlet* root);
     // Adds the fences of the changed clock listeners that a group's fence
     // stands for (fenced so far, at most kMaxFences): false when they do
     // not fit.

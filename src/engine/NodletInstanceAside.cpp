@@ -42,4 +42,15 @@ bool NodletInstance::readsBesideRebuild(Nodlet* reader, Nodlet* root)
     return !state.workerOwned && !state.runsAhead;
 }
 
+Nodlet* NodletInstance::groupForRebuild(Nodlet& module, Nodlet* root)
+{
+    // A plug-in inside a group of the top level that only its walk runs:
+    // the group is left as a whole while the plug-in, switched off, builds
+    // its pins anew. What reads the plug-in is in the group (its members
+    // and its output pin), and what reads the group reads the group's own
+    // buffers, which keep their samples of the block before.
+    Nodlet* top = module.isEnabled() ? nullptr : topLevelHolder(module, root);
+    return top && top != &module && groupFenceable(*top, root) ? top : nullptr;
+}
+
 } // namespace tarvik

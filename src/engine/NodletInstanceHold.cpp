@@ -329,7 +329,7 @@ bool NodletInstance::lockPinRebuild(Nodlet& module, const std::vector<Nodlet*>& 
     const bool held = stepsBesideBlocks();
     if (!root || !(held || fencesOutsideHolds()))
         return lock->lock();
-    Nodlet* fenced = pinRebuildFenceable(module, root) ? &module : nullptr;
+    Nodlet* fenced = pinRebuildFenceable(module, root) ? &module : groupForRebuild(module, root);
     if (!fenced || (fenced == &module && held &&
                     !std::all_of(readers.begin(), readers.end(), [&](Nodlet* r) { return readsBesideRebuild(r, root); })))
         return lock->lock();
@@ -582,8 +582,8 @@ bool NodletInstance::runOnlyByWalks(GroupAccess& group, bool aside)
         // a nested group's own block-start pass hands its sync record on to
         // its listeners, under the source's own lock, and touches no cable
         // or pin.
-        const bool source =
-            dynamic_cast<SyncSource*>(m) && (!nested || (!aside && m->hasFlags(Nodlet::FlagSyncable)));
+        const bool source = dynamic_cast<SyncSource*>(m) && !passesStandAside(*m) &&
+                            (!nested || (!aside && m->hasFlags(Nodlet::FlagSyncable)));
         if (state.workerOwned || state.ticksAfter || state.runsAhead || NodletRunState::pulledByDriver(*m) ||
             (aside ? dynamic_cast<ClockListener*>(m) || dynamic_cast<FFTSyncListener*>(m) : !ticksStandAside(*m)) ||
             dynamic_cast<WrapperNodlet*>(m) || source)

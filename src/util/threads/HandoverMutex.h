@@ -40,6 +40,9 @@ namespace tarvik {
 //   cable into or out of it costs that end alone the blocks the step lasts.
 //   A plug-in's rebuild of its pins fences the plug-in alone, switched off
 //   and without cables (NodletInstance::lockPinRebuild).
+//   Inside a group of the top level that the walk can leave as a whole, it
+//   fences the group; in an edit, an end its driver runs that reads the
+//   plug-in gathers silence for it meanwhile (readsBesideRebuild).
 //   A cable into or out of a plug-in that hosts a transport (a clock
 //   listener and sync source) fences it too, its relink's included: its
 //   tick leaves it while fenced and its block-start pass reads nothing the
