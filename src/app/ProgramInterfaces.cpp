@@ -102,6 +102,7 @@ std::vector<Interface> ProgramInterfaces::list()
         NODLET_DECLARES("NodletContext::makeRoomForRemovedCable", NodletInstance, makeRoomForRemovedCable),
         NODLET_DECLARES("ClockListener::ticksBesideEdits", FrameClockedNodlet, ticksBesideEdits),
         NODLET_DECLARES("FFTSyncListener::ticksBesideEdits", SpectralBinaryOperator, ticksBesideEdits),
+        NODLET_DECLARES("SyncSource::passesBesideEdits", NodletVST, passesBesideEdits),
         NODLET_DECLARES("NodletFactory::clearCaches", CachedPluginFactory, clearCaches),
         NODLET_DECLARES("NodletFactory::reloadPath", CachedPluginFactory, reloadPath),
         NODLET_DECLARES("NodletFactory::rescan", CachedPluginFactory, rescan),

@@ -388,6 +388,10 @@ private:
     // the entries left as they stand are marked first (skippedStamp), so a
     // sum into one is left too.
     void runFenced(uint32_t from, uint32_t to, uint64_t stamp) const;
+    // Beside a step that rebuilds a fenced module's pins (BlockScheduleFenced.cpp).
+    static bool rebuildsPins(const Nodlet& m);
+    static void addSilenceAfter(const Accumulation& a, uint32_t n);
+    bool gathersBesideRebuild(const Entry& e, uint64_t stamp, uint32_t n) const;
     bool readsFenced(const Entry& e) const;
     bool compiledAlone() const;
     bool walksAlone_ = true;

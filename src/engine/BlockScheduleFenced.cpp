@@ -8,6 +8,7 @@
 #include "model/context/DSPInfo.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace tarvik {
 
@@ -94,12 +95,75 @@ void BlockSchedule::runFenced(uint32_t from, uint32_t to, uint64_t stamp) const
     Lent* unused = nullptr;
     for (uint32_t i = from; i < to; ++i) {
         const Entry& e = entries_[i];
+        if (e.state->skippedStamp != stamp && gathersBesideRebuild(e, stamp, n))
+            continue;
         if (e.state->skippedStamp != stamp && !runOther(e, stamp, n, false, unused))
             continue;
+        const bool silent = rebuildsPins(*e.module);
         for (const Accumulation* a = e.accumulations, *end = a + e.accumulationCount; a != end; ++a)
             if (NodletRunState::of(*a->listener).skippedStamp != stamp)
-                addLargeAfter(a, 1, n);
+                silent ? addSilenceAfter(*a, n) : addLargeAfter(a, 1, n);
     }
+}
+
+bool BlockSchedule::rebuildsPins(const Nodlet& m)
+{
+    // Switched off and fenced: a step may be building its pins and buffers
+    // anew (a plug-in's rebuild), so nothing reads them; it hands out
+    // silence, as a module switched off does.
+    return NodletRunState::fencedNow(m) && !NodletRunState::scheduledEnabled(m);
+}
+
+void BlockSchedule::addSilenceAfter(const Accumulation& a, uint32_t n)
+{
+    if (Sample* own = a.first ? NodletRunState::inputSumBuffer(*a.listener, a.input) : nullptr)
+        std::memset(own, 0, sizeof(Sample) * n);
+}
+
+bool BlockSchedule::gathersBesideRebuild(const Entry& e, uint64_t stamp, uint32_t n) const
+{
+    // A module its driver or tick runs after the walk, reading one whose
+    // pins a step rebuilds: gathered here with silence for that one's
+    // cables, never a look at its outputs.
+    if (e.kind != EntryKind::Gathered || !NodletRunState::walkedFrom(*e.module))
+        return false;
+    const Input* const first = e.inputs;
+    const Input* const last = first + e.inputCount;
+    const bool reads = std::any_of(first, last, [&](const Input& in) {
+        if (in.kind == InputKind::Single)
+            return rebuildsPins(*in.producer);
+        const Source* s = sources_.data() + in.firstSource;
+        return in.kind == InputKind::Sum &&
+               std::any_of(s, s + in.sourceCount, [](const Source& t) { return rebuildsPins(*t.producer); });
+    });
+    if (!reads)
+        return false;
+    Nodlet& m = *e.module;
+    for (const Input* in = first; in != last; ++in) {
+        Sample* own = NodletRunState::inputSumBuffer(m, in->index);
+        if (in->kind == InputKind::Single) {
+            Sample* out = rebuildsPins(*in->producer) ? nullptr : NodletRunState::scheduledOutput(*in->producer, in->output);
+            if (out || dspInfo_)
+                NodletRunState::inputPointer(m, in->index) = out ? out : dspInfo_->silentBlock;
+            continue;
+        }
+        if (!own)
+            continue;
+        NodletRunState::inputPointer(m, in->index) = own;
+        if (in->kind == InputKind::Eager)
+            continue;
+        std::memset(own, 0, sizeof(Sample) * n);
+        const Source* s = sources_.data() + in->firstSource;
+        for (const Source* t = s, *end = s + in->sourceCount; t != end; ++t)
+            if (!rebuildsPins(*t->producer))
+                if (const Sample* src = NodletRunState::scheduledOutput(*t->producer, t->output))
+                    for (uint32_t k = 0; k < n; ++k)
+                        own[k] += src[k];
+    }
+    if (e.events)
+        e.state->gatherScheduledCables(eventCables_.data() + e.firstCable, e.cableCount, stamp);
+    e.state->gatheredStamp = stamp;
+    return true;
 }
 
 } // namespace tarvik

@@ -134,9 +134,10 @@ public:
     // the module fenced, where it is a module of the patch's top level that
     // nothing but the patch's walk runs while it is switched off (its tick
     // and block-start pass run nothing of it then: pinRebuildFenceable),
-    // and, inside a hold, none of the readers its taken cables leave in the
-    // walks kept running is gathered for. Every other rebuild shuts blocks
-    // out.
+    // and, inside a hold, each of the readers its taken cables leave in the
+    // walks kept running reads nothing of it (readsBesideRebuild); inside a
+    // group of the top level that the walk can leave as a whole, the group
+    // is fenced (groupForRebuild). Every other rebuild shuts blocks out.
     bool lockPinRebuild(Nodlet& module, const std::vector<Nodlet*>& readers) override;
     // The step of a held edit that puts a group taken out of the patch
     // inside a new DSP adapter, or takes an adapter's group back out of it
@@ -340,6 +341,16 @@ private:
     // Not a clock or FFT-hop listener, or one whose ticks stand aside from
     // a step that changes it (ClockListener::ticksBesideEdits).
     static bool ticksStandAside(Nodlet& module);
+    // A clock listener or sync source whose tick and block-start pass stand
+    // aside from a step that changes it (ClockListener::ticksBesideEdits,
+    // SyncSource::passesBesideEdits): no group or adapter.
+    static bool passesStandAside(Nodlet& module);
+    // Whether a reader of a plug-in whose pins a step of a hold rebuilds
+    // reads nothing of it while it is fenced (lockPinRebuild).
+    bool readsBesideRebuild(Nodlet* reader, Nodlet* root);
+    // The group of the top level a plug-in's pin rebuild fences for the
+    // plug-in inside it; null: none (lockPinRebuild).
+    Nodlet* groupForRebuild(Nodlet& module, Nodlet* root);
     // Adds the fences of the changed clock listeners that a group's fence
     // stands for (fenced so far, at most kMaxFences): false when they do
     // not fit.

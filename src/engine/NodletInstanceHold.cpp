@@ -306,8 +306,9 @@ bool NodletInstance::lockSilencingStep(Nodlet& listener, Nodlet* place, Handover
     GroupAccess* rootGroup = document_ ? document_->getRootGroup() : nullptr;
     Nodlet* root = rootGroup ? rootGroup->asGroupNodlet() : nullptr;
     if (place && root && fencesOutsideHolds() &&
-        (place == &listener || dynamic_cast<WrapperNodlet*>(place) ? fenceable(*place, root)
-                                                                    : groupFenceable(*place, root))) {
+        ((place == &listener && !dynamic_cast<GroupAccess*>(place)) || dynamic_cast<WrapperNodlet*>(place)
+             ? fenceable(*place, root)
+             : groupFenceable(*place, root))) {
         std::atomic<bool>* fence = &NodletRunState::of(*place).fenced;
         return lock.lockFenced(&fence, 1);
     }
@@ -319,26 +320,23 @@ bool NodletInstance::lockPinRebuild(Nodlet& module, const std::vector<Nodlet*>& 
     // Switched off, the module runs in no walk, and its cables are gone:
     // outside a hold, the walks published since name it nowhere; a hold's
     // walks still read it through the cables it took away, where a fenced
-    // module's readers are left as they stand, except those gathered for
-    // (a module its driver or tick runs), which would read the buffers the
-    // rebuild frees, as would the members of a group or an adapter reading
-    // it through their input pins. Fenced, the module is left by every
-    // block meanwhile, however long the plug-in takes to tell its new pins.
+    // module's readers are left as they stand, and those gathered for (a
+    // module its driver or tick runs) read silence for it
+    // (readsBesideRebuild). Fenced, the module is left by every block
+    // meanwhile, however long the plug-in takes to tell its new pins.
     HandoverMutex* lock = getGraphLock();
     if (!lock)
         return false;
     GroupAccess* rootGroup = document_ ? document_->getRootGroup() : nullptr;
     Nodlet* root = rootGroup ? rootGroup->asGroupNodlet() : nullptr;
     const bool held = stepsBesideBlocks();
-    if (!root || !(held || fencesOutsideHolds()) || !pinRebuildFenceable(module, root))
+    if (!root || !(held || fencesOutsideHolds()))
         return lock->lock();
-    if (held && std::any_of(readers.begin(), readers.end(),
-                            [](Nodlet* r) {
-                                return !r || NodletRunState::runAfterWalk(*r) || dynamic_cast<GroupAccess*>(r) ||
-                                       dynamic_cast<WrapperNodlet*>(r);
-                            }))
+    Nodlet* fenced = pinRebuildFenceable(module, root) ? &module : groupForRebuild(module, root);
+    if (!fenced || (fenced == &module && held &&
+                    !std::all_of(readers.begin(), readers.end(), [&](Nodlet* r) { return readsBesideRebuild(r, root); })))
         return lock->lock();
-    std::atomic<bool>* fence = &NodletRunState::of(module).fenced;
+    std::atomic<bool>* fence = &NodletRunState::of(*fenced).fenced;
     return lock->lockFenced(&fence, 1);
 }
 
@@ -456,6 +454,8 @@ bool NodletInstance::fenceable(Nodlet& module, Nodlet* root) const
         return true;
     if (auto* adapter = dynamic_cast<WrapperNodlet*>(&module))
         return adapterFenceable(*adapter);
+    if (passesStandAside(module))
+        return leftWithItsPins(module);
     return leftWithItsPins(module) && !dynamic_cast<GroupAccess*>(&module) && !dynamic_cast<ClockListener*>(&module) &&
            !dynamic_cast<FFTSyncListener*>(&module) && !dynamic_cast<WrapperNodlet*>(&module) &&
            !dynamic_cast<SyncSource*>(&module);
@@ -592,8 +592,8 @@ bool NodletInstance::runOnlyByWalks(GroupAccess& group, bool aside)
         // a nested group's own block-start pass hands its sync record on to
         // its listeners, under the source's own lock, and touches no cable
         // or pin.
-        const bool source =
-            dynamic_cast<SyncSource*>(m) && (!nested || (!aside && m->hasFlags(Nodlet::FlagSyncable)));
+        const bool source = dynamic_cast<SyncSource*>(m) && !passesStandAside(*m) &&
+                            (!nested || (!aside && m->hasFlags(Nodlet::FlagSyncable)));
         if (state.workerOwned || state.ticksAfter || state.runsAhead || NodletRunState::pulledByDriver(*m) ||
             (aside ? dynamic_cast<ClockListener*>(m) || dynamic_cast<FFTSyncListener*>(m) : !ticksStandAside(*m)) ||
             dynamic_cast<WrapperNodlet*>(m) || source)

@@ -104,6 +104,11 @@ public:
     // record its listeners read. Thread that begins the block.
     void connectListeners() override;
     std::string getSourceUID() const override { return uidRef(); }
+    // The pass reads only the plug-in's last report of its transport.
+    bool passesBesideEdits() const override { return true; }
+    // A step that changes the module beside the blocks holds it fenced:
+    // its tick then leaves it as it stands.
+    bool ticksBesideEdits() const override { return true; }
     // Runs the module for the block when nobody pulls it (no output pins, or
     // a transport source with no output connected). Post-clock, block thread.
     void clockTick(uint64_t stamp, int preClock) override;

@@ -4,6 +4,7 @@
 #include "hosts/common/CallGuard.h"
 #include "hosts/common/HostMidiBuffer.h"
 #include "hosts/common/HostTransport.h"
+#include "engine/NodletRunState.h"
 #include "model/context/DSPInfo.h"
 #include "model/context/InstanceEvent.h"
 #include "platform/hosttime/PHostTime.h"
@@ -346,7 +347,7 @@ void NodletVST::connectListeners()
 
 void NodletVST::clockTick(uint64_t stamp, int preClock)
 {
-    if (preClock || !opened || !isEnabled() || getProcessingMode() != ModeProcess)
+    if (preClock || !opened || !isEnabled() || getProcessingMode() != ModeProcess || NodletRunState::fencedNow(*this))
         return;
     if (outputPins().empty() || (canSendVstTimeInfo && !anyOutputConnected))
         evaluateForStamp(stamp);

@@ -37,6 +37,11 @@ public:
     virtual void connectListeners();
     // The owning module's UID.
     virtual std::string getSourceUID() const = 0;
+    // True when a step of an edit may change the module beside the blocks:
+    // the source's block-start pass reads nothing such a step changes (its
+    // cables, its pins, what feeds it), so a pass while the module is left
+    // as it stands hands its listeners the record of the block before.
+    virtual bool passesBesideEdits() const { return false; }
     // Sets every listener's record pointer to null, through nested sources.
     virtual void disconnectListeners();
 

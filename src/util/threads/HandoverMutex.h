@@ -49,6 +49,13 @@ namespace tarvik {
 //   the group a command puts inside an adapter or takes back out of one,
 //   while its settings are reset (NodletInstance::lockAdapting), and a
 //   step inside one of its groups fences the adapter (adapterFenceFor).
+//   Inside a group of the top level that the walk can leave as a whole, it
+//   fences the group; in an edit, an end its driver runs that reads the
+//   plug-in gathers silence for it meanwhile (readsBesideRebuild).
+//   A cable into or out of a plug-in that hosts a transport (a clock
+//   listener and sync source) fences it too, its relink's included: its
+//   tick leaves it while fenced and its block-start pass reads nothing the
+//   step changes (NodletInstance::passesStandAside).
 // A driver enters each block with enterBlock and leaves it with leaveBlock:
 // it takes the mutex when it is free (Locked), else runs beside a step that
 // allows it (Beside), else asks for the mutex (Asking) while it tries for up

@@ -365,6 +365,11 @@ intptr_t dispatcher(AEffect* e, int32_t opcode, int32_t index, intptr_t value, v
     case effMainsChanged:
         control.resumed = value != 0;
         return 0;
+    case effConnectInput:
+    case effConnectOutput:
+        if (control.onConnect)
+            control.onConnect(control.pinQueryContext);
+        return 0;
     case effGetInputProperties:
     case effGetOutputProperties:
         if (control.onPinQuery)

@@ -82,6 +82,9 @@ struct TestPluginControl {
     // it first with pinQueryContext, as a plug-in slow to name its pins.
     void (*onPinQuery)(void* context) = nullptr;
     void* pinQueryContext = nullptr;
+    // When set: every effConnectInput and effConnectOutput calls it first
+    // with pinQueryContext, as a plug-in slow to hear of a cable.
+    void (*onConnect)(void* context) = nullptr;
 
     // With effFlagsHasEditor: an Xlib editor of this size made as a child of
     // the window the host hands to effEditOpen. On its first idle call it

@@ -3,6 +3,7 @@
 #include "hosts/vst2/VSTGUIBase.h"
 #include "model/context/GraphChangeHold.h"
 #include "model/context/InstanceEvent.h"
+#include "model/groups/NodletGroup.h"
 #include "model/parameters/Parameter.h"
 #include "support/BlockDriver.h"
 #include "support/LogCapture.h"
@@ -15,6 +16,7 @@
 #include <chrono>
 #include <functional>
 #include <thread>
+#include <vector>
 
 namespace tarvik::test {
 namespace {
@@ -230,6 +232,159 @@ TEST_F(TestPluginTest, ThePatchPlaysEveryBlockWhileAPluginsPinsAreRebuilt)
         EXPECT_EQ(vst.getPluginOutputs(), 4u);
         EXPECT_TRUE(vst.isEnabled());
         EXPECT_EQ(host.linksFrom(vst), (std::vector<std::pair<int32_t, std::string>>{{0, patch.outOf.getUID()}}));
+    }
+    DeviceManager::destroy();
+}
+
+using Steps = std::vector<std::pair<const char*, std::function<void()>>>;
+
+// Runs each step with the plug-in slow to name its pins and to hear of its
+// cables (2 ms in each call, then until a block ran or was given up) while
+// blocks run on a driver's thread: every block of every step plays the
+// source into the end.
+void expectEveryBlockPlayed(TestPluginControl& control, NodletInstance& instance, TestModule& source,
+                            TestModule& end, const Steps& steps, int leastWaits)
+{
+    BlockDriver driver(instance, source, end);
+    SlowStep slow{driver};
+    control.pinQueryContext = &slow;
+    control.onPinQuery = &SlowStep::wait;
+    control.onConnect = &SlowStep::wait;
+    for (const auto& [what, step] : steps) {
+        SCOPED_TRACE(what);
+        slow.clear();
+        step();
+        EXPECT_GE(slow.waits, leastWaits);
+        EXPECT_EQ(slow.missed, 0) << "of " << slow.ran + slow.missed << " blocks";
+    }
+    control.onPinQuery = nullptr;
+    control.onConnect = nullptr;
+    driver.stop();
+}
+
+// The relink the pins-changed event asks for, as an edit: the walks
+// compiled before it run on, reading the plug-in through the cables it
+// takes away.
+std::function<void()> pinsChangedEvent(PatchHost& host, NodletVST& vst)
+{
+    return [&host, &vst] {
+        InstanceEvent event(InstanceEvent::PinsChanged, vst.uidRef());
+        host.instance().pushEvent(event.kind, &event);
+    };
+}
+
+// A group of the top level with one input and one output, the module
+// (made, not yet initialised) between its pins.
+NodletGroup& addGroupAround(PatchHost& host, Nodlet& inside)
+{
+    auto* group = new NodletGroup(&host.root());
+    group->init(&host.instance(), host.root().getDSPInfo());
+    host.root().addNodlet(group);
+    group->setChannels(1, 1, 0, 0, 0, 0, 0, 0, 0, 0);
+    inside.setContext(&host.instance());
+    inside.init(&host.instance(), host.instance().getDSPInfo());
+    group->addNodlet(&inside);
+    EXPECT_TRUE(group->linkNodlets({group->getUID(), 0, inside.getUID(), 0}, true));
+    EXPECT_TRUE(group->linkNodlets({inside.getUID(), 0, group->getUID(), 0}, true));
+    return *group;
+}
+
+// The patch of ThePatchPlaysEveryBlockWhileAPluginsPinsAreRebuilt with the
+// plug-in slow to hear of every cable too (each effConnectInput and
+// effConnectOutput, which the module sends in the step that makes or takes
+// away the cable): the steps of its relink, as an edit and outside one, and
+// a cable into and out of it made and taken away.
+TEST_F(TestPluginTest, ThePatchPlaysEveryBlockWhileAPluginIsSlowInTheStepsOfItsCables)
+{
+    LogCapture quiet;
+    control->ioChangeAbove = 0.9f;
+    DeviceManager::destroy();
+    {
+        PatchHost host(48000, 64);
+        auto& vst = host.add(makeTestModule());
+        PlayedBeside patch(host, vst);
+        auto& spare = host.add(&(new TestModule())->pins(SignalSample, 1, 1));
+        PatchHost::setAndTell(vst, 0, 1.0);  // four outputs now
+        const Link intoSecond{patch.into.getUID(), 0, vst.getUID(), 1};
+        const Link outOfSecond{vst.getUID(), 1, spare.getUID(), 0};
+        expectEveryBlockPlayed(*control, host.instance(), patch.source, patch.end,
+                               {
+                                   {"the pins-changed event", pinsChangedEvent(host, vst)},
+                                   {"a relink outside an edit", [&] { vst.relinkAfterIOChange(); }},
+                                   {"a cable into it", [&] { EXPECT_TRUE(host.root().linkNodlets(intoSecond, true)); }},
+                                   {"a cable out of it", [&] { EXPECT_TRUE(host.root().linkNodlets(outOfSecond, true)); }},
+                                   {"both taken away",
+                                    [&] {
+                                        EXPECT_TRUE(host.root().unlinkNodlets(intoSecond, true));
+                                        EXPECT_TRUE(host.root().unlinkNodlets(outOfSecond, true));
+                                    }},
+                               },
+                               1);
+        EXPECT_TRUE(vst.isEnabled());
+        EXPECT_EQ(host.linksFrom(vst), (std::vector<std::pair<int32_t, std::string>>{{0, patch.outOf.getUID()}}));
+    }
+    DeviceManager::destroy();
+}
+
+// A relink as an edit where what reads the plug-in is the end its driver
+// runs, or a group of the top level.
+TEST_F(TestPluginTest, ThePatchPlaysEveryBlockWhileAPluginReadByTheEndOrAGroupIsRelinkedInAnEdit)
+{
+    LogCapture quiet;
+    control->ioChangeAbove = 0.9f;
+    DeviceManager::destroy();
+    for (const bool throughGroup : {false, true}) {
+        SCOPED_TRACE(throughGroup ? "a group reads it" : "the end reads it");
+        PatchHost host(48000, 64);
+        auto& vst = host.add(makeTestModule());
+        auto& source = host.add(&(new TestModule())->pins(SignalSample, 0, 1));
+        auto& end = host.add(&(new TestModule())->pins(SignalSample, 2, 0).drivenEnd());
+        auto& into = host.add(&(new TestModule())->pins(SignalSample, 0, 1));
+        ASSERT_TRUE(host.link(source, 0, end, 0));
+        ASSERT_TRUE(host.link(into, 0, vst, 0));
+        Nodlet* reader = &end;
+        if (throughGroup) {
+            reader = &addGroupAround(host, (new TestModule())->pins(SignalSample, 1, 1));
+            ASSERT_TRUE(host.link(*reader, 0, end, 1));
+        }
+        ASSERT_TRUE(host.link(vst, 0, *reader, throughGroup ? 0 : 1));
+        PatchHost::setAndTell(vst, 0, 1.0);  // four outputs now
+        expectEveryBlockPlayed(*control, host.instance(), source, end,
+                               {{"the pins-changed event", pinsChangedEvent(host, vst)}}, 4);
+        EXPECT_EQ(vst.getPluginOutputs(), 4u);
+        EXPECT_TRUE(vst.isEnabled());
+        EXPECT_EQ(host.linksFrom(vst), (std::vector<std::pair<int32_t, std::string>>{{0, reader->getUID()}}));
+    }
+    DeviceManager::destroy();
+}
+
+// A plug-in inside a group of the top level, between the group's pins: its
+// relink, as an edit and outside one, leaves the group as it stands.
+TEST_F(TestPluginTest, ThePatchPlaysEveryBlockWhileAPluginInsideAGroupIsRelinked)
+{
+    LogCapture quiet;
+    control->ioChangeAbove = 0.9f;
+    DeviceManager::destroy();
+    {
+        PatchHost host(48000, 64);
+        auto& source = host.add(&(new TestModule())->pins(SignalSample, 0, 1));
+        auto& end = host.add(&(new TestModule())->pins(SignalSample, 2, 0).drivenEnd());
+        auto& into = host.add(&(new TestModule())->pins(SignalSample, 0, 1));
+        NodletVST& vst = *makeTestModule();
+        NodletGroup& group = addGroupAround(host, vst);
+        ASSERT_TRUE(host.link(source, 0, end, 0));
+        ASSERT_TRUE(host.link(into, 0, group, 0));
+        ASSERT_TRUE(host.link(group, 0, end, 1));
+        PatchHost::setAndTell(vst, 0, 1.0);  // four outputs now
+        expectEveryBlockPlayed(*control, host.instance(), source, end,
+                               {
+                                   {"the pins-changed event", pinsChangedEvent(host, vst)},
+                                   {"outside an edit", [&] { vst.relinkAfterIOChange(); }},
+                               },
+                               4);
+        EXPECT_EQ(vst.getPluginOutputs(), 4u);
+        EXPECT_TRUE(vst.isEnabled());
+        EXPECT_EQ(group.getLinks().size(), 2u);
     }
     DeviceManager::destroy();
 }
