@@ -55,6 +55,9 @@ void BlockRunner::fetchOutputs(void* item)
     // the worker's core with the wait.
     const NodletRunState& state = *static_cast<const BlockSchedule::WorkerItem*>(item)->state;
     __builtin_prefetch(&state.lastStamp, 0, 3);
+    // A step changes a fenced one's pins meanwhile.
+    if (NodletRunState::fencedNow(state.module))
+        return;
     const DSPInfo* dsp = state.module.getDSPInfo();
     const size_t bytes = dsp ? sizeof(Sample) * dsp->bufferSize : 0;
     const uint32_t outputs = state.module.getNumOutputs(SignalSample);

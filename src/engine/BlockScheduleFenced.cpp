@@ -4,8 +4,10 @@
 #include "engine/BlockSchedule.h"
 
 #include "engine/BlockSchedulePlan.h"
+#include "engine/NodletRunDetail.h"
 #include "engine/NodletRunState.h"
 #include "model/context/DSPInfo.h"
+#include "util/threads/HandoverMutex.h"
 
 #include <algorithm>
 
@@ -36,10 +38,19 @@ bool BlockSchedule::compiledBesideWorkers() const
     });
 }
 
-void BlockSchedule::markReadByWorkers(const std::vector<Nodlet*>& modules, const Plan& plan) const
+void BlockSchedule::markReadByWorkers(const std::vector<Nodlet*>& modules, const Plan& plan)
 {
+    // An item gathered through the pull would pull a fenced producer, and
+    // one that runs a source's block routine first would reach the
+    // source's listeners: then what the items run or pull stays unfenced.
+    itemsLeaveFenced_ =
+        walksBesideWorkers_ && std::all_of(workerRuns_.begin(), workerRuns_.end(), [](const WorkerItem& run) {
+            return run.entry != kPulledItem && run.sourceCount == 0;
+        });
     for (Nodlet* m : modules)
         NodletRunState::of(*m).readByWorkers = false;
+    if (itemsLeaveFenced_)
+        return;
     for (Nodlet* m : plan.items)
         NodletRunState::of(*m).readByWorkers = true;
     for (Nodlet* m : plan.shared)
@@ -62,6 +73,63 @@ bool BlockSchedule::readsFenced(const Entry& e) const
         if (eventCables_[e.firstCable + k].producer->fenced.load(std::memory_order_acquire))
             return true;
     return false;
+}
+
+bool BlockSchedule::leftForStep(const Entry& e) const
+{
+    if (!itemsLeaveFenced_ || !HandoverMutex::fencesRaised() || !readsFenced(e))
+        return false;
+    if (!e.state->fenced.load(std::memory_order_acquire))
+        e.state->leaveWithoutEvents();
+    return true;
+}
+
+bool BlockSchedule::leavesItem(const WorkerItem& run, uint64_t stamp) const
+{
+    if (!itemsLeaveFenced_ || !HandoverMutex::fencesRaised())
+        return false;
+    const Entry& e = itemEntries_[run.entry].entry;
+    NodletRunState& state = *run.state;
+    if (!readsFenced(e))
+        return false;
+    // Busy (late from the block before) or done (run by a reader): its
+    // readers find it as they would.
+    if (!state.takeWalkClaim(stamp))
+        return true;
+    NodletClaim claimed(state);
+    if (!state.fenced.load(std::memory_order_acquire))
+        state.leaveWithoutEvents();
+    // One its driver runs after the block is left by the driver too
+    // (endLeftForStep), whose claim then finds it free.
+    if (e.kind != EntryKind::Gathered)
+        claimed.finish(stamp);
+    return true;
+}
+
+void BlockSchedule::runFencedEarly(uint32_t from, uint32_t to, uint64_t stamp) const
+{
+    // As the walk before the items in any block, each entry under its claim
+    // (a worker late from the block before may still pull one): an entry
+    // left is done for the stamp, so an item that reads it reads its
+    // samples of the block before. No sum is added up after these entries.
+    const uint32_t n = dspInfo_ ? dspInfo_->bufferSize : 0;
+    Lent* unused = nullptr;
+    for (uint32_t i = from; i < to; ++i) {
+        const Entry& e = entries_[i];
+        NodletRunState& state = *e.state;
+        if (!state.takeWalkClaim(stamp)) {
+            if (state.lastStamp.load(std::memory_order_acquire) != stamp) {
+                earlyStopped_ = true;
+                break;
+            }
+            continue;
+        }
+        NodletClaim claimed(state);
+        if (leftForStep(e))
+            claimed.finish(stamp);
+        else
+            runOther(e, stamp, n, false, unused);
+    }
 }
 
 void BlockSchedule::runFenced(uint32_t from, uint32_t to, uint64_t stamp) const

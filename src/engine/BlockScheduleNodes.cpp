@@ -144,7 +144,8 @@ void BlockSchedule::catchUpEarly(uint64_t stamp, bool pastBusy) const
         while (state.lastStamp.load(std::memory_order_acquire) != stamp) {
             if (state.takeWalkClaim(stamp)) {
                 NodletClaim claimed(state);
-                runCompiled(*e, stamp, late);
+                if (!leftForStep(*e))
+                    runCompiled(*e, stamp, late);
                 claimed.finish(stamp);
                 break;
             }

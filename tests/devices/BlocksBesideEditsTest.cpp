@@ -180,6 +180,8 @@ TEST_F(BlocksBesideEditsTest, AGroupMadeAndRemovedInAHoldIsBuiltAndTakenApartBes
 class PlayedChainTest : public BlocksBesideEditsTest {
 protected:
     virtual int32_t chainType() const { return SignalSample; }
+    // The chain made, no block run yet.
+    virtual void beforeBlocks() {}
     void SetUp() override
     {
         BlocksBesideEditsTest::SetUp();
@@ -199,6 +201,7 @@ protected:
         ASSERT_TRUE(host->link(*sideSource, 0, *a, 0));
         ASSERT_TRUE(host->link(*a, 0, *b, 0));
         ASSERT_TRUE(host->link(*b, 0, *sideEnd, 0));
+        ASSERT_NO_FATAL_FAILURE(beforeBlocks());
         startDriver(sideEnd);
         waitFor([&] { return runs.load() >= 4; });
         ASSERT_GE(runs.load(), 4);
@@ -519,50 +522,86 @@ TEST_F(BlocksBesideEditsTest, AStepThatChangesAnEndTheClockTicksShutsBlocksOut)
     driver->stop();
 }
 
-// In a patch with a DSP worker, a module a worker item reads (sideSource
-// -> producer -> a module on the worker -> sideEnd) may be run by the item
-// at any moment: a step that changes it shuts the blocks out, while one
-// that changes a module no item reads (apartSource -> apart -> sideEnd)
-// runs beside them.
-TEST_F(BlocksBesideEditsTest, AStepOverAModuleAWorkerReadsShutsBlocksOut)
+// The same chain with a and b on DSP workers of their own, b's item
+// reading a's: the items leave a and b, and what reads them, as they stand
+// while a step changes them, and play again once it is done.
+class WorkedChainTest : public PlayedChainTest {
+protected:
+    void beforeBlocks() override
+    {
+        DSPWorkerThreadPool* pool = DSPWorkerThreadPool::instance();
+        pool->createWorkers(2);
+        ASSERT_EQ(pool->assignWorker(a, 0), 0);
+        ASSERT_EQ(pool->assignWorker(b, 1), 1);
+    }
+    void TearDown() override
+    {
+        driver.reset();
+        // The workers leave the group they listen to here: they are freed
+        // on their own threads once the pool is gone.
+        DSPWorkerThreadPool* pool = DSPWorkerThreadPool::instance();
+        for (int i = 0; i < pool->workerCount(); ++i) {
+            for (Nodlet* m : pool->getWorker(i)->getModules())
+                pool->removeFromWorker(i, m);
+            host->root().removeListener(pool->getWorker(i));
+        }
+        DSPWorkerThreadPool::destroy();
+        PlayedChainTest::TearDown();
+    }
+};
+
+TEST_F(WorkedChainTest, StepsOfAHeldEditOverModulesWorkerItemsRunRunBesideTheBlocks)
+{
+    LogCapture quiet;
+    editTheChainInAHold();
+}
+
+// In a patch with a DSP worker, a step over a module a worker item reads
+// (sideSource -> producer -> worked, on the worker -> sideEnd) runs beside
+// the blocks, the item leaving what reads the fenced module as it stands;
+// one over a module between two items (worked -> between -> second, on the
+// worker too), which the thread of either may run, still shuts them out.
+TEST_F(BlocksBesideEditsTest, AStepOverAModuleBetweenWorkerItemsShutsBlocksOut)
 {
     LogCapture quiet;
     DSPWorkerThreadPool* pool = DSPWorkerThreadPool::instance();
     pool->createWorkers(1);
     TestModule& sideSource = host->add(&(new TestModule())->pins(SignalSample, 0, 1));
     auto& producer = slow(nullptr);
-    TestModule& apartSource = host->add(&(new TestModule())->pins(SignalSample, 0, 1));
-    auto& apart = slow(nullptr);
     auto& worked = slow(nullptr);
+    auto& between = slow(nullptr);
+    auto& second = slow(nullptr);
     TestModule& sideEnd = host->add(&(new TestModule())->pins(SignalSample, 1, 0).drivenEnd());
     ASSERT_TRUE(host->link(sideSource, 0, producer, 0));
     ASSERT_TRUE(host->link(producer, 0, worked, 0));
     ASSERT_TRUE(host->link(worked, 0, sideEnd, 0));
-    ASSERT_TRUE(host->link(apartSource, 0, apart, 0));
-    ASSERT_TRUE(host->link(apart, 0, sideEnd, 0));
     ASSERT_EQ(pool->assignWorker(&worked, 0), 0);
     startDriver();
     waitFor([&] { return driver->ran.load() > 4; });
+    producer.inStep = [&] { oneBlockBeside(); };
+    ASSERT_TRUE(host->root().unlinkNodlets(cable(sideSource, producer), true));
+    producer.inStep = nullptr;
+    EXPECT_EQ(driver->missed.load(), 0) << "the step over the module the worker reads";
+
+    ASSERT_TRUE(host->link(worked, 0, between, 0));
+    ASSERT_TRUE(host->link(between, 0, second, 0));
+    ASSERT_TRUE(host->link(second, 0, sideEnd, 0));
+    ASSERT_EQ(pool->assignWorker(&second, 0), 0);
+    // Once a block has taken over the walk with both items.
+    const int ranBefore = driver->ran.load();
+    waitFor([&] { return driver->ran.load() > ranBefore + 1; });
     int missedInSteps = 0;
-    auto counted = [&] {
+    between.inStep = [&] {
         const int before = driver->missed.load();
         waitFor([&] { return driver->missed.load() > before; });
         missedInSteps += driver->missed.load() - before;
     };
-    producer.inStep = counted;
-    ASSERT_TRUE(host->root().unlinkNodlets(cable(sideSource, producer), true));
-    producer.inStep = nullptr;
-    EXPECT_GE(missedInSteps, 1) << "the step over the module the worker reads";
-    // Once a block has taken over the walk that step compiled.
-    const int ranBefore = driver->ran.load();
-    waitFor([&] { return driver->ran.load() > ranBefore + 1; });
-    const int missedBefore = driver->missed.load();
-    apart.inStep = [&] { oneBlockBeside(); };
-    ASSERT_TRUE(host->root().unlinkNodlets(cable(apartSource, apart), true));
-    apart.inStep = nullptr;
+    ASSERT_TRUE(host->root().unlinkNodlets(cable(worked, between), true));
+    between.inStep = nullptr;
     driver->stop();
-    EXPECT_EQ(driver->missed.load(), missedBefore) << "the step over the module apart from the worker";
+    EXPECT_GE(missedInSteps, 1) << "the step over the module between the items";
     pool->removeFromWorker(0, &worked);
+    pool->removeFromWorker(0, &second);
     // The worker leaves the group it listens to here: it is freed on its
     // own thread once the pool is gone.
     host->root().removeListener(pool->getWorker(0));
