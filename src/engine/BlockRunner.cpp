@@ -121,12 +121,16 @@ void BlockRunner::hand(Compiled* compiled)
     const bool alone = compiled->schedule.walksAlone();
     // A schedule the driver never took over is simply replaced; one it took
     // leaves the slot empty, and is the one it runs until it takes the next.
-    if (Compiled* untaken = pending_.exchange(compiled, std::memory_order_acq_rel))
+    const bool leaves = alone || compiled->schedule.itemsLeaveFenced();
+    if (Compiled* untaken = pending_.exchange(compiled, std::memory_order_acq_rel)) {
         delete untaken;
-    else
+    } else {
         takenAlone_ = publishedAlone_;
+        takenLeaves_ = publishedLeaves_;
+    }
     publishedAlone_ = alone;
     publishedBesideWorkers_ = compiled->schedule.walksBesideWorkers();
+    publishedLeaves_ = leaves;
     collect();
 }
 
@@ -139,7 +143,12 @@ bool BlockRunner::runsAlone() const
 
 bool BlockRunner::runsBesideWorkers() const
 {
-    return publishedBesideWorkers_ && pending_.load(std::memory_order_acquire) == nullptr;
+    if (pending_.load(std::memory_order_acquire) == nullptr)
+        return publishedBesideWorkers_;
+    // Until the driver takes the schedule over, it runs the one before,
+    // whose items may read what this one's marks leave free: only when both
+    // leave whatever a step fences, items included, need the step not wait.
+    return publishedLeaves_ && takenLeaves_;
 }
 
 void BlockRunner::countCompilation(const std::vector<Nodlet*>& modules)

@@ -556,6 +556,16 @@ TEST_F(WorkedChainTest, StepsOfAHeldEditOverModulesWorkerItemsRunRunBesideTheBlo
     editTheChainInAHold();
 }
 
+// Each step outside a hold publishes a walk the next step may meet before
+// a block has taken it over: both leave what is fenced, so neither waits,
+// and the chain plays again once the cable is back.
+TEST_F(WorkedChainTest, ASingleCableBetweenWorkerItemsChangesBesideTheBlocks)
+{
+    LogCapture quiet;
+    ASSERT_NO_FATAL_FAILURE(relinkOutsideAHold());
+    EXPECT_EQ(sideEnd->samplePorts().in(0)[0], Sample(7));
+}
+
 // In a patch with a DSP worker, a step over a module a worker item reads
 // (sideSource -> producer -> worked, on the worker -> sideEnd) runs beside
 // the blocks, the item leaving what reads the fenced module as it stands;
