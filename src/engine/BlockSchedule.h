@@ -203,9 +203,10 @@ public:
     // which the walk after the items leaves as it stands.
     bool walksBesideWorkers() const { return walksBesideWorkers_; }
     // Beside its worker items, and every item compiled with no sources of
-    // its own: the items and the walk before them leave a fenced module,
-    // and each that reads one, as they stand too (leavesItem), so a step may
-    // fence any module of the walk, an item included.
+    // its own: the items, the nodes and the walk before them leave a fenced
+    // module, and each that reads one, as they stand too (leavesItem,
+    // runNode), so a step may fence any module of the walk, an item or a
+    // node included.
     bool itemsLeaveFenced() const { return itemsLeaveFenced_; }
 
 private:

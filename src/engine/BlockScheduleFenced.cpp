@@ -26,15 +26,18 @@ bool BlockSchedule::compiledAlone() const
 
 bool BlockSchedule::compiledBesideWorkers() const
 {
-    // Worker items alone: no nodes, no passes of the pool's own. What the
-    // items read is walked before them (Early) and what they pull is no
-    // fenced module's (markReadByWorkers), so only the walk after them,
-    // on the driving thread, meets a fenced module or a reader of one.
-    if (workerItems_.empty() || !nodeEntries_.empty() || workerPasses_ || !nestedWorkers_.empty())
+    // Worker items and nodes, no passes of the pool's own. What the items
+    // and nodes read is walked before them (Early) or is an item or node,
+    // and none of it is fenced unless they leave it (markReadByWorkers), so
+    // the walk after them, on the driving thread, meets a fenced module or
+    // a reader of one, and so do, where they leave it, the walk before them,
+    // the items and the nodes (runNode, under the claim of whichever thread
+    // needs one first).
+    if (workerItems_.empty() || workerPasses_ || !nestedWorkers_.empty())
         return false;
     return std::all_of(entries_.begin(), entries_.end(), [](const Entry& e) {
         return e.kind == EntryKind::Plain || e.kind == EntryKind::Gathered || e.kind == EntryKind::Members ||
-               e.kind == EntryKind::Early;
+               e.kind == EntryKind::Early || e.kind == EntryKind::Node;
     });
 }
 
@@ -144,7 +147,8 @@ void BlockSchedule::runFenced(uint32_t from, uint32_t to, uint64_t stamp) const
     // every module writes and is read in its own buffers.
     for (uint32_t i = from; i < to; ++i) {
         const Entry& e = entries_[i];
-        const bool left = readsFenced(e);
+        // A node may be running on a worker: left under its claim (runNode).
+        const bool left = e.kind != EntryKind::Node && readsFenced(e);
         e.state->skippedStamp = left ? stamp : UINT64_MAX;
         if (!left)
             continue;

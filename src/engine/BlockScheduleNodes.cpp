@@ -217,6 +217,10 @@ void BlockSchedule::runNode(uint32_t k, uint64_t stamp) const
             state.waitForStamp(stamp);
         return;
     }
+    if (leftForStep(node.entry)) {
+        NodletClaim::finish(state, stamp);
+        return;
+    }
     if (!earlyReadsDone(node, stamp))
         catchUpEarly(stamp, true);
     // One still busy on a late worker past the deadline reads as silence.

@@ -567,11 +567,13 @@ TEST_F(WorkedChainTest, ASingleCableBetweenWorkerItemsChangesBesideTheBlocks)
 }
 
 // In a patch with a DSP worker, a step over a module a worker item reads
-// (sideSource -> producer -> worked, on the worker -> sideEnd) runs beside
-// the blocks, the item leaving what reads the fenced module as it stands;
-// one over a module between two items (worked -> between -> second, on the
-// worker too), which the thread of either may run, still shuts them out.
-TEST_F(BlocksBesideEditsTest, AStepOverAModuleBetweenWorkerItemsShutsBlocksOut)
+// (sideSource -> producer -> worked, on the worker -> between -> second, on
+// the worker too -> sideEnd, between a node either item's thread may run)
+// runs beside the blocks, the items and the node leaving what reads the
+// fenced module as they stand; in one with a group whose member is on the
+// worker (a walk of its own handing that member out), a step over a
+// module the patch plays still shuts them out.
+TEST_F(BlocksBesideEditsTest, AStepBesideAGroupsWorkerShutsBlocksOut)
 {
     LogCapture quiet;
     DSPWorkerThreadPool* pool = DSPWorkerThreadPool::instance();
@@ -584,37 +586,55 @@ TEST_F(BlocksBesideEditsTest, AStepOverAModuleBetweenWorkerItemsShutsBlocksOut)
     TestModule& sideEnd = host->add(&(new TestModule())->pins(SignalSample, 1, 0).drivenEnd());
     ASSERT_TRUE(host->link(sideSource, 0, producer, 0));
     ASSERT_TRUE(host->link(producer, 0, worked, 0));
-    ASSERT_TRUE(host->link(worked, 0, sideEnd, 0));
-    ASSERT_EQ(pool->assignWorker(&worked, 0), 0);
-    startDriver();
-    waitFor([&] { return driver->ran.load() > 4; });
-    producer.inStep = [&] { oneBlockBeside(); };
-    ASSERT_TRUE(host->root().unlinkNodlets(cable(sideSource, producer), true));
-    producer.inStep = nullptr;
-    EXPECT_EQ(driver->missed.load(), 0) << "the step over the module the worker reads";
-
     ASSERT_TRUE(host->link(worked, 0, between, 0));
     ASSERT_TRUE(host->link(between, 0, second, 0));
     ASSERT_TRUE(host->link(second, 0, sideEnd, 0));
+    ASSERT_EQ(pool->assignWorker(&worked, 0), 0);
     ASSERT_EQ(pool->assignWorker(&second, 0), 0);
-    // Once a block has taken over the walk with both items.
+    startDriver();
+    waitFor([&] { return driver->ran.load() > 4; });
+    producer.inStep = [&] { oneBlockBeside(); };
+    between.inStep = [&] { oneBlockBeside(); };
+    ASSERT_TRUE(host->root().unlinkNodlets(cable(sideSource, producer), true));
+    ASSERT_TRUE(host->root().unlinkNodlets(cable(worked, between), true));
+    producer.inStep = nullptr;
+    between.inStep = nullptr;
+    EXPECT_EQ(steps, 2);
+    EXPECT_EQ(driver->missed.load(), 0) << "the steps over the modules the workers read";
+
+    NodletGroup& root = host->root();
+    auto* group = new NodletGroup(&root);
+    group->init(&host->instance(), root.getDSPInfo());
+    root.addNodlet(group);
+    group->setChannels(1, 1, 0, 0, 0, 0, 0, 0, 0, 0);
+    auto* inner = new TestModule();
+    inner->pins(SignalSample, 1, 1);
+    inner->init(&host->instance(), root.getDSPInfo());
+    group->addNodlet(inner);
+    ASSERT_TRUE(group->linkNodlets(cable(*group, *inner), true));
+    ASSERT_TRUE(group->linkNodlets(cable(*inner, *group), true));
+    ASSERT_TRUE(host->link(producer, 0, *group, 0));
+    ASSERT_TRUE(host->link(*group, 0, sideEnd, 0));
+    ASSERT_EQ(pool->assignWorker(inner, 0), 0);
+    // Once a block has taken over the walk with the group's worker.
     const int ranBefore = driver->ran.load();
     waitFor([&] { return driver->ran.load() > ranBefore + 1; });
     int missedInSteps = 0;
-    between.inStep = [&] {
+    producer.inStep = [&] {
         const int before = driver->missed.load();
         waitFor([&] { return driver->missed.load() > before; });
         missedInSteps += driver->missed.load() - before;
     };
-    ASSERT_TRUE(host->root().unlinkNodlets(cable(worked, between), true));
-    between.inStep = nullptr;
+    ASSERT_TRUE(root.linkNodlets(cable(sideSource, producer), true));
+    producer.inStep = nullptr;
     driver->stop();
-    EXPECT_GE(missedInSteps, 1) << "the step over the module between the items";
-    pool->removeFromWorker(0, &worked);
-    pool->removeFromWorker(0, &second);
-    // The worker leaves the group it listens to here: it is freed on its
+    EXPECT_GE(missedInSteps, 1) << "the step beside the group's worker";
+    for (Nodlet* m : {static_cast<Nodlet*>(&worked), static_cast<Nodlet*>(&second), static_cast<Nodlet*>(inner)})
+        pool->removeFromWorker(0, m);
+    // The worker leaves the groups it listens to here: it is freed on its
     // own thread once the pool is gone.
-    host->root().removeListener(pool->getWorker(0));
+    root.removeListener(pool->getWorker(0));
+    group->removeListener(pool->getWorker(0));
     DSPWorkerThreadPool::destroy();
 }
 
