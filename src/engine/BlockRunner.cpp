@@ -121,7 +121,7 @@ void BlockRunner::hand(Compiled* compiled)
     const bool alone = compiled->schedule.walksAlone();
     // A schedule the driver never took over is simply replaced; one it took
     // leaves the slot empty, and is the one it runs until it takes the next.
-    const bool leaves = alone || compiled->schedule.itemsLeaveFenced();
+    const bool leaves = alone || (compiled->schedule.itemsLeaveFenced() && !compiled->schedule.nestsWorkers());
     if (Compiled* untaken = pending_.exchange(compiled, std::memory_order_acq_rel)) {
         delete untaken;
     } else {
@@ -131,6 +131,7 @@ void BlockRunner::hand(Compiled* compiled)
     publishedAlone_ = alone;
     publishedBesideWorkers_ = compiled->schedule.walksBesideWorkers();
     publishedLeaves_ = leaves;
+    published_ = compiled;
     collect();
 }
 
@@ -143,8 +144,11 @@ bool BlockRunner::runsAlone() const
 
 bool BlockRunner::runsBesideWorkers() const
 {
+    // Worker-owned members of its groups that the pool's passes run would
+    // pull what their group reads, fenced or not. The marks that tell
+    // change on this thread alone, and not in a step.
     if (pending_.load(std::memory_order_acquire) == nullptr)
-        return publishedBesideWorkers_;
+        return publishedBesideWorkers_ && !published_->schedule.needsWorkerPasses();
     // Until the driver takes the schedule over, it runs the one before,
     // whose items may read what this one's marks leave free: only when both
     // leave whatever a step fences, items included, need the step not wait.

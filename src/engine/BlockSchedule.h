@@ -150,7 +150,8 @@ public:
     // True when worker-owned modules are left to the worker pool's own
     // passes (PullReason::WorkerPasses): listed and reached by no pull, or nested in a listed group
     // whose walk does not hand them out (NodletRunState::walkedItem: read by
-    // nothing in the group). Driving thread.
+    // nothing in the group). Any thread: the marks change on the GUI
+    // thread alone.
     bool needsWorkerPasses() const;
     // Why the walk leaves the module's reads to the pull (PullReason::None
     // where it gathers them, or the module is none of the schedule's).
@@ -208,6 +209,9 @@ public:
     // runNode), so a step may fence any module of the walk, an item or a
     // node included.
     bool itemsLeaveFenced() const { return itemsLeaveFenced_; }
+    // Worker-owned members in its listed groups, which the pool's passes
+    // run while their group's walk does not hand them out.
+    bool nestsWorkers() const { return !nestedWorkers_.empty(); }
 
 private:
     struct Source {

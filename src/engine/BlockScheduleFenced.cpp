@@ -32,8 +32,11 @@ bool BlockSchedule::compiledBesideWorkers() const
     // the walk after them, on the driving thread, meets a fenced module or
     // a reader of one, and so do, where they leave it, the walk before them,
     // the items and the nodes (runNode, under the claim of whichever thread
-    // needs one first).
-    if (workerItems_.empty() || workerPasses_ || !nestedWorkers_.empty())
+    // needs one first). Worker-owned members of a listed group are its
+    // walk's items, reached through the group alone, unless the pool's
+    // passes run them (needsWorkerPasses: BlockRunner::runsBesideWorkers
+    // asks that at each step).
+    if (workerItems_.empty() || workerPasses_)
         return false;
     return std::all_of(entries_.begin(), entries_.end(), [](const Entry& e) {
         return e.kind == EntryKind::Plain || e.kind == EntryKind::Gathered || e.kind == EntryKind::Members ||

@@ -570,10 +570,10 @@ TEST_F(WorkedChainTest, ASingleCableBetweenWorkerItemsChangesBesideTheBlocks)
 // (sideSource -> producer -> worked, on the worker -> between -> second, on
 // the worker too -> sideEnd, between a node either item's thread may run)
 // runs beside the blocks, the items and the node leaving what reads the
-// fenced module as they stand; in one with a group whose member is on the
-// worker (a walk of its own handing that member out), a step over a
-// module the patch plays still shuts them out.
-TEST_F(BlocksBesideEditsTest, AStepBesideAGroupsWorkerShutsBlocksOut)
+// fenced module as they stand, and so does one beside a group whose member
+// is on the worker (its walk's item); a step over that member, which the
+// group cannot be fenced for, still shuts them out.
+TEST_F(BlocksBesideEditsTest, AStepOverAGroupsMemberOnAWorkerShutsBlocksOut)
 {
     LogCapture quiet;
     DSPWorkerThreadPool* pool = DSPWorkerThreadPool::instance();
@@ -595,20 +595,18 @@ TEST_F(BlocksBesideEditsTest, AStepBesideAGroupsWorkerShutsBlocksOut)
     waitFor([&] { return driver->ran.load() > 4; });
     producer.inStep = [&] { oneBlockBeside(); };
     between.inStep = [&] { oneBlockBeside(); };
-    ASSERT_TRUE(host->root().unlinkNodlets(cable(sideSource, producer), true));
-    ASSERT_TRUE(host->root().unlinkNodlets(cable(worked, between), true));
-    producer.inStep = nullptr;
+    NodletGroup& root = host->root();
+    ASSERT_TRUE(root.unlinkNodlets(cable(sideSource, producer), true));
+    ASSERT_TRUE(root.unlinkNodlets(cable(worked, between), true));
     between.inStep = nullptr;
     EXPECT_EQ(steps, 2);
     EXPECT_EQ(driver->missed.load(), 0) << "the steps over the modules the workers read";
 
-    NodletGroup& root = host->root();
     auto* group = new NodletGroup(&root);
     group->init(&host->instance(), root.getDSPInfo());
     root.addNodlet(group);
     group->setChannels(1, 1, 0, 0, 0, 0, 0, 0, 0, 0);
-    auto* inner = new TestModule();
-    inner->pins(SignalSample, 1, 1);
+    auto* inner = new SlowToLink();
     inner->init(&host->instance(), root.getDSPInfo());
     group->addNodlet(inner);
     ASSERT_TRUE(group->linkNodlets(cable(*group, *inner), true));
@@ -616,19 +614,26 @@ TEST_F(BlocksBesideEditsTest, AStepBesideAGroupsWorkerShutsBlocksOut)
     ASSERT_TRUE(host->link(producer, 0, *group, 0));
     ASSERT_TRUE(host->link(*group, 0, sideEnd, 0));
     ASSERT_EQ(pool->assignWorker(inner, 0), 0);
-    // Once a block has taken over the walk with the group's worker.
+    // Once a block has taken over the walk with the group's worker item;
+    // only the blocks from here on count (the steps above shut some out).
     const int ranBefore = driver->ran.load();
     waitFor([&] { return driver->ran.load() > ranBefore + 1; });
+    driver->missed.store(0);
+    ASSERT_TRUE(root.linkNodlets(cable(sideSource, producer), true));
+    producer.inStep = nullptr;
+    EXPECT_EQ(steps, 3);
+    EXPECT_EQ(driver->missed.load(), 0) << "the step beside the group's worker item";
+
     int missedInSteps = 0;
-    producer.inStep = [&] {
+    inner->inStep = [&] {
         const int before = driver->missed.load();
         waitFor([&] { return driver->missed.load() > before; });
         missedInSteps += driver->missed.load() - before;
     };
-    ASSERT_TRUE(root.linkNodlets(cable(sideSource, producer), true));
-    producer.inStep = nullptr;
+    ASSERT_TRUE(group->unlinkNodlets(cable(*group, *inner), true));
+    inner->inStep = nullptr;
     driver->stop();
-    EXPECT_GE(missedInSteps, 1) << "the step beside the group's worker";
+    EXPECT_GE(missedInSteps, 1) << "the step over the group's member on the worker";
     for (Nodlet* m : {static_cast<Nodlet*>(&worked), static_cast<Nodlet*>(&second), static_cast<Nodlet*>(inner)})
         pool->removeFromWorker(0, m);
     // The worker leaves the groups it listens to here: it is freed on its

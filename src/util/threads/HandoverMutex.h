@@ -35,7 +35,8 @@ namespace tarvik {
 //   fenced: the walk after the items alone reaches it.
 //   Where the items leave what is fenced (BlockSchedule::itemsLeaveFenced),
 //   any module of the walk is, an item or node too: the items, the nodes
-//   and the walk before them leave it and what reads it as they stand. Only what the changed modules
+//   and the walk before them leave it and what reads it as they stand.
+//   Never while the pool runs passes of its own, which pull as they go. Only what the changed modules
 //   play misses the blocks the step lasts; the rest of the patch plays on,
 //   however long the holder is descheduled.
 //   An end its driver runs (an audio device) is fenced so too: the driver
