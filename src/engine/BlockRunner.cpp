@@ -55,6 +55,9 @@ void BlockRunner::fetchOutputs(void* item)
     // the worker's core with the wait.
     const NodletRunState& state = *static_cast<const BlockSchedule::WorkerItem*>(item)->state;
     __builtin_prefetch(&state.lastStamp, 0, 3);
+    // A step changes a fenced one's pins meanwhile.
+    if (NodletRunState::fencedNow(state.module))
+        return;
     const DSPInfo* dsp = state.module.getDSPInfo();
     const size_t bytes = dsp ? sizeof(Sample) * dsp->bufferSize : 0;
     const uint32_t outputs = state.module.getNumOutputs(SignalSample);
@@ -118,12 +121,17 @@ void BlockRunner::hand(Compiled* compiled)
     const bool alone = compiled->schedule.walksAlone();
     // A schedule the driver never took over is simply replaced; one it took
     // leaves the slot empty, and is the one it runs until it takes the next.
-    if (Compiled* untaken = pending_.exchange(compiled, std::memory_order_acq_rel))
+    const bool leaves = alone || (compiled->schedule.itemsLeaveFenced() && !compiled->schedule.nestsWorkers());
+    if (Compiled* untaken = pending_.exchange(compiled, std::memory_order_acq_rel)) {
         delete untaken;
-    else
+    } else {
         takenAlone_ = publishedAlone_;
+        takenLeaves_ = publishedLeaves_;
+    }
     publishedAlone_ = alone;
     publishedBesideWorkers_ = compiled->schedule.walksBesideWorkers();
+    publishedLeaves_ = leaves;
+    published_ = compiled;
     collect();
 }
 
@@ -136,7 +144,15 @@ bool BlockRunner::runsAlone() const
 
 bool BlockRunner::runsBesideWorkers() const
 {
-    return publishedBesideWorkers_ && pending_.load(std::memory_order_acquire) == nullptr;
+    // Worker-owned members of its groups that the pool's passes run would
+    // pull what their group reads, fenced or not. The marks that tell
+    // change on this thread alone, and not in a step.
+    if (pending_.load(std::memory_order_acquire) == nullptr)
+        return publishedBesideWorkers_ && !published_->schedule.needsWorkerPasses();
+    // Until the driver takes the schedule over, it runs the one before,
+    // whose items may read what this one's marks leave free: only when both
+    // leave whatever a step fences, items included, need the step not wait.
+    return publishedLeaves_ && takenLeaves_;
 }
 
 void BlockRunner::countCompilation(const std::vector<Nodlet*>& modules)

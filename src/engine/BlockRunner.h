@@ -78,8 +78,11 @@ public:
     // driver has taken that over, the one it took before. GUI thread.
     bool runsAlone() const;
     // True when the schedule published last walks beside its worker items
-    // (BlockSchedule::walksBesideWorkers) and the driver has taken it over:
-    // the modules' readByWorkers are that schedule's. GUI thread.
+    // (BlockSchedule::walksBesideWorkers), leaves nothing to the pool's
+    // passes now, and the driver has taken it over:
+    // the modules' readByWorkers are that schedule's. Before it has, true
+    // when both that one and the one the driver runs leave any fenced
+    // module (walk alone, or BlockSchedule::itemsLeaveFenced). GUI thread.
     bool runsBesideWorkers() const;
     // How many walks every runner has compiled from modules (publish,
     // publishGroup, publishEnds; emptying one is not counted), for tests
@@ -146,6 +149,13 @@ private:
     bool publishedAlone_ = true;
     bool takenAlone_ = true;
     bool publishedBesideWorkers_ = false;
+    // Alone or itemsLeaveFenced (with no worker-owned members in its
+    // groups), published last and taken over last.
+    bool publishedLeaves_ = true;
+    bool takenLeaves_ = true;
+    // The schedule published last, freed by this thread only once another
+    // is published.
+    const Compiled* published_ = nullptr;
     std::atomic<Compiled*> retired_{nullptr};
     Compiled* current_ = nullptr;  // the driver's
     // The driver's: the stamp of the source pass that took over current_.

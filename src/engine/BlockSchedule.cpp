@@ -74,7 +74,6 @@ void BlockSchedule::build(const std::vector<Nodlet*>& modules, Nodlet* collector
             plan.read.insert(c->producer);
     orderPass(modules, plan);
     workerItemsPass(modules, plan);
-    markReadByWorkers(modules, plan);
     itemSourcesPass();
     sumsPass(plan);
     itemEntriesPass(plan);
@@ -100,6 +99,7 @@ void BlockSchedule::build(const std::vector<Nodlet*>& modules, Nodlet* collector
     lateCablesPass(plan);
     walksAlone_ = compiledAlone();
     walksBesideWorkers_ = compiledBesideWorkers();
+    markReadByWorkers(modules, plan);
 }
 
 void BlockSchedule::clear()
@@ -475,8 +475,8 @@ bool BlockSchedule::smallBlocks() const
 template <bool Early>
 void BlockSchedule::walk(uint32_t from, uint32_t to, uint64_t stamp) const
 {
-    if ((walksAlone_ || (!Early && walksBesideWorkers_)) && HandoverMutex::fencesRaised())
-        runFenced(from, to, stamp);
+    if ((walksAlone_ || (Early ? itemsLeaveFenced_ : walksBesideWorkers_)) && HandoverMutex::fencesRaised())
+        Early ? runFencedEarly(from, to, stamp) : runFenced(from, to, stamp);
     else if (smallBlocks())
         runEntries<Early, true>(from, to, stamp);
     else if (coldBlocks_ > 0)

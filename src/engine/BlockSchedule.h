@@ -150,7 +150,8 @@ public:
     // True when worker-owned modules are left to the worker pool's own
     // passes (PullReason::WorkerPasses): listed and reached by no pull, or nested in a listed group
     // whose walk does not hand them out (NodletRunState::walkedItem: read by
-    // nothing in the group). Driving thread.
+    // nothing in the group). Any thread: the marks change on the GUI
+    // thread alone.
     bool needsWorkerPasses() const;
     // Why the walk leaves the module's reads to the pull (PullReason::None
     // where it gathers them, or the module is none of the schedule's).
@@ -202,6 +203,15 @@ public:
     // may fence a module that no item reads (NodletRunState::readByWorkers),
     // which the walk after the items leaves as it stands.
     bool walksBesideWorkers() const { return walksBesideWorkers_; }
+    // Beside its worker items, and every item compiled with no sources of
+    // its own: the items, the nodes and the walk before them leave a fenced
+    // module, and each that reads one, as they stand too (leavesItem,
+    // runNode), so a step may fence any module of the walk, an item or a
+    // node included.
+    bool itemsLeaveFenced() const { return itemsLeaveFenced_; }
+    // Worker-owned members in its listed groups, which the pool's passes
+    // run while their group's walk does not hand them out.
+    bool nestsWorkers() const { return !nestedWorkers_.empty(); }
 
 private:
     struct Source {
@@ -396,8 +406,21 @@ private:
     bool compiledAlone() const;
     bool walksAlone_ = true;
     bool compiledBesideWorkers() const;
-    void markReadByWorkers(const std::vector<Nodlet*>& modules, const Plan& plan) const;
+    // Sets itemsLeaveFenced_, and marks what the items run or pull where
+    // they cannot leave it.
+    void markReadByWorkers(const std::vector<Nodlet*>& modules, const Plan& plan);
     bool walksBesideWorkers_ = false;
+    bool itemsLeaveFenced_ = false;
+    // The part walked before the items while fences are raised
+    // (itemsLeaveFenced), each entry under its claim.
+    void runFencedEarly(uint32_t from, uint32_t to, uint64_t stamp) const;
+    // True when fences are raised in a walk whose items leave them and the
+    // entry is fenced or reads a fenced module: it is left as it stands
+    // (its events cleared, unless fenced). The caller holds its claim.
+    bool leftForStep(const Entry& e) const;
+    // A worker item left as it stands for the step under way (leftForStep),
+    // marked done for the stamp unless its claim was taken elsewhere.
+    bool leavesItem(const WorkerItem& run, uint64_t stamp) const;
     // Both halves of a block's walk, by the block's size and whether it is
     // one of the first.
     template <bool Early>

@@ -4,8 +4,10 @@
 #include "engine/BlockSchedule.h"
 
 #include "engine/BlockSchedulePlan.h"
+#include "engine/NodletRunDetail.h"
 #include "engine/NodletRunState.h"
 #include "model/context/DSPInfo.h"
+#include "util/threads/HandoverMutex.h"
 
 #include <algorithm>
 #include <cstring>
@@ -25,22 +27,37 @@ bool BlockSchedule::compiledAlone() const
 
 bool BlockSchedule::compiledBesideWorkers() const
 {
-    // Worker items alone: no nodes, no passes of the pool's own. What the
-    // items read is walked before them (Early) and what they pull is no
-    // fenced module's (markReadByWorkers), so only the walk after them,
-    // on the driving thread, meets a fenced module or a reader of one.
-    if (workerItems_.empty() || !nodeEntries_.empty() || workerPasses_ || !nestedWorkers_.empty())
+    // Worker items and nodes, no passes of the pool's own. What the items
+    // and nodes read is walked before them (Early) or is an item or node,
+    // and none of it is fenced unless they leave it (markReadByWorkers), so
+    // the walk after them, on the driving thread, meets a fenced module or
+    // a reader of one, and so do, where they leave it, the walk before them,
+    // the items and the nodes (runNode, under the claim of whichever thread
+    // needs one first). Worker-owned members of a listed group are its
+    // walk's items, reached through the group alone, unless the pool's
+    // passes run them (needsWorkerPasses: BlockRunner::runsBesideWorkers
+    // asks that at each step).
+    if (workerItems_.empty() || workerPasses_)
         return false;
     return std::all_of(entries_.begin(), entries_.end(), [](const Entry& e) {
         return e.kind == EntryKind::Plain || e.kind == EntryKind::Gathered || e.kind == EntryKind::Members ||
-               e.kind == EntryKind::Early;
+               e.kind == EntryKind::Early || e.kind == EntryKind::Node;
     });
 }
 
-void BlockSchedule::markReadByWorkers(const std::vector<Nodlet*>& modules, const Plan& plan) const
+void BlockSchedule::markReadByWorkers(const std::vector<Nodlet*>& modules, const Plan& plan)
 {
+    // An item gathered through the pull would pull a fenced producer, and
+    // one that runs a source's block routine first would reach the
+    // source's listeners: then what the items run or pull stays unfenced.
+    itemsLeaveFenced_ =
+        walksBesideWorkers_ && std::all_of(workerRuns_.begin(), workerRuns_.end(), [](const WorkerItem& run) {
+            return run.entry != kPulledItem && run.sourceCount == 0;
+        });
     for (Nodlet* m : modules)
         NodletRunState::of(*m).readByWorkers = false;
+    if (itemsLeaveFenced_)
+        return;
     for (Nodlet* m : plan.items)
         NodletRunState::of(*m).readByWorkers = true;
     for (Nodlet* m : plan.shared)
@@ -65,6 +82,63 @@ bool BlockSchedule::readsFenced(const Entry& e) const
     return false;
 }
 
+bool BlockSchedule::leftForStep(const Entry& e) const
+{
+    if (!itemsLeaveFenced_ || !HandoverMutex::fencesRaised() || !readsFenced(e))
+        return false;
+    if (!e.state->fenced.load(std::memory_order_acquire))
+        e.state->leaveWithoutEvents();
+    return true;
+}
+
+bool BlockSchedule::leavesItem(const WorkerItem& run, uint64_t stamp) const
+{
+    if (!itemsLeaveFenced_ || !HandoverMutex::fencesRaised())
+        return false;
+    const Entry& e = itemEntries_[run.entry].entry;
+    NodletRunState& state = *run.state;
+    if (!readsFenced(e))
+        return false;
+    // Busy (late from the block before) or done (run by a reader): its
+    // readers find it as they would.
+    if (!state.takeWalkClaim(stamp))
+        return true;
+    NodletClaim claimed(state);
+    if (!state.fenced.load(std::memory_order_acquire))
+        state.leaveWithoutEvents();
+    // One its driver runs after the block is left by the driver too
+    // (endLeftForStep), whose claim then finds it free.
+    if (e.kind != EntryKind::Gathered)
+        claimed.finish(stamp);
+    return true;
+}
+
+void BlockSchedule::runFencedEarly(uint32_t from, uint32_t to, uint64_t stamp) const
+{
+    // As the walk before the items in any block, each entry under its claim
+    // (a worker late from the block before may still pull one): an entry
+    // left is done for the stamp, so an item that reads it reads its
+    // samples of the block before. No sum is added up after these entries.
+    const uint32_t n = dspInfo_ ? dspInfo_->bufferSize : 0;
+    Lent* unused = nullptr;
+    for (uint32_t i = from; i < to; ++i) {
+        const Entry& e = entries_[i];
+        NodletRunState& state = *e.state;
+        if (!state.takeWalkClaim(stamp)) {
+            if (state.lastStamp.load(std::memory_order_acquire) != stamp) {
+                earlyStopped_ = true;
+                break;
+            }
+            continue;
+        }
+        NodletClaim claimed(state);
+        if (leftForStep(e))
+            claimed.finish(stamp);
+        else
+            runOther(e, stamp, n, false, unused);
+    }
+}
+
 void BlockSchedule::runFenced(uint32_t from, uint32_t to, uint64_t stamp) const
 {
     // The step under way may change a fenced module's pins, cables, input
@@ -77,7 +151,8 @@ void BlockSchedule::runFenced(uint32_t from, uint32_t to, uint64_t stamp) const
     // every module writes and is read in its own buffers.
     for (uint32_t i = from; i < to; ++i) {
         const Entry& e = entries_[i];
-        const bool left = readsFenced(e);
+        // A node may be running on a worker: left under its claim (runNode).
+        const bool left = e.kind != EntryKind::Node && readsFenced(e);
         e.state->skippedStamp = left ? stamp : UINT64_MAX;
         if (!left)
             continue;

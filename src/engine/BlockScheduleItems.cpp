@@ -82,6 +82,8 @@ void BlockSchedule::runItem(const void* item, uint64_t stamp)
 {
     const auto& run = *static_cast<const WorkerItem*>(item);
     NodletRunState& state = *run.state;
+    if (run.schedule->leavesItem(run, stamp))
+        return;
     // Claimed for the stamp: an item a reader ran first is done here. A
     // pulled one gathers through the pull (PullReason::ItemReadsPulled).
     if (run.entry == kPulledItem || !NodletRunState::scheduledEnabled(state.module)) {

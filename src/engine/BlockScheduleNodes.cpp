@@ -144,7 +144,8 @@ void BlockSchedule::catchUpEarly(uint64_t stamp, bool pastBusy) const
         while (state.lastStamp.load(std::memory_order_acquire) != stamp) {
             if (state.takeWalkClaim(stamp)) {
                 NodletClaim claimed(state);
-                runCompiled(*e, stamp, late);
+                if (!leftForStep(*e))
+                    runCompiled(*e, stamp, late);
                 claimed.finish(stamp);
                 break;
             }
@@ -214,6 +215,10 @@ void BlockSchedule::runNode(uint32_t k, uint64_t stamp) const
     if (!state.takeWalkClaim(stamp)) {
         if (state.lastStamp.load(std::memory_order_acquire) != stamp)
             state.waitForStamp(stamp);
+        return;
+    }
+    if (leftForStep(node.entry)) {
+        NodletClaim::finish(state, stamp);
         return;
     }
     if (!earlyReadsDone(node, stamp))

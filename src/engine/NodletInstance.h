@@ -335,8 +335,9 @@ private:
     // (ClockListener::ticksBesideEdits). Its frames are its own buffers,
     // which the step leaves as they are.
     static bool leftWithItsFrames(Nodlet& module);
-    // Whether the walk after the worker items of the patch's schedule can
-    // leave the module as it stands (BlockRunner::runsBesideWorkers).
+    // Whether the walks of a patch with worker items can leave the module
+    // as it stands (BlockRunner::runsBesideWorkers): the walk after the
+    // items, or the items and the walk before them too.
     bool besideWorkers(Nodlet& module) const;
     // Not a clock or FFT-hop listener, or one whose ticks stand aside from
     // a step that changes it (ClockListener::ticksBesideEdits).

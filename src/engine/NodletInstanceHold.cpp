@@ -448,7 +448,8 @@ bool NodletInstance::fenceable(Nodlet& module, Nodlet* root) const
     if (NodletRunState::pulledByDriver(module))
         return endFenceable(module);
     const NodletRunState& state = NodletRunState::of(module);
-    if (state.workerOwned || state.ticksAfter || state.runsAhead || NodletRunState::pulledByDriver(module))
+    if ((state.workerOwned && !besideWorkers(module)) || state.ticksAfter || state.runsAhead ||
+        NodletRunState::pulledByDriver(module))
         return false;
     if (leftWithItsFrames(module))
         return true;
@@ -463,9 +464,13 @@ bool NodletInstance::fenceable(Nodlet& module, Nodlet* root) const
 
 bool NodletInstance::besideWorkers(Nodlet& module) const
 {
-    // A patch with worker items: only a module that no item runs or pulls,
-    // walked after them on the driving thread.
-    return runner_->runsBesideWorkers() && !NodletRunState::of(module).readByWorkers;
+    // A patch with worker items: a module no item runs or pulls, walked
+    // after them on the driving thread, or any where the items leave what
+    // is fenced (BlockSchedule::itemsLeaveFenced), a worker-owned one only
+    // as an item of the walk (not left to the pool's passes).
+    const NodletRunState& state = NodletRunState::of(module);
+    return runner_->runsBesideWorkers() && !state.readByWorkers &&
+           (!state.workerOwned || state.walkedItem.load(std::memory_order_acquire));
 }
 
 bool NodletInstance::leftWithItsPins(Nodlet& module)

@@ -335,8 +335,9 @@ struct alignas(64) NodletRunState final : NodletRun {
     // Worker ownership.
     bool workerOwned = false;
     // GUI thread: a worker item of the schedule compiled last that holds
-    // the module, or one such an item may pull (BlockSchedule's
-    // markReadByWorkers): a step may not fence it beside worker items.
+    // the module, or one such an item may pull, where those items cannot
+    // leave it as it stands (BlockSchedule's markReadByWorkers): a step may
+    // not fence it beside worker items.
     bool readByWorkers = false;
     // The module may run its block at the block start (markRunsAhead).
     bool runsAhead = false;

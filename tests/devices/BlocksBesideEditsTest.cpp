@@ -180,6 +180,8 @@ TEST_F(BlocksBesideEditsTest, AGroupMadeAndRemovedInAHoldIsBuiltAndTakenApartBes
 class PlayedChainTest : public BlocksBesideEditsTest {
 protected:
     virtual int32_t chainType() const { return SignalSample; }
+    // The chain made, no block run yet.
+    virtual void beforeBlocks() {}
     void SetUp() override
     {
         BlocksBesideEditsTest::SetUp();
@@ -199,6 +201,7 @@ protected:
         ASSERT_TRUE(host->link(*sideSource, 0, *a, 0));
         ASSERT_TRUE(host->link(*a, 0, *b, 0));
         ASSERT_TRUE(host->link(*b, 0, *sideEnd, 0));
+        ASSERT_NO_FATAL_FAILURE(beforeBlocks());
         startDriver(sideEnd);
         waitFor([&] { return runs.load() >= 4; });
         ASSERT_GE(runs.load(), 4);
@@ -608,53 +611,124 @@ TEST_F(BlocksBesideEditsTest, AStepThatChangesAnEndTheClockTicksShutsBlocksOut)
     driver->stop();
 }
 
-// In a patch with a DSP worker, a module a worker item reads (sideSource
-// -> producer -> a module on the worker -> sideEnd) may be run by the item
-// at any moment: a step that changes it shuts the blocks out, while one
-// that changes a module no item reads (apartSource -> apart -> sideEnd)
-// runs beside them.
-TEST_F(BlocksBesideEditsTest, AStepOverAModuleAWorkerReadsShutsBlocksOut)
+// The same chain with a and b on DSP workers of their own, b's item
+// reading a's: the items leave a and b, and what reads them, as they stand
+// while a step changes them, and play again once it is done.
+class WorkedChainTest : public PlayedChainTest {
+protected:
+    void beforeBlocks() override
+    {
+        DSPWorkerThreadPool* pool = DSPWorkerThreadPool::instance();
+        pool->createWorkers(2);
+        ASSERT_EQ(pool->assignWorker(a, 0), 0);
+        ASSERT_EQ(pool->assignWorker(b, 1), 1);
+    }
+    void TearDown() override
+    {
+        driver.reset();
+        // The workers leave the group they listen to here: they are freed
+        // on their own threads once the pool is gone.
+        DSPWorkerThreadPool* pool = DSPWorkerThreadPool::instance();
+        for (int i = 0; i < pool->workerCount(); ++i) {
+            for (Nodlet* m : pool->getWorker(i)->getModules())
+                pool->removeFromWorker(i, m);
+            host->root().removeListener(pool->getWorker(i));
+        }
+        DSPWorkerThreadPool::destroy();
+        PlayedChainTest::TearDown();
+    }
+};
+
+TEST_F(WorkedChainTest, StepsOfAHeldEditOverModulesWorkerItemsRunRunBesideTheBlocks)
+{
+    LogCapture quiet;
+    editTheChainInAHold();
+}
+
+// Each step outside a hold publishes a walk the next step may meet before
+// a block has taken it over: both leave what is fenced, so neither waits,
+// and the chain plays again once the cable is back.
+TEST_F(WorkedChainTest, ASingleCableBetweenWorkerItemsChangesBesideTheBlocks)
+{
+    LogCapture quiet;
+    ASSERT_NO_FATAL_FAILURE(relinkOutsideAHold());
+    EXPECT_EQ(sideEnd->samplePorts().in(0)[0], Sample(7));
+}
+
+// In a patch with a DSP worker, a step over a module a worker item reads
+// (sideSource -> producer -> worked, on the worker -> between -> second, on
+// the worker too -> sideEnd, between a node either item's thread may run)
+// runs beside the blocks, the items and the node leaving what reads the
+// fenced module as they stand, and so does one beside a group whose member
+// is on the worker (its walk's item); a step over that member, which the
+// group cannot be fenced for, still shuts them out.
+TEST_F(BlocksBesideEditsTest, AStepOverAGroupsMemberOnAWorkerShutsBlocksOut)
 {
     LogCapture quiet;
     DSPWorkerThreadPool* pool = DSPWorkerThreadPool::instance();
     pool->createWorkers(1);
     TestModule& sideSource = host->add(&(new TestModule())->pins(SignalSample, 0, 1));
     auto& producer = slow(nullptr);
-    TestModule& apartSource = host->add(&(new TestModule())->pins(SignalSample, 0, 1));
-    auto& apart = slow(nullptr);
     auto& worked = slow(nullptr);
+    auto& between = slow(nullptr);
+    auto& second = slow(nullptr);
     TestModule& sideEnd = host->add(&(new TestModule())->pins(SignalSample, 1, 0).drivenEnd());
     ASSERT_TRUE(host->link(sideSource, 0, producer, 0));
     ASSERT_TRUE(host->link(producer, 0, worked, 0));
-    ASSERT_TRUE(host->link(worked, 0, sideEnd, 0));
-    ASSERT_TRUE(host->link(apartSource, 0, apart, 0));
-    ASSERT_TRUE(host->link(apart, 0, sideEnd, 0));
+    ASSERT_TRUE(host->link(worked, 0, between, 0));
+    ASSERT_TRUE(host->link(between, 0, second, 0));
+    ASSERT_TRUE(host->link(second, 0, sideEnd, 0));
     ASSERT_EQ(pool->assignWorker(&worked, 0), 0);
+    ASSERT_EQ(pool->assignWorker(&second, 0), 0);
     startDriver();
     waitFor([&] { return driver->ran.load() > 4; });
+    producer.inStep = [&] { oneBlockBeside(); };
+    between.inStep = [&] { oneBlockBeside(); };
+    NodletGroup& root = host->root();
+    ASSERT_TRUE(root.unlinkNodlets(cable(sideSource, producer), true));
+    ASSERT_TRUE(root.unlinkNodlets(cable(worked, between), true));
+    between.inStep = nullptr;
+    EXPECT_EQ(steps, 2);
+    EXPECT_EQ(driver->missed.load(), 0) << "the steps over the modules the workers read";
+
+    auto* group = new NodletGroup(&root);
+    group->init(&host->instance(), root.getDSPInfo());
+    root.addNodlet(group);
+    group->setChannels(1, 1, 0, 0, 0, 0, 0, 0, 0, 0);
+    auto* inner = new SlowToLink();
+    inner->init(&host->instance(), root.getDSPInfo());
+    group->addNodlet(inner);
+    ASSERT_TRUE(group->linkNodlets(cable(*group, *inner), true));
+    ASSERT_TRUE(group->linkNodlets(cable(*inner, *group), true));
+    ASSERT_TRUE(host->link(producer, 0, *group, 0));
+    ASSERT_TRUE(host->link(*group, 0, sideEnd, 0));
+    ASSERT_EQ(pool->assignWorker(inner, 0), 0);
+    // Once a block has taken over the walk with the group's worker item;
+    // only the blocks from here on count (the steps above shut some out).
+    const int ranBefore = driver->ran.load();
+    waitFor([&] { return driver->ran.load() > ranBefore + 1; });
+    driver->missed.store(0);
+    ASSERT_TRUE(root.linkNodlets(cable(sideSource, producer), true));
+    producer.inStep = nullptr;
+    EXPECT_EQ(steps, 3);
+    EXPECT_EQ(driver->missed.load(), 0) << "the step beside the group's worker item";
+
     int missedInSteps = 0;
-    auto counted = [&] {
+    inner->inStep = [&] {
         const int before = driver->missed.load();
         waitFor([&] { return driver->missed.load() > before; });
         missedInSteps += driver->missed.load() - before;
     };
-    producer.inStep = counted;
-    ASSERT_TRUE(host->root().unlinkNodlets(cable(sideSource, producer), true));
-    producer.inStep = nullptr;
-    EXPECT_GE(missedInSteps, 1) << "the step over the module the worker reads";
-    // Once a block has taken over the walk that step compiled.
-    const int ranBefore = driver->ran.load();
-    waitFor([&] { return driver->ran.load() > ranBefore + 1; });
-    const int missedBefore = driver->missed.load();
-    apart.inStep = [&] { oneBlockBeside(); };
-    ASSERT_TRUE(host->root().unlinkNodlets(cable(apartSource, apart), true));
-    apart.inStep = nullptr;
+    ASSERT_TRUE(group->unlinkNodlets(cable(*group, *inner), true));
+    inner->inStep = nullptr;
     driver->stop();
-    EXPECT_EQ(driver->missed.load(), missedBefore) << "the step over the module apart from the worker";
-    pool->removeFromWorker(0, &worked);
-    // The worker leaves the group it listens to here: it is freed on its
+    EXPECT_GE(missedInSteps, 1) << "the step over the group's member on the worker";
+    for (Nodlet* m : {static_cast<Nodlet*>(&worked), static_cast<Nodlet*>(&second), static_cast<Nodlet*>(inner)})
+        pool->removeFromWorker(0, m);
+    // The worker leaves the groups it listens to here: it is freed on its
     // own thread once the pool is gone.
-    host->root().removeListener(pool->getWorker(0));
+    root.removeListener(pool->getWorker(0));
+    group->removeListener(pool->getWorker(0));
     DSPWorkerThreadPool::destroy();
 }
 

@@ -31,8 +31,14 @@ namespace tarvik {
 //   the fenced modules (and what reads them) as they stand (BlockSchedule's
 //   fenced walk) until unlock() lowers the fences. A fenced module's own
 //   clock ticks leave it as they find it too (a spectral module's frames).
-//   Beside DSP worker items, only a module that no item runs or pulls is
-//   fenced: the walk after the items alone reaches it. Only what the changed modules
+//   Beside DSP worker items, a module that no item runs or pulls is
+//   fenced: the walk after the items alone reaches it.
+//   Where the items leave what is fenced (BlockSchedule::itemsLeaveFenced),
+//   any module of the walk is, an item or node too: the items, the nodes
+//   and the walk before them leave it and what reads it as they stand;
+//   before the driver has taken over the walk published last, only where
+//   both walks do (BlockRunner::runsBesideWorkers). Never while the pool
+//   runs passes of its own, which pull as they go. Only what the changed modules
 //   play misses the blocks the step lasts; the rest of the patch plays on,
 //   however long the holder is descheduled.
 //   A cable of the top level into or out of such a group fences the group

@@ -278,7 +278,28 @@ protected:
             }
             previous = gain;
         }
+        sideTail = previous;
         ASSERT_TRUE(root->linkNodlets(link(previous, 0, sideEnd, 0), true));
+    }
+    // Each module on a DSP worker of its own, the pool's first ones.
+    void onWorkers(const std::vector<Nodlet*>& modules)
+    {
+        DSPWorkerThreadPool* pool = DSPWorkerThreadPool::instance();
+        pool->createWorkers(int(modules.size()));
+        worked = modules;
+        for (int i = 0; i < int(modules.size()); ++i)
+            ASSERT_EQ(pool->assignWorker(modules[size_t(i)], i), i);
+    }
+    // The workers leave the group they listen to here: they are freed on
+    // their own threads once the pool is gone.
+    void offWorkers()
+    {
+        DSPWorkerThreadPool* pool = DSPWorkerThreadPool::instance();
+        for (int i = 0; i < int(worked.size()); ++i) {
+            pool->removeFromWorker(i, worked[size_t(i)]);
+            root->removeListener(pool->getWorker(i));
+        }
+        DSPWorkerThreadPool::destroy();
     }
     // A second source, playing 0.5, and a second end, for a chain of their
     // own.
@@ -292,9 +313,9 @@ protected:
     }
     // 2000 Gains the patch plays on a chain of their own (playSideChain),
     // beside what `more` adds, deleted and grouped (deleteAndGroupPlayed).
-    void editPlayedGains(const std::function<void()>& more = nullptr)
+    void editPlayedGains(const std::function<void()>& more = nullptr, int chainGains = 0)
     {
-        buildPatch(0);
+        buildPatch(chainGains);
         std::vector<GLObject*> played;
         ASSERT_NO_FATAL_FAILURE(playSideChain(2000, played));
         if (more) {
@@ -321,7 +342,8 @@ protected:
             return false;
         std::vector<GLObject*> back;
         for (const std::string& uid : children())
-            if (Body* body = bodyOf(root->getNodlet(uid)))
+            if (Body* body = bodyOf(root->getNodlet(uid));
+                body && std::find(chain.begin(), chain.end(), body) == chain.end())
                 back.push_back(body);
         return back.size() == played.size() &&
                history->submit(new GroupSelectionCommand(root, back, instance.get(),
@@ -461,6 +483,8 @@ protected:
     int sleeps = 0;
     int ran = 0;
     std::vector<Heard> silent;
+    Nodlet* sideTail = nullptr;   // playSideChain's Gain no edit touches
+    std::vector<Nodlet*> worked;  // onWorkers
 };
 
 // A paste of 2000 Gains that feed nothing the patch plays, its undo and
@@ -553,29 +577,37 @@ TEST_P(SleepyEditsPlayOnTest, BlocksPlayOnWhileTheEditorSleepsInStepsOverSpectra
 TEST_P(SleepyEditsPlayOnTest, BlocksPlayOnWhileTheEditorSleepsInStepsOverModulesAPatchWithWorkersPlays)
 {
     LogCapture quiet;
-    DSPWorkerThreadPool* pool = DSPWorkerThreadPool::instance();
-    pool->createWorkers(2);
     TestModule* workedEnd = nullptr;
-    Nodlet* worked[2] = {};
     editPlayedGains([&] {
         TestModule* workedSource = nullptr;
         std::tie(workedSource, workedEnd) = secondSourceAndEnd();
         Nodlet* previous = workedSource;
-        for (int i = 0; i < 2; previous = worked[i++]) {
-            worked[i] = make("com.tarvik.Gain", root);
-            ASSERT_TRUE(root->linkNodlets(link(previous, 0, worked[i], 0), true));
-            ASSERT_EQ(pool->assignWorker(worked[i], i), i);
+        std::vector<Nodlet*> gains;
+        for (int i = 0; i < 2; previous = gains[size_t(i++)]) {
+            gains.push_back(make("com.tarvik.Gain", root));
+            ASSERT_TRUE(root->linkNodlets(link(previous, 0, gains.back(), 0), true));
         }
         ASSERT_TRUE(root->linkNodlets(link(previous, 0, workedEnd, 0), true));
+        ASSERT_NO_FATAL_FAILURE(onWorkers(gains));
     });
     EXPECT_EQ(workedEnd->samplePorts().in(0)[0], Sample(0.5)) << "the workers' chain plays";
-    // The workers leave the group they listen to here: they are freed on
-    // their own threads once the pool is gone.
-    for (int i = 0; i < 2; ++i) {
-        pool->removeFromWorker(i, worked[i]);
-        root->removeListener(pool->getWorker(i));
-    }
-    DSPWorkerThreadPool::destroy();
+    offWorkers();
+}
+
+// The same with the played Gains in the workers' part: the Gain no edit
+// touches after them runs on one worker, which reads them (walked before
+// the items), and the chain from the source to the first end through a
+// Gain on the other. The steps over the played Gains and the cable into
+// the first worker's Gain leave those (and what reads them) as they stand;
+// the other worker plays every block.
+TEST_P(SleepyEditsPlayOnTest, BlocksPlayOnWhileTheEditorSleepsInStepsOverModulesAPatchsWorkersRead)
+{
+    LogCapture quiet;
+    editPlayedGains([&] { ASSERT_NO_FATAL_FAILURE(onWorkers({sideTail, static_cast<Body*>(chain[0])->module})); },
+                    1);
+    const Heard after = patch->settled();
+    EXPECT_EQ(after.chain, after.level) << "the chain through the worker plays";
+    offWorkers();
 }
 
 TEST_P(SleepyEditsPlayOnTest, BlocksPlayOnWhileTheEditorSleepsInStepsInsideAGroupThePatchPlays)
