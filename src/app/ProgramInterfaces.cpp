@@ -2,6 +2,7 @@
 
 #include "app/tools/MediaPoolGUI.h"
 #include "devices/audio/AudioDevice.h"
+#include "devices/slave/SlaveDevice.h"
 #include "document/media/MediaPool.h"
 #include "editor/canvas/Body.h"
 #include "editor/canvas/patchbay/Patchbay.h"
@@ -102,6 +103,7 @@ std::vector<Interface> ProgramInterfaces::list()
         NODLET_DECLARES("NodletContext::makeRoomForRemovedCable", NodletInstance, makeRoomForRemovedCable),
         NODLET_DECLARES("ClockListener::ticksBesideEdits", FrameClockedNodlet, ticksBesideEdits),
         NODLET_DECLARES("FFTSyncListener::ticksBesideEdits", SpectralBinaryOperator, ticksBesideEdits),
+        NODLET_DECLARES("SyncSource::passesBesideEdits", SlaveDevice, passesBesideEdits),
         NODLET_DECLARES("NodletFactory::clearCaches", CachedPluginFactory, clearCaches),
         NODLET_DECLARES("NodletFactory::reloadPath", CachedPluginFactory, reloadPath),
         NODLET_DECLARES("NodletFactory::rescan", CachedPluginFactory, rescan),

@@ -23,6 +23,12 @@ bool tickedEndFenceable(Nodlet& end)
     return clocked && clocked->ticksBesideEdits();
 }
 
+bool passesBesideEdits(Nodlet& end)
+{
+    const auto* source = dynamic_cast<SyncSource*>(&end);
+    return !source || source->passesBesideEdits();
+}
+
 } // namespace
 
 bool NodletInstance::endFenceable(Nodlet& end)
@@ -34,9 +40,10 @@ bool NodletInstance::endFenceable(Nodlet& end)
     // runs it in those blocks (BlockFrame's endLeftForStep): the device's
     // output is silent, and what reads the end keeps its samples of the
     // block before, for as long as the step lasts. Its driver must be the
-    // block's own: a sync source's, or one run by anything besides the
-    // patch's walk, is left to the lock. An end the clock ticks (a MIDI
-    // port) is fenced where its ticks leave it too (tickedEndFenceable).
+    // block's own: one run by anything besides the patch's walk is left to
+    // the lock. An end the clock ticks (a MIDI port) is fenced where its
+    // ticks leave it too (tickedEndFenceable), a sync source where its pass
+    // reads no cable (SyncSource::passesBesideEdits: the slave device).
     const NodletRunState& state = NodletRunState::of(end);
     const bool ticked = tickedEndFenceable(end);
     if (state.workerOwned || (state.ticksAfter && !ticked) || state.runsAhead)
@@ -44,7 +51,7 @@ bool NodletInstance::endFenceable(Nodlet& end)
     return leftWithItsPins(end) && !dynamic_cast<GroupAccess*>(&end) &&
            (ticked || !dynamic_cast<ClockListener*>(&end)) &&
            !dynamic_cast<FFTSyncListener*>(&end) && !dynamic_cast<WrapperNodlet*>(&end) &&
-           !dynamic_cast<SyncSource*>(&end);
+           passesBesideEdits(end);
 }
 
 } // namespace tarvik

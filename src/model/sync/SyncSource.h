@@ -39,6 +39,11 @@ public:
     virtual std::string getSourceUID() const = 0;
     // Sets every listener's record pointer to null, through nested sources.
     virtual void disconnectListeners();
+    // True when a step of an edit may change the source's module beside the
+    // blocks, its fence raised: the source's pass reads its own record and
+    // listeners, never a cable, and what runs the module leaves it while
+    // the fence stands (a device that drives the patch).
+    virtual bool passesBesideEdits() const { return false; }
 
     // Appends the listener unless already listed; does not touch the
     // listener (callers also call its setSyncSource). GUI thread; takes "SS".
