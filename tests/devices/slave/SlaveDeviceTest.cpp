@@ -94,7 +94,7 @@ public:
     std::atomic<int> gapMicros{2000};
     // Filled into the audio area before each request (what no channel
     // written leaves there).
-    float areaFill = 0.0f;
+    std::atomic<float> areaFill{0.0f};
 
 private:
     void run()
@@ -119,7 +119,7 @@ private:
             info->client.midiIn[1] = SlaveMidiEvent{0x80, 61, 0, 0, 5, 0};
             info->client.midiIn[2] = SlaveMidiEvent{0x90, 62, 100, 3, 0, 0};  // no such port
             float* area = link::audioChannel(block, 0, frames_);
-            std::fill(area, area + 2 * frames_, areaFill);
+            std::fill(area, area + 2 * frames_, areaFill.load());
             if (client.exchange(1)) {
                 std::lock_guard<std::mutex> guard(lock_);
                 last_.channel0.assign(area, area + frames_);
