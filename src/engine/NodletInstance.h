@@ -270,8 +270,9 @@ private:
     // walk runs (no group, adapter, device, source or clock-ticked module),
     // and that walk one that walks alone (BlockRunner::runsAlone).
     bool fenceable(Nodlet& module, Nodlet* root) const;
-    // The same for a module its driver runs, the patch's end: one whose
-    // driver leaves it while its fence is raised (NodletInstanceEnds.cpp).
+    // The same for a module its driver runs, or the clock ticks after the
+    // block, the patch's end: one whose driver or ticks leave it while its
+    // fence is raised (NodletInstanceEnds.cpp).
     static bool endFenceable(Nodlet& end);
     // The module whose fence a step that changes the given one raises: the
     // module where fenceable; else the group of the patch's top level that
