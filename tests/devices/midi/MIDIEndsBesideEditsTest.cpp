@@ -22,9 +22,9 @@
 namespace tarvik::test {
 namespace {
 
-// A MIDI module that passes its events on and counts the note-offs it
-// passed; each cable step that changes it calls `inStep` under the lock.
-class MIDIThrough : public TestModule {
+// A MIDI module that passes its events on and counts the notes it passed;
+// each cable step that changes it calls `inStep` under the lock.
+class MIDIThrough : public SteppedModule {
 public:
     MIDIThrough()
     {
@@ -38,13 +38,6 @@ public:
                     noteOns.fetch_add(1);
         };
     }
-    void connectionStateChanged(int32_t direction, int32_t channel, bool disconnected) override
-    {
-        TestModule::connectionStateChanged(direction, channel, disconnected);
-        if (inStep)
-            inStep();
-    }
-    std::function<void()> inStep;
     std::atomic<int> noteOns{0};
     std::atomic<int> noteOffs{0};
 };

@@ -13,6 +13,7 @@
 #include "platform/link/trv_ah_server.h"
 #include "platform/preferences/Settings.h"
 #include "support/AllocationGuard.h"
+#include "support/BlockDriver.h"
 #include "support/LogCapture.h"
 #include "support/PatchHost.h"
 #include "support/ScratchFolder.h"
@@ -507,19 +508,6 @@ TEST_F(SlaveDeviceTest, ChannelsBeyondTheSharedBlockAreRefusedWithAMessage)
     ASSERT_TRUE(devices().playStop(instance(), false));
 }
 
-// A module whose cable steps take their time: the step that links or
-// unlinks it calls inStep under the graph lock.
-class WaitsInCableSteps : public TestModule {
-public:
-    void connectionStateChanged(int32_t direction, int32_t channel, bool disconnected) override
-    {
-        TestModule::connectionStateChanged(direction, channel, disconnected);
-        if (inStep)
-            inStep();
-    }
-    std::function<void()> inStep;
-};
-
 // Cables into the device (its channel 1, its MIDI input) and out of it (its
 // MIDI output) change beside its blocks, outside a hold and in a delete
 // and its undo: each step lasts four of the host's requests, through which
@@ -544,9 +532,9 @@ TEST_F(SlaveDeviceTest, CablesIntoAndOutOfTheDeviceChangeBesideItsBlocks)
             self.midiPorts().out(0).push_back(MIDIEvent{0x90, 70, uint8_t(what == 1 ? 100 : 0), 0, 1});
     };
     ASSERT_TRUE(host->link(host->add(notes), 0, device, 2));
-    auto* made = new WaitsInCableSteps();
+    auto* made = new SteppedModule();
     made->pins(SignalSample, 0, 1).pins(SignalMIDI, 1, 0);
-    WaitsInCableSteps* slow = &host->add(made);
+    SteppedModule* slow = &host->add(made);
 
     HostSide hostSide(folder.path(), 44100, 64);
     ASSERT_TRUE(devices().playStop(instance(), true));
@@ -583,7 +571,7 @@ TEST_F(SlaveDeviceTest, CablesIntoAndOutOfTheDeviceChangeBesideItsBlocks)
     }
     {
         GraphChangeHold hold(instance());
-        made = new WaitsInCableSteps();
+        made = new SteppedModule();
         made->pins(SignalSample, 0, 1).pins(SignalMIDI, 1, 0);
         slow = &host->add(made);
         slow->inStep = inStep;

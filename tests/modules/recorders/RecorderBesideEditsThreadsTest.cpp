@@ -26,21 +26,13 @@ namespace tarvik::test {
 namespace recorder_beside_edits_test {
 
 // A constant source whose cable steps call inStep under the graph lock.
-class SteppedSource : public TestModule {
-public:
-    explicit SteppedSource(Sample level)
-    {
-        pins(SignalSample, 0, 1);
-        outputLevel = level;
-    }
-    void connectionStateChanged(int32_t direction, int32_t channel, bool disconnected) override
-    {
-        TestModule::connectionStateChanged(direction, channel, disconnected);
-        if (inStep)
-            inStep();
-    }
-    std::function<void()> inStep;
-};
+SteppedModule& steppedSource(PatchHost& host, Sample level)
+{
+    auto* m = new SteppedModule();
+    m->pins(SignalSample, 0, 1);
+    m->outputLevel = level;
+    return host.add(m);
+}
 
 bool waitFor(const std::function<bool()>& done)
 {
@@ -69,8 +61,8 @@ TEST(RecorderBesideEditsThreads, ACableIntoARecordingRecorderChangesBesideTheBlo
         TestModule& source = host.add(&(new TestModule())->pins(SignalSample, 0, 1));
         TestModule& end = host.add(&(new TestModule())->pins(SignalSample, 1, 0).drivenEnd());
         ASSERT_TRUE(host.link(source, 0, end, 0));
-        auto& level = host.add(new SteppedSource(0.5));
-        auto& side = host.add(new SteppedSource(0.25));
+        auto& level = steppedSource(host, 0.5);
+        auto& side = steppedSource(host, 0.25);
         auto& recorder = host.add(new AudioFileOutput(1));
         ASSERT_TRUE(host.link(level, 0, recorder, 0));
         setText(recorder, AudioFileOutput::File, folder / "take.wav");
