@@ -2,6 +2,7 @@
 
 #include "app/tools/MediaPoolGUI.h"
 #include "devices/audio/AudioDevice.h"
+#include "devices/slave/SlaveDevice.h"
 #include "document/media/MediaPool.h"
 #include "editor/canvas/Body.h"
 #include "editor/canvas/patchbay/Patchbay.h"

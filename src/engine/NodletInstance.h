@@ -280,8 +280,9 @@ private:
     // walk runs (no group, adapter, device, source or clock-ticked module),
     // and that walk one that walks alone (BlockRunner::runsAlone).
     bool fenceable(Nodlet& module, Nodlet* root) const;
-    // The same for a module its driver runs, the patch's end: one whose
-    // driver leaves it while its fence is raised (NodletInstanceEnds.cpp).
+    // The same for a module its driver runs, or the clock ticks after the
+    // block, the patch's end: one whose driver or ticks leave it while its
+    // fence is raised (NodletInstanceEnds.cpp).
     static bool endFenceable(Nodlet& end);
     // The same for a DSP or polyphony adapter of the top level: one whose
     // groups' members only its own walks run (NodletInstanceAdapters.cpp).

@@ -12,6 +12,25 @@
 
 namespace tarvik {
 
+namespace {
+
+// An end the clock ticks whose ticks check its fence first and leave it as
+// it stands while the step lasts, before and after the walk
+// (MIDIDevice::clockTick).
+bool tickedEndFenceable(Nodlet& end)
+{
+    const auto* clocked = dynamic_cast<ClockListener*>(&end);
+    return clocked && clocked->ticksBesideEdits();
+}
+
+bool passesBesideEdits(Nodlet& end)
+{
+    const auto* source = dynamic_cast<SyncSource*>(&end);
+    return !source || source->passesBesideEdits();
+}
+
+} // namespace
+
 bool NodletInstance::endFenceable(Nodlet& end)
 {
     // The walk gathers an end's inputs at its place and its driver runs it
@@ -21,14 +40,18 @@ bool NodletInstance::endFenceable(Nodlet& end)
     // runs it in those blocks (BlockFrame's endLeftForStep): the device's
     // output is silent, and what reads the end keeps its samples of the
     // block before, for as long as the step lasts. Its driver must be the
-    // block's own: an end the clock ticks (a MIDI device), a sync source's
-    // or one run by anything besides the patch's walk is left to the lock.
+    // block's own: one run by anything besides the patch's walk is left to
+    // the lock. An end the clock ticks (a MIDI port) is fenced where its
+    // ticks leave it too (tickedEndFenceable), a sync source where its pass
+    // reads no cable (SyncSource::passesBesideEdits: the slave device).
     const NodletRunState& state = NodletRunState::of(end);
-    if (state.workerOwned || state.ticksAfter || state.runsAhead)
+    const bool ticked = tickedEndFenceable(end);
+    if (state.workerOwned || (state.ticksAfter && !ticked) || state.runsAhead)
         return false;
-    return leftWithItsPins(end) && !dynamic_cast<GroupAccess*>(&end) && !dynamic_cast<ClockListener*>(&end) &&
+    return leftWithItsPins(end) && !dynamic_cast<GroupAccess*>(&end) &&
+           (ticked || !dynamic_cast<ClockListener*>(&end)) &&
            !dynamic_cast<FFTSyncListener*>(&end) && !dynamic_cast<WrapperNodlet*>(&end) &&
-           !dynamic_cast<SyncSource*>(&end);
+           passesBesideEdits(end);
 }
 
 } // namespace tarvik

@@ -445,7 +445,7 @@ bool NodletInstance::fenceable(Nodlet& module, Nodlet* root) const
         return false;
     // Run by something besides the walk (its driver, the clock's ticks, the
     // worker pool), or running other walks itself: left to the lock.
-    if (NodletRunState::pulledByDriver(module))
+    if (NodletRunState::pulledByDriver(module) || NodletRunState::ticksAfterBlock(module))
         return endFenceable(module);
     const NodletRunState& state = NodletRunState::of(module);
     if ((state.workerOwned && !besideWorkers(module)) || state.ticksAfter || state.runsAhead ||

@@ -3,7 +3,7 @@
 // patch's walk plays on its own, lets the blocks run beside it, however
 // long the step takes, and so does one that changes a cable into an end its
 // driver runs; a step that changes an end the clock ticks still shuts them
-// out.
+// out where its ticks do not leave it meanwhile.
 #include "devices/block/BlockFrame.h"
 #include "devices/manager/DeviceManager.h"
 #include "engine/NodletInstance.h"
@@ -576,8 +576,9 @@ TEST_F(BlocksBesideEditsTest, PatchesOpenedAndClosedBesideAPlayingOneLeaveItsBlo
     EXPECT_GT(driver->ran.load(), ranBefore + 4);
 }
 
-// An end that the clock ticks after the block (as a MIDI device is), not
-// its driver: nothing leaves it while a cable into it changes, so a step
+// An end that the clock ticks after the block, not its driver, and whose
+// tick does not leave it for a step (as a MIDI port's does): nothing leaves
+// it while a cable into it changes, so a step
 // that links it, inside a hold or not, still shuts the blocks out until it
 // ends.
 class TickedEnd : public TestModule, public ClockListener {

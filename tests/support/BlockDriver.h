@@ -8,9 +8,24 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <thread>
 
 namespace tarvik::test {
+
+// A module whose cable steps take their time: each step that links or
+// unlinks it calls inStep under the graph lock, as a holder descheduled in
+// the middle of the step would wait there.
+class SteppedModule : public TestModule {
+public:
+    void connectionStateChanged(int32_t direction, int32_t channel, bool disconnected) override
+    {
+        TestModule::connectionStateChanged(direction, channel, disconnected);
+        if (inStep)
+            inStep();
+    }
+    std::function<void()> inStep;
+};
 
 // Runs the patch's blocks on a thread of its own, as a device's driver
 // does: the source plays a new level every block and the end must hear it

@@ -3,6 +3,7 @@
 #include "devices/manager/DeviceManager.h"
 #include "devices/midi/MIDIDriver.h"
 #include "engine/NodletInstance.h"
+#include "engine/NodletRunState.h"
 #include "model/context/DSPInfo.h"
 #include "model/context/GUIContainer.h"
 #include "model/context/NodletContext.h"
@@ -252,15 +253,37 @@ const void* MIDIDevice::getPendingEvents(uint64_t& count)
 
 void MIDIDevice::clockTick(uint64_t stamp, int preClock)
 {
+    // A step of an edit that changes a cable into or out of the port runs
+    // beside the blocks with the port fenced (NodletInstance::endFenceable),
+    // and its ticks leave it as it stands meanwhile:
+    // - the input port takes nothing from its driver: the patch reads no
+    //   event of it (the walk leaves its readers, and what its driver or
+    //   tick runs gathers none from it), and the port's messages wait in
+    //   the driver's ring, to arrive in the first block after the step;
+    // - the output port sends nothing: neither the events nor the system
+    //   exclusive its producers play in those blocks, which are lost; its
+    //   own controller changes wait for the first block after.
+    // No note is left hanging for it: a note-off the keyboard plays during
+    // the step arrives after it, and in the first block after, the input
+    // port hands its readers the note-offs of its last block before again
+    // (a reader may have missed them, should the fence have risen while
+    // that block ran), and the output port sends a note-off for every note
+    // it had sent on. A second note-off for a note that is off is harmless.
     if (preClock && numIns_ > 0) {
         // Claimed and marked done for the stamp, so that the graph's readers
         // take the outputs as they are instead of processing again.
         if (!claimStep(*this, stamp))
             return;
-        if (!midiPorts().outputs().empty())
-            midiPorts().out(0).clear();
+        const bool left = NodletRunState::fencedNow(*this);
+        if (!midiPorts().outputs().empty()) {
+            if (left || leftForStep_)
+                keepNoteOffs(midiPorts().out(0));
+            else
+                midiPorts().out(0).clear();
+        }
+        leftForStep_ = left;
         sysexCopyLength_ = 0;
-        if (isEnabled()) {
+        if (isEnabled() && !left) {
             process();
             if (getProcessingMode() != ModeProcess && !midiPorts().outputs().empty())
                 midiPorts().out(0).clear();
@@ -269,9 +292,27 @@ void MIDIDevice::clockTick(uint64_t stamp, int preClock)
         }
         finishStep(*this, stamp);
     } else if (!preClock && numOuts_ > 0 && getProcessingMode() == ModeProcess && isEnabled()) {
+        // Left by the walk, which gathered nothing for it. A fence raised
+        // after the walk gathered for it belongs to a step that waits for
+        // this block to end: the cables it reads stand until then.
+        if (NodletRunState::of(*this).skippedStamp == stamp) {
+            leftForStep_ = true;
+            return;
+        }
         gatherInputs(stamp, true);
         process();
     }
+}
+
+void MIDIDevice::sendOwedNoteOffs(uint64_t blockHost, double invBlock, double duration)
+{
+    if (!leftForStep_)
+        return;
+    leftForStep_ = false;
+    sounding_.release([&](uint8_t status, uint8_t note) {
+        const uint8_t message[3] = {status, note, 0};
+        driver_->sendMessage(message, 0, blockHost, invBlock, duration);
+    });
 }
 
 void MIDIDevice::process()
@@ -348,10 +389,12 @@ void MIDIDevice::processOutput()
     const double invBlock = getDSPInfo() ? dsp().invBufferSize : 1.0;
     const double duration = getDSPInfo() ? dsp().bufferDuration : 0.0;
     const int32_t lastSample = getDSPInfo() && dsp().bufferSize > 0 ? int32_t(dsp().bufferSize) - 1 : 0;
+    sendOwedNoteOffs(blockHost, invBlock, duration);
     int32_t offset = 0;
     if (!midiPorts().inputs().empty()) {
         for (const MIDIEvent& e : midiPorts().in(0)) {
             const uint8_t message[3] = {e.status, e.data1, e.data2};
+            sounding_.sent(e.status, e.data1, e.data2);
             driver_->sendMessage(message, e.offset, blockHost, invBlock, duration);
             offset = std::max(offset, e.offset);
         }

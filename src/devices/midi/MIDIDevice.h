@@ -1,4 +1,5 @@
 #pragma once
+#include "devices/block/LeftNotes.h"
 #include "model/context/Clock.h"
 #include "model/context/NonGuiIdleListener.h"
 #include "model/midi/MIDICCSource.h"
@@ -55,6 +56,9 @@ public:
     bool init(NodletContext* context, DSPInfo* dsp) override;
     void process() override;
     void clockTick(uint64_t stamp, int preClock) override;
+    // A step of an edit that changes a cable into or out of the port runs
+    // beside the blocks, the port fenced: its ticks leave it meanwhile.
+    bool ticksBesideEdits() const override { return true; }
     void preDSPInfoChanged() override;
     void dspInfoChanged() override;
     void acquire() override;
@@ -95,6 +99,8 @@ public:
 private:
     void processInput();
     void processOutput();
+    // The output port's note-offs owed after a step of an edit left it.
+    void sendOwedNoteOffs(uint64_t blockHost, double invBlock, double duration);
     void joinClock();
     void leaveClock();
     void registerFeedback(MIDIDevice* output, Parameter* p, Parameter* target);
@@ -132,6 +138,9 @@ private:
     std::unique_ptr<uint8_t[]> sysexCopy_;
     uint64_t sysexCopyLength_ = 0;
     bool hadClock_ = false;
+    // Block thread: the ticks before left the port for a step of an edit.
+    bool leftForStep_ = false;
+    SoundingNotes sounding_;  // the output port's
     Clock* joinedClock_ = nullptr;       // the settings' clock joined, or
     NodletContext* joinedContext_ = nullptr;  // the instance's clock joined
 };

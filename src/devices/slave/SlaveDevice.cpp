@@ -175,6 +175,10 @@ void SlaveDevice::reserveMidiRoom()
     for (auto& list : midiPorts().inputs())
         list.reserve(4 * size_t(link::kMaxMidiEvents));
     gathered_.reserve(4 * size_t(link::kMaxMidiEvents));
+    clientMidi_.resize(midiPorts().outputs().size());
+    for (auto& list : clientMidi_)
+        list.reserve(link::kMaxMidiEvents);
+    sounding_.resize(size_t(midiPorts_));
 }
 
 void SlaveDevice::initialize()
@@ -545,18 +549,62 @@ void SlaveDevice::request(link::SlaveSharedInfo* info)
     devices->storeWorkerLoads(instance, loads_);
 }
 
+// A step of an edit that changes a cable into or out of the device runs
+// beside its blocks with the device fenced (NodletInstance::endFenceable):
+// the walk leaves it and its readers as they stand, and so does its block
+// path meanwhile. The patch reads none of the host's MIDI then; the
+// device's channels to the host are silent, not the block before again,
+// which a step of many blocks would repeat as a tone at the block rate
+// (an audio device left for a step is silent too), and it sends the host
+// no MIDI: what the patch plays into it in those blocks is lost. No note
+// is left hanging: the host's note-offs of those requests reach the patch
+// in the first block after, with those of the last block before (a reader
+// may have missed them, should the fence have risen while that block ran),
+// and the host is sent a note-off for every note the device had sent it
+// on. A second note-off for a note that is off is harmless.
 void SlaveDevice::blockInput(uint64_t stamp)
 {
     // The host's MIDI is this block's output, marked done before any worker
     // wakes, so readers take it as it is.
     if (!claimStep(*this, stamp))
         return;
-    SlaveLinkIO::readClientMidi(info_->client, midiPorts().outputs().data(), midiPorts().outputs().size(),
-                                getDSPInfo() ? int32_t(dsp().bufferSize) : 0);
+    const bool left = NodletRunState::fencedNow(*this);
+    if (left || hostMidiLeft_)
+        readClientMidiBesideStep(left);
+    else
+        SlaveLinkIO::readClientMidi(info_->client, midiPorts().outputs().data(), midiPorts().outputs().size(),
+                                    getDSPInfo() ? int32_t(dsp().bufferSize) : 0);
+    hostMidiLeft_ = left;
     for (size_t i = 0; i < midiPorts().extra().outActivity.size() && i < midiPorts().outputs().size(); ++i)
         if (isMonitoring())
             midiPorts().extra().outActivity[i].mark(midiPorts().out(i));
     finishStep(*this, stamp);
+}
+
+void SlaveDevice::readClientMidiBesideStep(bool left)
+{
+    // The lists keep the note-offs handed out last (on the first sample),
+    // then take the request's note-offs (left) or all its events (the
+    // first block after), as far as their room goes.
+    SlaveLinkIO::readClientMidi(info_->client, clientMidi_.data(), clientMidi_.size(),
+                                getDSPInfo() ? int32_t(dsp().bufferSize) : 0);
+    for (size_t p = 0; p < clientMidi_.size() && p < midiPorts().outputs().size(); ++p) {
+        std::vector<MIDIEvent>& out = midiPorts().out(p);
+        keepNoteOffs(out);
+        for (const MIDIEvent& e : clientMidi_[p])
+            if ((!left || isNoteOff(e.status, e.data2)) && out.size() < out.capacity())
+                out.push_back(e);
+    }
+}
+
+void SlaveDevice::sendOwedNoteOffs(int32_t p)
+{
+    gathered_.clear();
+    sounding_[size_t(p)].release([this](uint8_t status, uint8_t note) {
+        if (gathered_.size() < gathered_.capacity())
+            gathered_.push_back(MIDIEvent{status, note, 0, 0, 0});
+    });
+    SlaveLinkIO::appendServerMidi(info_->server, gathered_.data(), gathered_.size(), uint8_t(p));
 }
 
 void SlaveDevice::fadeOutput(bool in)
@@ -576,6 +624,13 @@ void SlaveDevice::silenceChannels()
 
 void SlaveDevice::blockOutput(uint64_t stamp)
 {
+    link::SlaveServerHalf& server = info_->server;
+    if (endLeftForStep(*this, stamp)) {
+        silenceChannels();
+        server.midiStreamOutNumEvents = 0;
+        sendingLeft_ = true;
+        return;
+    }
     const uint32_t frames = dsp().bufferSize;
     // The patch's block walk has summed the inputs already, cable by cable
     // as the loop below does.
@@ -606,9 +661,10 @@ void SlaveDevice::blockOutput(uint64_t stamp)
                 out[i] = float(mixBuffer_[i]);
     }
 
-    link::SlaveServerHalf& server = info_->server;
     server.midiStreamOutNumEvents = 0;
     for (int32_t p = 0; p < midiPorts_; ++p) {
+        if (sendingLeft_)
+            sendOwedNoteOffs(p);
         // Merged and sorted by the walk too, when it ran (disabled or not).
         // Otherwise (no schedule has the device yet) each cable is read as
         // the audio ones are: a producer run here sees all its inputs,
@@ -627,8 +683,11 @@ void SlaveDevice::blockOutput(uint64_t stamp)
         const std::vector<MIDIEvent>& events = walked ? midiPorts().in(size_t(p)) : gathered_;
         if (isMonitoring() && size_t(p) < midiPorts().extra().inActivity.size())
             midiPorts().extra().inActivity[size_t(p)].mark(events);
+        for (const MIDIEvent& e : events)
+            sounding_[size_t(p)].sent(e.status, e.data1, e.data2);
         SlaveLinkIO::appendServerMidi(server, events.data(), events.size(), uint8_t(p));
     }
+    sendingLeft_ = false;
 }
 
 } // namespace tarvik

@@ -1,5 +1,6 @@
 #pragma once
 #include "devices/block/BlockFrame.h"
+#include "devices/block/LeftNotes.h"
 #include "devices/manager/DeviceUse.h"
 #include "devices/manager/DrivingDevice.h"
 #include "model/context/NonGuiIdleListener.h"
@@ -83,6 +84,9 @@ public:
 
     std::string getUID() const override { return Nodlet::getUID(); }
     std::string getSourceUID() const override { return Nodlet::getUID(); }
+    // A step of an edit that changes a cable into or out of the device runs
+    // beside its blocks, the device fenced (blockInput, blockOutput).
+    bool passesBesideEdits() const override { return true; }
 
     void process() override {}
     void initialize() override;
@@ -131,6 +135,11 @@ private:
     void fadeOutput(bool in) override;
     // Silence into the channels sent, for a held block.
     void silenceChannels();
+    // The host's MIDI of a request while a step of an edit leaves the
+    // device, and in the first block after (blockInput).
+    void readClientMidiBesideStep(bool left);
+    // The note-offs owed to the host after a step left the device, port p.
+    void sendOwedNoteOffs(int32_t p);
     void postLine(const char* text, const char* detail = nullptr);
     void postMessage(const std::string& text);
     void clearChannelTable();
@@ -168,6 +177,14 @@ private:
     float* channelTable_[link::kMaxAudioChannels] = {};
     std::vector<Sample> mixBuffer_;
     std::vector<MIDIEvent> gathered_;  // one MIDI input's events of the block
+    // Server thread: the blocks before left the device for a step of an
+    // edit, on its MIDI outputs (the host's MIDI) and on what it sends the
+    // host; the host's MIDI of a request read aside; the notes sent to the
+    // host on and not yet off, by port.
+    bool hostMidiLeft_ = false;
+    bool sendingLeft_ = false;
+    std::vector<std::vector<MIDIEvent>> clientMidi_;
+    std::vector<SoundingNotes> sounding_;
     std::vector<float> loads_;
     // The request being served (server thread, inside BlockFrame::run).
     link::SlaveSharedInfo* info_ = nullptr;

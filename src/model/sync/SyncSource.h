@@ -41,6 +41,9 @@ public:
     // the source's block-start pass reads nothing such a step changes (its
     // cables, its pins, what feeds it), so a pass while the module is left
     // as it stands hands its listeners the record of the block before.
+    // A device that drives the patch answers true too: its pass reads its own record
+    // and listeners, never a cable, and its driver leaves it while the fence
+    // stands.
     virtual bool passesBesideEdits() const { return false; }
     // Sets every listener's record pointer to null, through nested sources.
     virtual void disconnectListeners();

@@ -1,4 +1,6 @@
 #include "modules/recorders/AudioFileOutput.h"
+
+#include "engine/NodletRunState.h"
 #include "modules/common/RemoteFileName.h"
 
 #include "files/stream/AudioFileException.h"
@@ -404,7 +406,13 @@ void AudioFileOutput::clockTick(uint64_t stamp, int /*preClock*/)
 {
     if (getProcessingMode() != ModeProcess)
         return;
-    sink_.tick(stamp);
+    // Left by the walk for a step of an edit that changes a cable into the
+    // recorder (NodletInstance::endFenceable): its inputs are the step's, so
+    // the take gets silence for the block, which keeps it as long as the
+    // time it was recording.
+    const bool left = NodletRunState::of(*this).skippedStamp == stamp;
+    if (!left)
+        sink_.tick(stamp);
     if (!recording_.load(std::memory_order_acquire) || !lock_.tryLock())
         return;
     if (!recording_.load(std::memory_order_relaxed) || slots_.empty() || !slots_.front().writer) {
@@ -420,7 +428,7 @@ void AudioFileOutput::clockTick(uint64_t stamp, int /*preClock*/)
         for (int32_t c = 0; c < slot.channels; ++c, ++channel) {
             const Sample* from = in(channel);
             for (uint32_t k = 0; k < n; ++k) {
-                auto v = static_cast<float>(from[k]);
+                auto v = left ? 0.0f : static_cast<float>(from[k]);
                 // Fixed-point files take full scale at most; NaN becomes 1.
                 if (!floatTake_ && !(v <= 1.0f))
                     v = 1.0f;

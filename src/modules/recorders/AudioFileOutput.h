@@ -69,6 +69,9 @@ public:
     bool executeCommand(const std::string& command, const std::string& argument) override;
 
     void clockTick(uint64_t stamp, int preClock) override;
+    // A step of an edit that changes a cable into the recorder runs beside
+    // the blocks, the recorder fenced: its tick records silence meanwhile.
+    bool ticksBesideEdits() const override { return true; }
     void onNonGuiIdle() override;
     bool isRecording() const override { return recording_.load(std::memory_order_acquire); }
 

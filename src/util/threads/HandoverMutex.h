@@ -48,6 +48,9 @@ namespace tarvik {
 //   An end its driver runs (an audio device) is fenced so too: the driver
 //   neither feeds nor runs it while the fence stands (endLeftForStep), so a
 //   cable into or out of it costs that end alone the blocks the step lasts.
+//   So are a MIDI port, whose clock ticks leave it while fenced, the
+//   slave device, whose block path does, and the audio file recorder, whose
+//   tick records silence meanwhile (NodletInstance::endFenceable).
 //   A plug-in's rebuild of its pins fences the plug-in alone, switched off
 //   and without cables (NodletInstance::lockPinRebuild).
 //   A DSP or polyphony adapter is fenced as one module, its groups with it,

@@ -4,6 +4,7 @@
 #include "engine/NodletInstance.h"
 #include "model/context/GraphChangeHold.h"
 #include "model/context/DSPInfo.h"
+#include "model/module/Link.h"
 #include "util/SyncInfo.h"
 #include "platform/hosttime/PHostTime.h"
 #include "platform/link/LinkClient.h"
@@ -12,6 +13,7 @@
 #include "platform/link/trv_ah_server.h"
 #include "platform/preferences/Settings.h"
 #include "support/AllocationGuard.h"
+#include "support/BlockDriver.h"
 #include "support/LogCapture.h"
 #include "support/PatchHost.h"
 #include "support/ScratchFolder.h"
@@ -19,10 +21,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <mutex>
 #include <sys/stat.h>
 #include <thread>
@@ -85,11 +89,13 @@ public:
     bool opened = false;
     std::atomic<bool> paused{false};
     std::atomic<int> replies{0};
+    // Note-offs the patch sent back.
+    std::atomic<int> noteOffs{0};
     // The pause between two requests.
     std::atomic<int> gapMicros{2000};
     // Filled into the audio area before each request (what no channel
     // written leaves there).
-    float areaFill = 0.0f;
+    std::atomic<float> areaFill{0.0f};
 
 private:
     void run()
@@ -114,13 +120,16 @@ private:
             info->client.midiIn[1] = SlaveMidiEvent{0x80, 61, 0, 0, 5, 0};
             info->client.midiIn[2] = SlaveMidiEvent{0x90, 62, 100, 3, 0, 0};  // no such port
             float* area = link::audioChannel(block, 0, frames_);
-            std::fill(area, area + 2 * frames_, areaFill);
+            std::fill(area, area + 2 * frames_, areaFill.load());
             if (client.exchange(1)) {
                 std::lock_guard<std::mutex> guard(lock_);
                 last_.channel0.assign(area, area + frames_);
                 last_.channel1.assign(area + frames_, area + 2 * frames_);
                 const int32_t n = link::boundedEventCount(info->server.midiStreamOutNumEvents);
                 last_.midi.assign(info->server.midiOut, info->server.midiOut + n);
+                for (const SlaveMidiEvent& e : last_.midi)
+                    if ((e.status & 0xF0) == 0x80 || ((e.status & 0xF0) == 0x90 && e.data2 == 0))
+                        noteOffs.fetch_add(1);
                 if (keeping_)
                     kept_.push_back(last_.channel0);
                 replies.fetch_add(1);
@@ -497,6 +506,92 @@ TEST_F(SlaveDeviceTest, ChannelsBeyondTheSharedBlockAreRefusedWithAMessage)
     EXPECT_EQ(r.channel0.front(), 9.0f);  // nothing written
     EXPECT_EQ(r.midi.size(), 2u);          // MIDI still flows
     ASSERT_TRUE(devices().playStop(instance(), false));
+}
+
+// Cables into the device (its channel 1, its MIDI input) and out of it (its
+// MIDI output) change beside its blocks, outside a hold and in a delete
+// and its undo: each step lasts four of the host's requests, through which
+// the modules feeding it play on (apart counts its blocks) and no request
+// finds the graph busy; the
+// device's channels are silent meanwhile and play again after. The note
+// sent to the host before a step and released during it is released.
+TEST_F(SlaveDeviceTest, CablesIntoAndOutOfTheDeviceChangeBesideItsBlocks)
+{
+    SlaveDevice& device = addDevice();
+    ASSERT_TRUE(host->link(constant(0.5), 0, device, 0));
+    std::atomic<int> apartRuns{0};
+    TestModule& apart = constant(0.25);
+    apart.onProcess = [&](TestModule&) { apartRuns.fetch_add(1); };
+    ASSERT_TRUE(host->link(apart, 0, device, 1));
+    std::atomic<int> play{0};  // 1 note-on, 2 note-off, taken by the next block
+    auto* notes = new TestModule();
+    notes->pins(SignalMIDI, 0, 1);
+    notes->onProcess = [&](TestModule& self) {
+        self.midiPorts().out(0).clear();
+        if (const int what = play.exchange(0))
+            self.midiPorts().out(0).push_back(MIDIEvent{0x90, 70, uint8_t(what == 1 ? 100 : 0), 0, 1});
+    };
+    ASSERT_TRUE(host->link(host->add(notes), 0, device, 2));
+    auto* made = new SteppedModule();
+    made->pins(SignalSample, 0, 1).pins(SignalMIDI, 1, 0);
+    SteppedModule* slow = &host->add(made);
+
+    HostSide hostSide(folder.path(), 44100, 64);
+    ASSERT_TRUE(devices().playStop(instance(), true));
+    ASSERT_TRUE(waitUntil([&] { return hostSide.last().channel0.size() == 64 && hostSide.last().channel0[0] == 0.5f; }));
+    play = 1;
+    ASSERT_TRUE(waitUntil([&] { return play.load() == 0; }));
+    ASSERT_TRUE(hostSide.waitMoreReplies(2));
+    hostSide.areaFill = 9.0f;
+    int steps = 0, apartInSteps = 0;
+    auto inStep = [&] {
+        if (steps++ == 0)
+            play = 2;
+        const int before = apartRuns.load();
+        hostSide.waitMoreReplies(4);
+        apartInSteps += apartRuns.load() - before;
+    };
+    slow->inStep = inStep;
+    hostSide.keepReplies();
+    NodletGroup& root = host->root();
+    auto cable = [&](Nodlet& from, int32_t out, Nodlet& to, int32_t in) {
+        Link link;
+        link.producerUID = from.getUID();
+        link.producerOutput = out;
+        link.listenerUID = to.getUID();
+        link.listenerInput = in;
+        return link;
+    };
+    ASSERT_TRUE(root.linkNodlets(cable(*slow, 0, device, 1), true));
+    ASSERT_TRUE(root.unlinkNodlets(cable(*slow, 0, device, 1), true));
+    ASSERT_TRUE(root.linkNodlets(cable(device, 0, *slow, 0), true));
+    {
+        GraphChangeHold hold(instance());
+        instance()->freeRemoved(root.removeNodlet(slow->getUID(), true, false));
+    }
+    {
+        GraphChangeHold hold(instance());
+        made = new SteppedModule();
+        made->pins(SignalSample, 0, 1).pins(SignalMIDI, 1, 0);
+        slow = &host->add(made);
+        slow->inStep = inStep;
+        ASSERT_TRUE(root.linkNodlets(cable(*slow, 0, device, 1), true));
+        ASSERT_TRUE(root.linkNodlets(cable(device, 0, *slow, 0), true));
+    }
+    slow->inStep = nullptr;
+    ASSERT_TRUE(hostSide.waitMoreReplies(4));
+    const std::vector<std::vector<float>> heard = hostSide.keptReplies();
+    ASSERT_TRUE(devices().playStop(instance(), false));
+    EXPECT_EQ(steps, 6);  // slow's end of each cable made or taken away
+    EXPECT_EQ(device.busyBlocks(), 0u);
+    EXPECT_GE(apartInSteps, steps * 3);
+    EXPECT_GE(hostSide.noteOffs.load(), 1);
+    int silent = 0;
+    for (const std::vector<float>& reply : heard)
+        silent += std::all_of(reply.begin(), reply.end(), [](float x) { return x == 0.0f; }) ? 1 : 0;
+    EXPECT_GE(silent, steps * 3);
+    ASSERT_FALSE(heard.empty());
+    EXPECT_EQ(heard.back()[0], 0.5f);
 }
 
 } // namespace
