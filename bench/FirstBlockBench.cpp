@@ -7,7 +7,7 @@
 // after the caches were filled with other data. NODLET_BENCH_BUILDER_CPU
 // pins the building thread to that processor (pin the bench elsewhere).
 // Run: nodlet_bench --benchmark_filter=FirstBlockOverNewGains
-#include "engine/BlockSchedule.h"
+#include "engine/walk/BlockSchedule.h"
 #include "model/context/DSPInfo.h"
 #include "model/dsp/ProcessorFeatures.h"
 #include "model/module/Link.h"

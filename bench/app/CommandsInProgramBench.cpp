@@ -30,7 +30,7 @@
 #include "editor/commands/modules/CutSelectionCommand.h"
 #include "editor/commands/modules/PasteSelectionCommand.h"
 #include "editor/commands/modules/ResetColourCommand.h"
-#include "engine/BlockRunner.h"
+#include "engine/walk/BlockRunner.h"
 #include "model/groups/NodletGroup.h"
 #include "support/AllocationGuard.h"
 #include "support/LogCapture.h"

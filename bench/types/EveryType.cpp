@@ -7,7 +7,7 @@
 // type instead, to run under a profiler.
 //
 //   nodlet_types [--blocks N] [--block B] [--top K] [--only TYPE-ID] [--all] [--portable]
-#include "engine/BlockSchedule.h"
+#include "engine/walk/BlockSchedule.h"
 #include "model/context/DSPInfo.h"
 #include "model/dsp/ProcessorFeatures.h"
 #include "model/module/Link.h"

@@ -39,9 +39,9 @@
 #include "W1Modules.h"
 #include "../common/PlainLoopBuilds.h"
 
-#include "engine/BlockRunner.h"
-#include "engine/BlockSchedule.h"
-#include "engine/GroupWalks.h"
+#include "engine/walk/BlockRunner.h"
+#include "engine/walk/BlockSchedule.h"
+#include "engine/walk/GroupWalks.h"
 #include "engine/NodletInstance.h"
 #include "engine/idle/HostGUITimer.h"
 #include "engine/workers/DSPWorkerThreadPool.h"

@@ -2,7 +2,7 @@
 #include "W1Modules.h"
 
 #include "devices/manager/DeviceManager.h"
-#include "engine/BlockRunner.h"
+#include "engine/walk/BlockRunner.h"
 #include "engine/idle/HostGUITimer.h"
 
 namespace tarvik::w1 {

@@ -26,9 +26,9 @@
 #include "../common/PlainLoopBuilds.h"
 #include "../w1/W1Modules.h"
 
-#include "engine/BlockRunner.h"
-#include "engine/BlockSchedule.h"
-#include "engine/GroupWalks.h"
+#include "engine/walk/BlockRunner.h"
+#include "engine/walk/BlockSchedule.h"
+#include "engine/walk/GroupWalks.h"
 #include "engine/NodletInstance.h"
 #include "engine/idle/HostGUITimer.h"
 #include "engine/workers/DSPWorkerThreadPool.h"

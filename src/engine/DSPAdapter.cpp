@@ -1,7 +1,7 @@
 #include "engine/DSPAdapter.h"
 
-#include "engine/BlockRunner.h"
-#include "engine/GroupWalks.h"
+#include "engine/walk/BlockRunner.h"
+#include "engine/walk/GroupWalks.h"
 #include "engine/NodletRunState.h"
 
 #include "model/context/Clock.h"

@@ -2,7 +2,7 @@
 // stand (NodletInstance.h).
 #include "engine/NodletInstance.h"
 
-#include "engine/BlockRunner.h"
+#include "engine/walk/BlockRunner.h"
 #include "engine/NodletRunState.h"
 #include "model/context/Clock.h"
 #include "model/context/FFTSync.h"

@@ -2,8 +2,8 @@
 // (NodletInstance.h).
 #include "engine/NodletInstance.h"
 
-#include "engine/BlockRunner.h"
-#include "engine/GroupWalks.h"
+#include "engine/walk/BlockRunner.h"
+#include "engine/walk/GroupWalks.h"
 #include "engine/NodletRunState.h"
 #include "engine/services/PatchDocument.h"
 #include "model/context/Clock.h"

@@ -3,7 +3,7 @@
 // (what a reader takes from a producer's outputs, step-by-step evaluation
 // included: NodletRunReads.cpp; processing modes and fades: NodletRunFades.cpp).
 #include "engine/NodletRunState.h"
-#include "engine/MemberWalk.h"
+#include "engine/walk/MemberWalk.h"
 #include "engine/NodletRunDetail.h"
 #include "model/module/NodletStepClaim.h"
 

@@ -303,7 +303,7 @@ struct alignas(64) NodletRunState final : NodletRun {
     // The stamp the walk gathered the inputs for (a module its driver runs).
     uint64_t gatheredStamp = INT64_MAX;
     // A group's output pin module: the walk of the members that feed it,
-    // run by gatherInputs (engine/GroupWalks.h). Made by the walk on the
+    // run by gatherInputs (engine/walk/GroupWalks.h). Made by the walk on the
     // GUI thread, owned.
     std::atomic<MemberWalk*> groupWalk{nullptr};
     // Which event lanes the module has (EventLanes bits), taken whenever its
@@ -368,7 +368,7 @@ struct alignas(64) NodletRunState final : NodletRun {
     std::vector<PinMeter> sampleOutMeters;
     // Beside groupWalk, on the same run state: the walk of what the group's
     // ends ticked after the block read, for a block in which the group's
-    // walk did not run (engine/GroupWalks.h), and the stamp it last ran for
+    // walk did not run (engine/walk/GroupWalks.h), and the stamp it last ran for
     // (driving thread). Made by the walk on the GUI thread, owned.
     std::atomic<MemberWalk*> endsWalk{nullptr};
     uint64_t endsWalkStamp = INT64_MAX;
@@ -441,7 +441,7 @@ private:
                          std::vector<MIDIEvent>& midi, float** magnitude, float** frequency);
     // The one reader of a cable for the pull evaluation and the walk. The
     // pull half stays while the walk cannot stand in for it, for the
-    // reasons PullReason names (engine/PullReason.h): worker items that read
+    // reasons PullReason names (engine/walk/PullReason.h): worker items that read
     // a module only the pull runs, the pool's passes over worker items past
     // those a schedule hands out and over worker-owned members of a group
     // that its walk does not reach (with the group input pin's own gathering

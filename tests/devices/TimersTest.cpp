@@ -2,7 +2,7 @@
 #include "devices/manager/DeviceManager.h"
 #include "devices/timers/OfflineTimer.h"
 #include "devices/timers/SysTimer.h"
-#include "engine/BlockRunner.h"
+#include "engine/walk/BlockRunner.h"
 #include "model/context/Clock.h"
 #include "model/context/DSPInfo.h"
 #include "engine/idle/GuiTimerPump.h"

@@ -2,7 +2,7 @@
 #include "document/LoadTestSupport.h"
 #include "document/NodletDocument.h"
 #include "document/xml/XMLSerializer.h"
-#include "engine/BlockRunner.h"
+#include "engine/walk/BlockRunner.h"
 #include "engine/services/CommandProcessor.h"
 #include "engine/idle/HostGUITimer.h"
 #include "engine/NodletInstance.h"

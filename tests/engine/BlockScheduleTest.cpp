@@ -1,6 +1,6 @@
-#include "engine/BlockSchedule.h"
+#include "engine/walk/BlockSchedule.h"
 
-#include "engine/BlockRunner.h"
+#include "engine/walk/BlockRunner.h"
 #include "engine/NodletInstance.h"
 #include "engine/NodletRunState.h"
 #include "engine/idle/HostGUITimer.h"

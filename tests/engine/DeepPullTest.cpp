@@ -1,5 +1,5 @@
-#include "engine/BlockSchedule.h"
-#include "engine/GroupWalks.h"
+#include "engine/walk/BlockSchedule.h"
+#include "engine/walk/GroupWalks.h"
 #include "model/groups/NodletGroup.h"
 #include "model/module/Link.h"
 #include "support/GroupTestSupport.h"

@@ -1,5 +1,5 @@
-#include "engine/BlockSchedule.h"
-#include "engine/EntryKind.h"
+#include "engine/walk/BlockSchedule.h"
+#include "engine/walk/EntryKind.h"
 #include "model/context/DSPInfo.h"
 #include "model/groups/NodletGroup.h"
 #include "model/module/NodletStepClaim.h"

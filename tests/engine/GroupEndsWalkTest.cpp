@@ -1,5 +1,5 @@
-#include "engine/BlockRunner.h"
-#include "engine/GroupWalks.h"
+#include "engine/walk/BlockRunner.h"
+#include "engine/walk/GroupWalks.h"
 #include "engine/NodletRunState.h"
 #include "model/context/DSPInfo.h"
 #include "model/groups/NodletGroup.h"

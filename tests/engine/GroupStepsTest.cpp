@@ -1,4 +1,4 @@
-#include "engine/GroupWalks.h"
+#include "engine/walk/GroupWalks.h"
 #include "engine/NodletRunState.h"
 
 #include "model/context/DSPInfo.h"

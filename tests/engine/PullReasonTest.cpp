@@ -1,6 +1,6 @@
-#include "engine/BlockSchedule.h"
+#include "engine/walk/BlockSchedule.h"
 #include "engine/NodletRunState.h"
-#include "engine/PullReason.h"
+#include "engine/walk/PullReason.h"
 #include "model/context/DSPInfo.h"
 #include "support/FakeNodletContext.h"
 #include "support/HeavyNodlets.h"

@@ -1,4 +1,4 @@
-#include "engine/BlockSchedule.h"
+#include "engine/walk/BlockSchedule.h"
 
 #include "engine/NodletRunState.h"
 #include "model/context/DSPInfo.h"

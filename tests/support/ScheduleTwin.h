@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/BlockSchedule.h"
+#include "engine/walk/BlockSchedule.h"
 #include "model/context/DSPInfo.h"
 #include "model/module/Nodlet.h"
 #include "support/FakeNodletContext.h"

@@ -1,7 +1,7 @@
 #include "devices/block/BlockFrame.h"
 
 #include "devices/manager/DeviceManager.h"
-#include "engine/BlockRunner.h"
+#include "engine/walk/BlockRunner.h"
 #include "engine/NodletInstance.h"
 #include "engine/workers/DSPWorkerThreadPool.h"
 #include "util/threads/ProcessingPass.h"

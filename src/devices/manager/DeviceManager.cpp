@@ -9,7 +9,7 @@
 #include "model/context/DSPInfo.h"
 #include "engine/workers/DSPWorkerThreadPool.h"
 #include "model/context/GroupAccess.h"
-#include "engine/BlockRunner.h"
+#include "engine/walk/BlockRunner.h"
 #include "engine/NodletInstance.h"
 #include "engine/services/PatchDocument.h"
 #include "model/dsp/ProcessorFeatures.h"

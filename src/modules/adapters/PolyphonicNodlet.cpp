@@ -4,7 +4,7 @@
 #include "modules/adapters/PolyphonicNodlet.h"
 
 #include "document/xml/XMLSerializer.h"
-#include "engine/GroupWalks.h"
+#include "engine/walk/GroupWalks.h"
 #include "engine/NodletRunState.h"
 #include "model/context/DSPInfo.h"
 #include "model/context/UserMessenger.h"

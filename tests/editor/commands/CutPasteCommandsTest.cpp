@@ -3,7 +3,7 @@
 #include "editor/commands/modules/CutSelectionCommand.h"
 #include "editor/commands/modules/PasteSelectionCommand.h"
 #include "editor/commands/history/SelectionSnapshot.h"
-#include "engine/BlockRunner.h"
+#include "engine/walk/BlockRunner.h"
 
 #include <algorithm>
 

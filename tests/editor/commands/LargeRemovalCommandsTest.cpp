@@ -32,7 +32,7 @@
 #include "editor/commands/modules/PasteSelectionCommand.h"
 #include "editor/commands/modules/ReplaceNodletCommand.h"
 #include "editor/commands/modules/ResetColourCommand.h"
-#include "engine/BlockRunner.h"
+#include "engine/walk/BlockRunner.h"
 #include "engine/DSPAdapter.h"
 #include "modules/adapters/PolyphonicNodlet.h"
 

@@ -2,7 +2,7 @@
 #include "editor/canvas/Cable.h"
 #include "editor/canvas/patchbay/Patchbay.h"
 #include "editor/canvas/Scene.h"
-#include "engine/BlockRunner.h"
+#include "engine/walk/BlockRunner.h"
 #include "engine/NodletInstance.h"
 #include "engine/idle/HostGUITimer.h"
 #include "hosts/vst2/TestPluginFixture.h"

@@ -1,6 +1,6 @@
-#include "engine/BlockRunner.h"
-#include "engine/BlockSchedule.h"
-#include "engine/GroupWalks.h"
+#include "engine/walk/BlockRunner.h"
+#include "engine/walk/BlockSchedule.h"
+#include "engine/walk/GroupWalks.h"
 #include "engine/NodletRunState.h"
 #include "engine/workers/DSPWorkerThreadPool.h"
 

@@ -1,5 +1,5 @@
-#include "engine/BlockRunner.h"
-#include "engine/BlockSchedule.h"
+#include "engine/walk/BlockRunner.h"
+#include "engine/walk/BlockSchedule.h"
 #include "engine/NodletRunState.h"
 #include "engine/workers/DSPWorkerThreadPool.h"
 

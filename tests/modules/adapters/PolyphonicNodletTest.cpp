@@ -2,9 +2,9 @@
 
 #include "document/PolyphonyAdapters.h"
 #include "document/xml/XMLSerializer.h"
-#include "engine/BlockRunner.h"
+#include "engine/walk/BlockRunner.h"
 #include "engine/DSPAdapter.h"
-#include "engine/GroupWalks.h"
+#include "engine/walk/GroupWalks.h"
 #include "engine/NodletRunState.h"
 #include "model/parameters/ParameterPool.h"
 #include "model/registry/FactoryListener.h"

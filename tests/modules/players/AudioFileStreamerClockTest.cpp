@@ -1,6 +1,6 @@
 #include "modules/players/StreamerRig.h"
 
-#include "engine/BlockSchedule.h"
+#include "engine/walk/BlockSchedule.h"
 #include "model/context/DSPInfo.h"
 #include "support/AllocationGuard.h"
 

@@ -1,6 +1,6 @@
 #include "modules/audio/mixing/Gain.h"
 
-#include "engine/BlockSchedule.h"
+#include "engine/walk/BlockSchedule.h"
 #include "model/context/DSPInfo.h"
 #include "model/dsp/WideLoops.h"
 #include "model/registry/Generator0.h"

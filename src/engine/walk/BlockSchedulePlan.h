@@ -1,7 +1,7 @@
 #pragma once
 // What the passes of a schedule's build hand on to each other, and the
 // steps its walks share; for the schedule's own files only.
-#include "engine/BlockSchedule.h"
+#include "engine/walk/BlockSchedule.h"
 #include "engine/NodletRunState.h"
 #include "model/module/InputConnection.h"
 #include "model/module/Nodlet.h"

@@ -1,6 +1,6 @@
-#include "engine/GroupWalks.h"
+#include "engine/walk/GroupWalks.h"
 
-#include "engine/BlockRunner.h"
+#include "engine/walk/BlockRunner.h"
 #include "engine/NodletRunState.h"
 #include "model/context/Clock.h"
 #include "model/context/DSPInfo.h"

@@ -1,7 +1,7 @@
 // Lending in a compiled schedule: which outputs of the walk's modules are
 // pointed at a block of the pool, a sink or the one sum they feed, chosen
 // by each block's lifetime along the walk.
-#include "engine/BlockSchedule.h"
+#include "engine/walk/BlockSchedule.h"
 
 #include "engine/NodletRunState.h"
 #include "model/context/DSPInfo.h"

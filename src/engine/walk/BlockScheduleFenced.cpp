@@ -1,9 +1,9 @@
 // The walk of a schedule while a step of an edit changes modules it plays
 // (HandoverMutex::lockFenced): the fenced modules, and the entries that read
 // one, are left as they stand; everything else runs as in any block.
-#include "engine/BlockSchedule.h"
+#include "engine/walk/BlockSchedule.h"
 
-#include "engine/BlockSchedulePlan.h"
+#include "engine/walk/BlockSchedulePlan.h"
 #include "engine/NodletRunDetail.h"
 #include "engine/NodletRunState.h"
 #include "model/context/DSPInfo.h"

@@ -1,7 +1,7 @@
-#include "engine/BlockSchedule.h"
+#include "engine/walk/BlockSchedule.h"
 
-#include "engine/BlockRunner.h"
-#include "engine/BlockSchedulePlan.h"
+#include "engine/walk/BlockRunner.h"
+#include "engine/walk/BlockSchedulePlan.h"
 #include "engine/NodletRunState.h"
 #include "model/context/DSPInfo.h"
 #include "model/context/GroupAccess.h"

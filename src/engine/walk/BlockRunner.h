@@ -1,6 +1,6 @@
 #pragma once
-#include "engine/BlockSchedule.h"
-#include "engine/MemberWalk.h"
+#include "engine/walk/BlockSchedule.h"
+#include "engine/walk/MemberWalk.h"
 #include "engine/workers/BlockBarrier.h"
 
 #include <atomic>

@@ -1,4 +1,4 @@
-#include "engine/BlockRunner.h"
+#include "engine/walk/BlockRunner.h"
 
 #include "engine/NodletRunState.h"
 #include "engine/workers/DSPWorkerThreadPool.h"

@@ -1,6 +1,6 @@
 #pragma once
-#include "engine/EntryKind.h"
-#include "engine/PullReason.h"
+#include "engine/walk/EntryKind.h"
+#include "engine/walk/PullReason.h"
 #include "model/module/Sample.h"
 
 #include <atomic>

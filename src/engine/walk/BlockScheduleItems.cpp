@@ -1,8 +1,8 @@
 // The worker items' part of a compiled schedule: which modules are items
 // and what is walked before them, each item's inputs as an entry of its own,
 // and the item's block on the thread that runs it.
-#include "engine/BlockSchedule.h"
-#include "engine/BlockSchedulePlan.h"
+#include "engine/walk/BlockSchedule.h"
+#include "engine/walk/BlockSchedulePlan.h"
 
 #include "engine/NodletRunDetail.h"
 #include "engine/NodletRunState.h"

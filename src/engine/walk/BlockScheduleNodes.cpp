@@ -1,7 +1,7 @@
 // The nodes of a compiled schedule: the modules upstream of worker items
 // that read a worker item, run on the first thread that needs them.
-#include "engine/BlockSchedule.h"
-#include "engine/BlockSchedulePlan.h"
+#include "engine/walk/BlockSchedule.h"
+#include "engine/walk/BlockSchedulePlan.h"
 
 #include "engine/NodletRunDetail.h"
 #include "engine/NodletRunState.h"
