@@ -37,6 +37,7 @@
 #include "util/ModuleHeap.h"
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <sys/resource.h>
 #include <wx/app.h>
 
@@ -184,6 +185,16 @@ TEST_F(CommandsInProgram, EveryCommandDoUndoAndRedoOnAChainOfGains)
     for (int n : benchSizes()) {
         const std::string path = folder / ("chain-" + std::to_string(n) + ".nodlet");
         std::ofstream(path) << bench::gainChainPatch(n);
+        // The lines the patch before logged are dropped: kept over every
+        // size, they would be counted as the program's and their growing
+        // list would be copied inside the timed steps.
+        quiet.clear();
+        // What the patches before left in use: only what the program keeps
+        // whichever patch it shows (the clipboard's last copy, the canvas's
+        // glyph textures and kept frames), about the same after each patch.
+        const struct mallinfo2 heap = mallinfo2();
+        std::printf("%6d Gains: before opening %7.1f MB in use, heap %7.1f MB\n", n,
+                    double(heap.uordblks + heap.hblkhd) / 1e6, double(heap.arena + heap.hblkhd) / 1e6);
         ASSERT_TRUE(window->openPatch(path));
         pump(20);
         ASSERT_EQ(root()->getChildMap().size(), size_t(n));

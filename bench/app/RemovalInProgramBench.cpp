@@ -69,6 +69,9 @@ TEST_F(RemovalInProgram, NewOpenAndDeleteOfAChainOfGains)
 {
     test::LogCapture quiet;
     for (int n : sizes()) {
+        // Only this size's lines: the list kept over every size would be
+        // copied inside the timed steps.
+        quiet.clear();
         const std::string path = folder / ("chain-" + std::to_string(n) + ".nodlet");
         std::ofstream(path) << bench::gainChainPatch(n);
         const double first = timed([&] { window->openPatch(path); });
