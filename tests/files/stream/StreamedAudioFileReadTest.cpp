@@ -228,13 +228,15 @@ TEST_F(StreamedRead, PlayerNeverWaitsWhileSeekingAndLooping)
     int64_t played = 0;
     std::thread player([&] {
         std::mt19937 random(7);
-        // A switch around a call that also took a major page fault is the
-        // kernel paging in (the program's own pages on a loaded machine),
-        // not the read waiting: only switches without one count.
+        // A switch around a call that also took a page fault is the kernel
+        // paging in (the program's own pages on a loaded machine), or the
+        // fault waiting for the process's memory map while another thread
+        // maps memory (the address checker's allocator does, often), not the
+        // read waiting: only switches without a fault count.
         auto switches = [] {
             rusage usage{};
             getrusage(RUSAGE_THREAD, &usage);
-            return std::pair<int64_t, int64_t>(usage.ru_nvcsw, usage.ru_majflt);
+            return std::pair<int64_t, int64_t>(usage.ru_nvcsw, usage.ru_majflt + usage.ru_minflt);
         };
         int64_t position = 0;
         int32_t held = -1;
