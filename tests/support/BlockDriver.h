@@ -1,6 +1,7 @@
 #pragma once
 #include "devices/block/BlockFrame.h"
 #include "engine/NodletInstance.h"
+#include "model/module/Link.h"
 #include "support/PatchHost.h"
 #include "support/TestModule.h"
 
@@ -84,6 +85,29 @@ private:
     std::atomic<bool> stop_{false};
     std::thread thread_;
 };
+
+// Makes a cable from side into listener and takes it away again, the editor
+// made to wait in each step until the driver has run four blocks beside it
+// (or given one up), as a descheduled one would. Returns the steps that
+// waited so (two), or -1 when a step failed.
+inline int cableInAndOutSlowly(PatchHost& host, BlockDriver& driver, SteppedModule& side, Nodlet& listener)
+{
+    int steps = 0;
+    side.inStep = [&] {
+        ++steps;
+        const int before = driver.ran.load();
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (driver.ran.load() <= before + 3 && driver.missed.load() == 0 &&
+               std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+    };
+    Link cable;
+    cable.producerUID = side.getUID();
+    cable.listenerUID = listener.getUID();
+    const bool done = host.root().linkNodlets(cable, true) && host.root().unlinkNodlets(cable, true);
+    side.inStep = nullptr;
+    return done ? steps : -1;
+}
 
 // A patch that plays beside a module an edit changes: a source into the
 // first input of an end that no edit touches, and the module (added to the

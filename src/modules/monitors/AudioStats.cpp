@@ -1,5 +1,6 @@
 #include "modules/monitors/AudioStats.h"
 
+#include "engine/NodletRunState.h"
 #include "model/context/DSPInfo.h"
 #include "model/context/NodletContext.h"
 #include "modules/monitors/MonitorInput.h"
@@ -103,7 +104,9 @@ void AudioStats::process()
 void AudioStats::clockTick(uint64_t stamp, int preClock)
 {
     (void)preClock;
-    if (!pullMonitoredInput(*this, stamp))
+    // Fenced while a step of an edit changes it beside the blocks: the tick
+    // leaves it, and the figures last taken stand until the step ends.
+    if (NodletRunState::fencedNow(*this) || !pullMonitoredInput(*this, stamp))
         return;
     store(statistics(in(Input), blockSize(), getDSPInfo()->invBufferSize));
 }

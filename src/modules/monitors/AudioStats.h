@@ -40,6 +40,8 @@ public:
     void preDSPInfoChanged() override;
     void initialize() override;
     void clockTick(uint64_t stamp, int preClock) override;
+    // Its tick leaves it while a step of an edit holds it fenced (clockTick).
+    bool ticksBesideEdits() const override { return true; }
     void onNonGuiIdle() override;
 
     // first, last, minimum, maximum, average of x[0..n-1].

@@ -1,5 +1,6 @@
 #include "modules/monitors/ValueDisplay.h"
 
+#include "engine/NodletRunState.h"
 #include "model/context/GUIContainer.h"
 #include "model/context/NodletContext.h"
 #include "modules/monitors/MonitorInput.h"
@@ -50,6 +51,11 @@ void ValueDisplay::process()
 void ValueDisplay::clockTick(uint64_t stamp, int preClock)
 {
     (void)preClock;
+    // While a step of an edit changes the display beside the blocks (a cable
+    // into it) it is fenced: the tick leaves it, and it shows the last value
+    // it took until the step ends.
+    if (NodletRunState::fencedNow(*this))
+        return;
     if (terminal_ && pullMonitoredInput(*this, stamp))
         runBlock();
 }

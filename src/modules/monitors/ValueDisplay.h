@@ -31,6 +31,8 @@ public:
     void initialize() override;
     void getOSCMethods(std::vector<std::string>& methods) override { (void)methods; }
     void clockTick(uint64_t stamp, int preClock) override;
+    // Its tick leaves it while a step of an edit holds it fenced (clockTick).
+    bool ticksBesideEdits() const override { return true; }
     void OnIdle(double elapsedMs) override;
 
     bool isTerminal() const { return terminal_; }

@@ -30,6 +30,9 @@ public:
     void dspInfoChanged() override;
     void process() override;
     void clockTick(uint64_t stamp, int preClock) override;
+    // Its tick leaves it while a step of an edit holds it fenced
+    // (ToParamDriver::gatherForTick).
+    bool ticksBesideEdits() const override { return true; }
 
     // The block work without pass-through.
     virtual void runFromClock(uint64_t stamp);

@@ -32,6 +32,9 @@ public:
     void dspInfoChanged() override;
     void process() override;
     void clockTick(uint64_t stamp, int preClock) override;
+    // Its tick leaves it while a step of an edit holds it fenced
+    // (ToParamDriver::gatherForTick).
+    bool ticksBesideEdits() const override { return true; }
 
     void handleEvents(const std::vector<MIDIEvent>& events);
 
@@ -61,6 +64,9 @@ public:
     void dspInfoChanged() override;
     void process() override;
     void clockTick(uint64_t stamp, int preClock) override;
+    // Its tick leaves it while a step of an edit holds it fenced
+    // (ToParamDriver::gatherForTick).
+    bool ticksBesideEdits() const override { return true; }
 
     virtual void runFromClock(uint64_t stamp);
     void handleEvents(const std::vector<MIDIEvent>& events);

@@ -33,6 +33,9 @@ public:
     void dspInfoChanged() override;
     void process() override;
     void clockTick(uint64_t stamp, int preClock) override;
+    // Its tick leaves it while a step of an edit holds it fenced
+    // (ToParamDriver::gatherForTick).
+    bool ticksBesideEdits() const override { return true; }
 
     virtual void runFromClock(uint64_t stamp);
     // Converts one block's events.

@@ -1,5 +1,6 @@
 #include "modules/param/ParameterModulator.h"
 
+#include "engine/NodletRunState.h"
 #include "model/parameters/Parameter.h"
 #include "util/ConvertClamped.h"
 
@@ -113,7 +114,10 @@ void ParameterModulator::clockTick(uint64_t stamp, int preClock)
 
 void ParameterModulator::runFromClock(uint64_t stamp)
 {
-    if (getProcessingMode() != ModeProcess)
+    // Fenced while a step of an edit changes it beside the blocks (a cable
+    // into it): the tick leaves it, and its parameter holds the last value
+    // it set until the step ends.
+    if (getProcessingMode() != ModeProcess || NodletRunState::fencedNow(*this))
         return;
     if (discrete_ && connections(Input) == 0)
         return;
@@ -277,7 +281,8 @@ void ParameterModulatorRelative::clockTick(uint64_t stamp, int preClock)
 
 void ParameterModulatorRelative::runFromClock(uint64_t stamp)
 {
-    if (getProcessingMode() != ModeProcess || connections(Input) == 0)
+    // Fenced, it holds its parameter as ParameterModulator does.
+    if (getProcessingMode() != ModeProcess || NodletRunState::fencedNow(*this) || connections(Input) == 0)
         return;
     gatherInputs(stamp, true);
 #ifdef NODLET_DISCRETE

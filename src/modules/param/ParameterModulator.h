@@ -50,6 +50,9 @@ public:
     void dspInfoChanged() override;
     void process() override;
     void clockTick(uint64_t stamp, int preClock) override;
+    // Its tick leaves it while a step of an edit holds it fenced
+    // (runFromClock).
+    bool ticksBesideEdits() const override { return true; }
     void addLink(int id, Parameter* listener) override;
 
     virtual void runFromClock(uint64_t stamp);
@@ -96,6 +99,9 @@ public:
     void dspInfoChanged() override;
     void process() override;
     void clockTick(uint64_t stamp, int preClock) override;
+    // Its tick leaves it while a step of an edit holds it fenced
+    // (runFromClock).
+    bool ticksBesideEdits() const override { return true; }
 
     virtual void runFromClock(uint64_t stamp);
 

@@ -51,6 +51,10 @@ namespace tarvik {
 //   So are a MIDI port, whose clock ticks leave it while fenced, the
 //   slave device, whose block path does, and the audio file recorder, whose
 //   tick records silence meanwhile (NodletInstance::endFenceable).
+//   So are the modules ticked after the block whose tick leaves them while
+//   fenced: the value displays, the audio statistics, the parameter
+//   modulators and the MIDI-to-parameter converters, which hold what they
+//   last showed or set.
 //   A plug-in's rebuild of its pins fences the plug-in alone, switched off
 //   and without cables (NodletInstance::lockPinRebuild).
 //   A DSP or polyphony adapter is fenced as one module, its groups with it,

@@ -5,7 +5,6 @@
 #include "devices/manager/DeviceManager.h"
 #include "files/backend/RUVOFactory.h"
 #include "files/backend/Sndfile.h"
-#include "model/module/Link.h"
 #include "modules/midi/buffers/LoopBufferTestSupport.h"
 #include "modules/recorders/AudioFileOutput.h"
 #include "support/BlockDriver.h"
@@ -70,23 +69,11 @@ TEST(RecorderBesideEditsThreads, ACableIntoARecordingRecorderChangesBesideTheBlo
         BlockDriver driver(host.instance(), source, end);
         PatchHost::setAndTell(recorder, AudioFileOutput::Recording, 1);
         ASSERT_TRUE(waitFor([&] { return recorder.framesRecorded() >= 4 * 64; }));
-        int steps = 0;
-        side.inStep = [&] {
-            ++steps;
-            const int before = driver.ran.load();
-            waitFor([&] { return driver.ran.load() > before + 3 || driver.missed.load() > 0; });
-        };
-        Link cable;
-        cable.producerUID = side.getUID();
-        cable.listenerUID = recorder.getUID();
-        ASSERT_TRUE(host.root().linkNodlets(cable, true));
-        ASSERT_TRUE(host.root().unlinkNodlets(cable, true));
-        side.inStep = nullptr;
+        EXPECT_EQ(cableInAndOutSlowly(host, driver, side, recorder), 2);
         const uint64_t frames = recorder.framesRecorded();
         ASSERT_TRUE(waitFor([&] { return recorder.framesRecorded() >= frames + 4 * 64; }));
         PatchHost::setAndTell(recorder, AudioFileOutput::Recording, 0);
         driver.stop();
-        EXPECT_EQ(steps, 2);
         EXPECT_EQ(driver.missed.load(), 0);
     }
     DeviceManager::destroy();

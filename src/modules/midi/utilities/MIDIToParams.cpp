@@ -1,5 +1,6 @@
 #include "modules/midi/utilities/MIDIToParams.h"
 
+#include "engine/NodletRunState.h"
 #include "model/parameters/Parameter.h"
 #include "model/tables/MIDINoteNames.h"
 #include "modules/common/SwitcherSelection.h"
@@ -43,7 +44,10 @@ void ToParamDriver::detach()
 
 bool ToParamDriver::gatherForTick(uint64_t stamp)
 {
-    if (passthrough_ || module_.getProcessingMode() != Nodlet::ModeProcess)
+    // While a step of an edit changes the module beside the blocks (a cable
+    // into it) it is fenced: the tick converts nothing, and its parameters
+    // keep the values they last took until the step ends.
+    if (passthrough_ || NodletRunState::fencedNow(module_) || module_.getProcessingMode() != Nodlet::ModeProcess)
         return false;
     bool cabled = false;
     for (const PinInfo& pin : module_.getConnectors(Nodlet::Inputs))

@@ -34,7 +34,9 @@ public:
     void afterSettingsChange();
     void detach();
     // Clock tick of the plain form: gathers the input and answers whether
-    // its events are to be converted now.
+    // its events are to be converted now (never while a step of an edit
+    // holds the module fenced: the modules that tick through it return true
+    // from ticksBesideEdits).
     bool gatherForTick(uint64_t stamp);
     // The module's process(): the passthrough form converts the block's
     // input and hands it on unchanged; the plain form does nothing here.
@@ -89,6 +91,9 @@ public:
     bool executeCommand(const std::string& command, const std::string& argument) override;
     void process() override;
     void clockTick(uint64_t stamp, int preClock) override;
+    // Its tick leaves it while a step of an edit holds it fenced
+    // (ToParamDriver::gatherForTick).
+    bool ticksBesideEdits() const override { return true; }
 
 private:
     void convert(const std::vector<MIDIEvent>& events);
@@ -111,6 +116,9 @@ public:
     bool executeCommand(const std::string& command, const std::string& argument) override;
     void process() override;
     void clockTick(uint64_t stamp, int preClock) override;
+    // Its tick leaves it while a step of an edit holds it fenced
+    // (ToParamDriver::gatherForTick).
+    bool ticksBesideEdits() const override { return true; }
 
 protected:
     MIDIValueToParam(bool passthrough, const char* typeId, const char* name, uint8_t kind);
