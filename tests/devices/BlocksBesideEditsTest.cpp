@@ -11,6 +11,7 @@
 #include "engine/workers/DSPWorkerThreadPool.h"
 #include "model/context/GraphChangeHold.h"
 #include "model/groups/NodletGroup.h"
+#include "model/groups/NodletGroupListener.h"
 #include "model/context/Clock.h"
 #include "model/module/Link.h"
 #include "support/BlockDriver.h"
@@ -513,6 +514,53 @@ TEST_F(PlayedGroupChainTest, SingleCablesInsideAGroupThePatchPlaysChangeBesideTh
 {
     LogCapture quiet;
     relinkInside();
+}
+
+// The group's own pins built anew in a hold, switched off and without its
+// cables as the group-properties edit leaves it, given a second input and
+// output and its cables made again: the step that builds them fences the
+// group alone (a and b run in none of its blocks), the rest of the patch
+// plays every block, and the group plays again once the hold ends.
+TEST_F(PlayedGroupChainTest, AGroupsOwnPinsBuiltAnewInAHoldLeaveTheBlocksPlaying)
+{
+    LogCapture quiet;
+    struct InPinsStep : NodletGroupListener {
+        std::function<void()> step;
+        void groupChanged(const NodletGroupEvent& event) override
+        {
+            if (event.kind == NodletGroupEvent::PinsChanged && step)
+                step();
+        }
+    } inPins;
+    inPins.step = [this] {
+        const int before = runs.load();
+        oneBlockBeside();
+        oneBlockBeside();
+        runsInSteps += runs.load() - before;
+    };
+    for (SlowToLink* m : {a, b, c})
+        m->inStep = nullptr;
+    NodletGroup& root = host->root();
+    const std::vector<Link> inside{cable(*group, *a), cable(*b, *group)};
+    const std::vector<Link> outside{cable(*sideSource, *group), cable(*group, *sideEnd)};
+    {
+        GraphChangeHold hold(&host->instance());
+        group->setEnabled(false);
+        for (const Link& l : inside)
+            ASSERT_TRUE(group->unlinkNodlets(l, true));
+        for (const Link& l : outside)
+            ASSERT_TRUE(root.unlinkNodlets(l, true));
+        group->addListener(&inPins);
+        group->setChannels(2, 2, 0, 0, 0, 0, 0, 0, 0, 0, true, {sideEnd});
+        inPins.step = nullptr;
+        for (const Link& l : inside)
+            ASSERT_TRUE(group->linkNodlets(l, true));
+        for (const Link& l : outside)
+            ASSERT_TRUE(root.linkNodlets(l, true));
+        group->setEnabled(true);
+    }
+    EXPECT_EQ(group->getConnectors(Nodlet::Outputs).size(), 2u);
+    expectPlayedOn(2);
 }
 
 // Each step of a cable into or out of the group fences the group and the
