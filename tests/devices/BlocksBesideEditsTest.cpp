@@ -403,14 +403,16 @@ protected:
         waitFor([&] { return runs.load() >= played + 4; });
         ASSERT_GE(runs.load(), played + 4);
         driver->missed.store(0);
-        auto inStep = [this] {
-            const int before = runs.load();
-            oneBlockBeside();
-            oneBlockBeside();
-            runsInSteps += runs.load() - before;
-        };
         for (SlowToLink* m : {a, b, c})
-            m->inStep = inStep;
+            m->inStep = [this] { twoBlocksBeside(); };
+    }
+    // Two blocks beside the step under way: none of them may run a or b.
+    void twoBlocksBeside()
+    {
+        const int before = runs.load();
+        oneBlockBeside();
+        oneBlockBeside();
+        runsInSteps += runs.load() - before;
     }
     // The blocks after the edit: the group plays again.
     void expectPlayedOn(int expectedSteps)
@@ -479,13 +481,7 @@ protected:
         waitFor([&] { return runs.load() >= played + 4; });
         ASSERT_GE(runs.load(), played + 4);
         driver->missed.store(0);
-        const auto inStep = [this] {
-            const int before = runs.load();
-            oneBlockBeside();
-            oneBlockBeside();
-            runsInSteps += runs.load() - before;
-        };
-        into.inStep = outOf.inStep = inStep;
+        into.inStep = outOf.inStep = [this] { twoBlocksBeside(); };
         for (const Link& outer : {cable(into, *group), cable(*group, outOf)}) {
             ASSERT_TRUE(root.unlinkNodlets(outer, true));
             ASSERT_TRUE(root.linkNodlets(outer, true));
@@ -532,12 +528,7 @@ TEST_F(PlayedGroupChainTest, AGroupsOwnPinsBuiltAnewInAHoldLeaveTheBlocksPlaying
                 step();
         }
     } inPins;
-    inPins.step = [this] {
-        const int before = runs.load();
-        oneBlockBeside();
-        oneBlockBeside();
-        runsInSteps += runs.load() - before;
-    };
+    inPins.step = [this] { twoBlocksBeside(); };
     for (SlowToLink* m : {a, b, c})
         m->inStep = nullptr;
     NodletGroup& root = host->root();
