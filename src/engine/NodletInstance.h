@@ -137,7 +137,9 @@ public:
     // and, inside a hold, each of the readers its taken cables leave in the
     // walks kept running reads nothing of it (readsBesideRebuild); inside a
     // group of the top level that the walk can leave as a whole, the group
-    // is fenced (groupForRebuild). Every other rebuild shuts blocks out.
+    // is fenced (groupForRebuild); a group of the top level rebuilding its
+    // own pins in a hold is fenced alone (groupPinsFenceable). Every other
+    // rebuild shuts blocks out.
     bool lockPinRebuild(Nodlet& module, const std::vector<Nodlet*>& readers) override;
     // The step of a held edit that puts a group taken out of the patch
     // inside a new DSP adapter, or takes an adapter's group back out of it
@@ -353,6 +355,9 @@ private:
     // The group of the top level a plug-in's pin rebuild fences for the
     // plug-in inside it; null: none (lockPinRebuild).
     Nodlet* groupForRebuild(Nodlet& module, Nodlet* root);
+    // Whether a step of a hold that rebuilds a switched-off group's own pins
+    // may fence the group alone (lockPinRebuild).
+    bool groupPinsFenceable(Nodlet& group, Nodlet* root);
     // Adds the fences of the changed clock listeners that a group's fence
     // stands for (fenced so far, at most kMaxFences): false when they do
     // not fit.

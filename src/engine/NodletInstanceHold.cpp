@@ -332,7 +332,9 @@ bool NodletInstance::lockPinRebuild(Nodlet& module, const std::vector<Nodlet*>& 
     const bool held = stepsBesideBlocks();
     if (!root || !(held || fencesOutsideHolds()))
         return lock->lock();
-    Nodlet* fenced = pinRebuildFenceable(module, root) ? &module : groupForRebuild(module, root);
+    Nodlet* fenced = pinRebuildFenceable(module, root) || groupPinsFenceable(module, root)
+                         ? &module
+                         : groupForRebuild(module, root);
     if (!fenced || (fenced == &module && held &&
                     !std::all_of(readers.begin(), readers.end(), [&](Nodlet* r) { return readsBesideRebuild(r, root); })))
         return lock->lock();

@@ -11,6 +11,7 @@
 #include "engine/workers/DSPWorkerThreadPool.h"
 #include "model/context/GraphChangeHold.h"
 #include "model/groups/NodletGroup.h"
+#include "model/groups/NodletGroupListener.h"
 #include "model/context/Clock.h"
 #include "model/module/Link.h"
 #include "support/BlockDriver.h"
@@ -402,14 +403,16 @@ protected:
         waitFor([&] { return runs.load() >= played + 4; });
         ASSERT_GE(runs.load(), played + 4);
         driver->missed.store(0);
-        auto inStep = [this] {
-            const int before = runs.load();
-            oneBlockBeside();
-            oneBlockBeside();
-            runsInSteps += runs.load() - before;
-        };
         for (SlowToLink* m : {a, b, c})
-            m->inStep = inStep;
+            m->inStep = [this] { twoBlocksBeside(); };
+    }
+    // Two blocks beside the step under way: none of them may run a or b.
+    void twoBlocksBeside()
+    {
+        const int before = runs.load();
+        oneBlockBeside();
+        oneBlockBeside();
+        runsInSteps += runs.load() - before;
     }
     // The blocks after the edit: the group plays again.
     void expectPlayedOn(int expectedSteps)
@@ -478,13 +481,7 @@ protected:
         waitFor([&] { return runs.load() >= played + 4; });
         ASSERT_GE(runs.load(), played + 4);
         driver->missed.store(0);
-        const auto inStep = [this] {
-            const int before = runs.load();
-            oneBlockBeside();
-            oneBlockBeside();
-            runsInSteps += runs.load() - before;
-        };
-        into.inStep = outOf.inStep = inStep;
+        into.inStep = outOf.inStep = [this] { twoBlocksBeside(); };
         for (const Link& outer : {cable(into, *group), cable(*group, outOf)}) {
             ASSERT_TRUE(root.unlinkNodlets(outer, true));
             ASSERT_TRUE(root.linkNodlets(outer, true));
@@ -513,6 +510,48 @@ TEST_F(PlayedGroupChainTest, SingleCablesInsideAGroupThePatchPlaysChangeBesideTh
 {
     LogCapture quiet;
     relinkInside();
+}
+
+// The group's own pins built anew in a hold, switched off and without its
+// cables as the group-properties edit leaves it, given a second input and
+// output and its cables made again: the step that builds them fences the
+// group alone (a and b run in none of its blocks), the rest of the patch
+// plays every block, and the group plays again once the hold ends.
+TEST_F(PlayedGroupChainTest, AGroupsOwnPinsBuiltAnewInAHoldLeaveTheBlocksPlaying)
+{
+    LogCapture quiet;
+    struct InPinsStep : NodletGroupListener {
+        std::function<void()> step;
+        void groupChanged(const NodletGroupEvent& event) override
+        {
+            if (event.kind == NodletGroupEvent::PinsChanged && step)
+                step();
+        }
+    } inPins;
+    inPins.step = [this] { twoBlocksBeside(); };
+    for (SlowToLink* m : {a, b, c})
+        m->inStep = nullptr;
+    NodletGroup& root = host->root();
+    const std::vector<Link> inside{cable(*group, *a), cable(*b, *group)};
+    const std::vector<Link> outside{cable(*sideSource, *group), cable(*group, *sideEnd)};
+    {
+        GraphChangeHold hold(&host->instance());
+        group->setEnabled(false);
+        for (const Link& l : inside)
+            ASSERT_TRUE(group->unlinkNodlets(l, true));
+        for (const Link& l : outside)
+            ASSERT_TRUE(root.unlinkNodlets(l, true));
+        group->addListener(&inPins);
+        group->setChannels(2, 2, 0, 0, 0, 0, 0, 0, 0, 0, true, {sideEnd});
+        inPins.step = nullptr;
+        for (const Link& l : inside)
+            ASSERT_TRUE(group->linkNodlets(l, true));
+        for (const Link& l : outside)
+            ASSERT_TRUE(root.linkNodlets(l, true));
+        group->setEnabled(true);
+    }
+    EXPECT_EQ(group->getConnectors(Nodlet::Outputs).size(), 2u);
+    expectPlayedOn(2);
 }
 
 // Each step of a cable into or out of the group fences the group and the

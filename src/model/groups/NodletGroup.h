@@ -133,10 +133,11 @@ public:
     // lock; a group no block can reach yet (placed false: one being made,
     // which no group holds) is rebuilt at once, without the lock. Links
     // naming the group's UID must be unlinked before and linked again after
-    // by the caller.
+    // by the caller; readers are the listeners of those from its outputs.
     void setChannels(uint32_t sampleIn, uint32_t sampleOut, uint32_t midiIn, uint32_t midiOut,
                      uint32_t discreteIn, uint32_t discreteOut, uint32_t frequencyIn,
-                     uint32_t frequencyOut, uint32_t magnitudeIn, uint32_t magnitudeOut, bool placed = true);
+                     uint32_t frequencyOut, uint32_t magnitudeIn, uint32_t magnitudeOut, bool placed = true,
+                     const std::vector<Nodlet*>& readers = {});
     using Nodlet::setChannels;
     // Every sink inside, subgroups included, to mode 0 / mode 2, quietly.
     void processSinks();

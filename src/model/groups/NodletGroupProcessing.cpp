@@ -104,18 +104,20 @@ void NodletGroup::processSample()
 void NodletGroup::setChannels(uint32_t sampleIn, uint32_t sampleOut, uint32_t midiIn,
                               uint32_t midiOut, uint32_t discreteIn, uint32_t discreteOut,
                               uint32_t frequencyIn, uint32_t frequencyOut, uint32_t magnitudeIn,
-                              uint32_t magnitudeOut, bool placed)
+                              uint32_t magnitudeOut, bool placed, const std::vector<Nodlet*>& readers)
 {
     // Rebuild only while holding the graph lock and seeing the group idle:
     // a block that starts between a poll and the free would read freed pins.
     // A group not yet placed is run by no block: it is shaped without the
-    // lock, so no block waits for it.
+    // lock, so no block waits for it. A switched-off one whose cables were
+    // taken away (readers: the listeners of those from its outputs) may be
+    // rebuilt beside the blocks (NodletContext::lockPinRebuild).
     NodletContext* context = getContext();
     MutexOLD* graph = placed && context ? context->getGraphLock() : nullptr;
     bool locked = false;
     while (graph) {
         PmilliSleep(10);
-        locked = graph->lock();
+        locked = context->lockPinRebuild(*this, readers);
         if (!nodletRunBusy(*this) && !processing.load(std::memory_order_acquire))
             break;
         if (locked)
@@ -148,10 +150,15 @@ void NodletGroup::setChannels(uint32_t sampleIn, uint32_t sampleOut, uint32_t mi
         }
     tellListeners(NodletGroupEvent::PinsChanged, this);
 
-    delete inputPin;
-    inputPin = nullptr;
-    delete outputPin;
-    outputPin = nullptr;
+    // The walks a hold keeps running may still name the old pin modules:
+    // the context frees them once no block can (NodletContext::freeRemoved).
+    for (GroupConnector** pin : {&inputPin, &outputPin}) {
+        if (*pin && placed && context)
+            context->freeRemoved(*pin);
+        else
+            delete *pin;
+        *pin = nullptr;
+    }
     if (!inputPins().empty()) {
         inputPin = new GroupConnector(true, this);
         inputPin->init(context, getDSPInfo());

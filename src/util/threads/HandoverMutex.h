@@ -56,7 +56,9 @@ namespace tarvik {
 //   modulators and the MIDI-to-parameter converters, which hold what they
 //   last showed or set.
 //   A plug-in's rebuild of its pins fences the plug-in alone, switched off
-//   and without cables (NodletInstance::lockPinRebuild).
+//   and without cables (NodletInstance::lockPinRebuild); so does a held
+//   rebuild of a top-level group's own pins the group, its old pin modules
+//   freed at the hold's end (NodletInstance::groupPinsFenceable).
 //   A DSP or polyphony adapter is fenced as one module, its groups with it,
 //   where only its own walks run their members (adapterFenceable); so is
 //   the group a command puts inside an adapter or takes back out of one,

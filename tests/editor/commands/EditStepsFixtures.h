@@ -6,6 +6,7 @@
 #include "editor/commands/CommandTestSupport.h"
 #include "editor/commands/PlayingPatch.h"
 #include "editor/commands/GroupSettingsAnswers.h"
+#include "editor/commands/groups/EditGroupCommand.h"
 #include "editor/commands/groups/GroupSelectionCommand.h"
 #include "editor/commands/history/SelectionSnapshot.h"
 #include "editor/commands/modules/CutSelectionCommand.h"
@@ -357,6 +358,36 @@ protected:
         patch->settled();
         EXPECT_EQ(sideEnd->samplePorts().in(0)[sideEnd->dsp().bufferSize - 1], Sample(0.5))
             << "the group plays again";
+    }
+    // The group the patch plays (or one inside it) given more pins and then
+    // none out, each change undone, redone and undone again, the editor asleep
+    // in every step: the group is rebuilt beside the blocks, switched off and
+    // its cables taken away, and plays again once its cables are back.
+    void changeThePlayedGroupsPins(bool nested)
+    {
+        NodletGroup* played = nullptr;
+        TestModule* sideEnd = nullptr;
+        ASSERT_NO_FATAL_FAILURE(playGainsInAGroup(20, nested, played, sideEnd));
+        canvas->showGroup(played->getParentGroup());
+        const auto sideHeard = [&] { return sideEnd->samplePorts().in(0)[sideEnd->dsp().bufferSize - 1]; };
+        const Heard warm = patch->settled();
+        ASSERT_EQ(warm.direct, warm.level);
+        ASSERT_EQ(sideHeard(), Sample(0.5));
+        const auto pins = [&](uint32_t in, uint32_t out) {
+            return history->submit(new EditGroupCommand(played, instance.get(), answer([=](GroupSettings& s) {
+                                       s.inputs[SignalSample] = in;
+                                       s.outputs[SignalSample] = out;
+                                   }))) &&
+                   history->undo() && history->redo() && history->undo();
+        };
+        const bool edited = editWhileSleepy([&] { return pins(3, 2) && pins(1, 0); },
+                                            [](const Heard& h) { return h.direct == h.level && h.chain == h.level; }, 1);
+        ASSERT_TRUE(edited);
+        EXPECT_EQ(played->getConnectors(Nodlet::Outputs).size(), 1u);
+        expectNoneSilent(20);
+        const Heard after = patch->settled();
+        EXPECT_EQ(after.direct, after.level);
+        EXPECT_EQ(sideHeard(), Sample(0.5)) << "the group plays again";
     }
     // The loudest sample of 64 blocks at an end.
     Sample loudestAt(TestModule& end)

@@ -252,6 +252,18 @@ TEST_P(SleepyEditsPlayOnTest, TheListenersOfAHeldRemovalReadSilenceAgainBesideTh
     expectNoneSilent(40);
 }
 
+TEST_P(SleepyEditsPlayOnTest, EveryStepOfChangingThePinsOfAGroupThePatchPlaysRunsBesideTheBlocks)
+{
+    LogCapture quiet;
+    changeThePlayedGroupsPins(false);
+}
+
+TEST_P(SleepyEditsPlayOnTest, EveryStepOfChangingThePinsOfAGroupInAGroupThePatchPlaysRunsBesideTheBlocks)
+{
+    LogCapture quiet;
+    changeThePlayedGroupsPins(true);
+}
+
 INSTANTIATE_TEST_SUITE_P(Cores, SleepyEditsPlayOnTest, ::testing::Bool(),
                          [](const auto& info) { return std::string(info.param ? "OneCore" : "AllCores"); });
 

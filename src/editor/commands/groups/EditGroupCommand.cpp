@@ -43,6 +43,17 @@ int32_t mapped(const std::vector<PinInfo>& oldPins, const std::vector<int32_t>& 
     return -1;
 }
 
+// The listeners of the links from the group's outputs: they read the group
+// through the walks a hold keeps running while its pins are rebuilt.
+std::vector<Nodlet*> readersOf(NodletGroup& group, NodletGroup& owner, const std::vector<Link>& outerLinks)
+{
+    std::vector<Nodlet*> readers;
+    for (const Link& link : outerLinks)
+        if (link.producerUID == group.uidRef())
+            readers.push_back(owner.getNodlet(link.listenerUID));
+    return readers;
+}
+
 void nameLike(std::vector<PinInfo>& pins, const std::vector<PinInfo>& named)
 {
     for (PinInfo& pin : pins)
@@ -122,7 +133,7 @@ bool EditGroupCommand::Do()
             group->unlinkNodlets(link, true);
         for (const Link& link : outerLinks_)
             owner->unlinkNodlets(link, true);
-        new_.applyCounts(group);
+        new_.applyCounts(group, true, readersOf(*group, *owner, outerLinks_));
         nameLike(group->getConnectors(0), oldInputs_);
         nameLike(group->getConnectors(1), oldOutputs_);
         remappedOuter_.clear();
@@ -167,7 +178,7 @@ bool EditGroupCommand::Undo()
             group->unlinkNodlets(link, true);
         for (const Link& link : remappedOuter_)
             owner->unlinkNodlets(link, true);
-        old_.applyCounts(group);
+        old_.applyCounts(group, true, readersOf(*group, *owner, remappedOuter_));
         nameLike(group->getConnectors(0), oldInputs_);
         nameLike(group->getConnectors(1), oldOutputs_);
         for (const Link& link : innerLinks_)

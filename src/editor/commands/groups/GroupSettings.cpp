@@ -35,11 +35,12 @@ GroupSettings GroupSettings::of(NodletGroup* group)
     return s;
 }
 
-void GroupSettings::applyCounts(NodletGroup* group, bool placed) const
+void GroupSettings::applyCounts(NodletGroup* group, bool placed, const std::vector<Nodlet*>& readers) const
 {
     group->setChannels(inputs[SignalSample], outputs[SignalSample], inputs[SignalMIDI], outputs[SignalMIDI],
                        inputs[SignalDiscrete], outputs[SignalDiscrete], inputs[SignalFrequency],
-                       outputs[SignalFrequency], inputs[SignalMagnitude], outputs[SignalMagnitude], placed);
+                       outputs[SignalFrequency], inputs[SignalMagnitude], outputs[SignalMagnitude], placed,
+                       readers);
 }
 
 void installGroupSettingsAsker(GroupSettingsAsker asker)

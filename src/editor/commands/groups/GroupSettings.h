@@ -3,9 +3,11 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace tarvik {
 
+class Nodlet;
 class NodletGroup;
 
 // What the group-properties dialog edits: the connector counts of each
@@ -25,7 +27,8 @@ struct GroupSettings {
     // Rebuilds the group's pins with the counts (links naming the group must
     // be unlinked before and linked again after); placed false for a group
     // being made, which no group holds yet (NodletGroup::setChannels).
-    void applyCounts(NodletGroup* group, bool placed = true) const;
+    // readers: the listeners of the links from the group's outputs.
+    void applyCounts(NodletGroup* group, bool placed = true, const std::vector<Nodlet*>& readers = {}) const;
     bool sameCounts(const GroupSettings& other) const { return inputs == other.inputs && outputs == other.outputs; }
 };
 
