@@ -80,7 +80,8 @@ struct NestedPatch {
     }
     // The walked side: the root's schedule and every group's walk, as the
     // instance publishes them.
-    void publish(BlockRunner& runner)
+    void publish(BlockRunner& runner) { publishRoot(runner, root); }
+    static void publishRoot(BlockRunner& runner, NodletGroup& root)
     {
         std::vector<Nodlet*> members;
         root.getChildren(members);
@@ -290,10 +291,7 @@ TEST_F(GroupWorkItems, AGroupWithoutOutputsOnAWorkerRunsItsMembersWalkThere)
     NestedPatch::link(*group, *half, *end);
     ASSERT_GE(pool->assignWorker(group, 0), 0);
     BlockRunner runner(0);
-    std::vector<Nodlet*> members;
-    root.getChildren(members);
-    runner.publish(BlockSchedule::drivenPart(members));
-    publishNestedWalks(*group);
+    NestedPatch::publishRoot(runner, root);
     for (int block = 1; block <= 4; ++block) {
         const uint64_t stamp = uint64_t(block) * 64;
         ASSERT_TRUE(runner.runBlock(stamp));
@@ -385,10 +383,7 @@ TEST_F(GroupWorkItems, AMemberNothingInItsGroupReadsIsItsWalksItemNotAPoolPass)
     NestedPatch::link(*group, *read, *group);
     ASSERT_GE(pool->assignWorker(unread, 0), 0);
     BlockRunner runner(0);
-    std::vector<Nodlet*> members;
-    root.getChildren(members);
-    runner.publish(BlockSchedule::drivenPart(members));
-    publishNestedWalks(*group);
+    NestedPatch::publishRoot(runner, root);
     static DSPWorkerThreadPool* woken;
     woken = pool;
     auto wakePasses = [](uint64_t stamp) { woken->wakeWorkers(stamp); };
