@@ -89,7 +89,7 @@ void BlockRunner::publishGroup(const std::vector<Nodlet*>& members, Nodlet* outp
 {
     countCompilation(members);
     auto compiled = std::make_unique<Compiled>();
-    compiled->schedule.build(BlockSchedule::drivenPart(members, outputPin), outputPin);
+    compiled->schedule.build(BlockSchedule::groupWalkPart(members, outputPin), outputPin);
     // Worker-owned members too: a step run stays on its thread, as the pull runs it.
     if (outputPin)
         compiled->schedule.buildSteps(members, outputPin);

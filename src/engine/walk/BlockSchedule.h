@@ -127,6 +127,12 @@ public:
     // (a group's ends walk: what those members read).
     static std::vector<Nodlet*> drivenPart(const std::vector<Nodlet*>& members, Nodlet* end = nullptr,
                                            bool endsOnly = false);
+    // What a group's walk runs: drivenPart with the end, and the enabled
+    // worker-owned members the end does not read, with what they read. The
+    // walk hands those out as its items, their inputs gathered: left to the
+    // pool's own passes, a pass would pull the group's input pin, and so run
+    // the group and its walk, on a worker beside the driver.
+    static std::vector<Nodlet*> groupWalkPart(const std::vector<Nodlet*>& members, Nodlet* end);
     // True when an enabled member of the group (at any depth, worker-owned
     // groups included, though not a worker-owned member itself) is run or
     // gathered for after the walk.
@@ -149,9 +155,9 @@ public:
     const std::vector<NodletRunState*>& stepOrder() const { return stepOrder_; }
     // True when worker-owned modules are left to the worker pool's own
     // passes (PullReason::WorkerPasses): listed and reached by no pull, or nested in a listed group
-    // whose walk does not hand them out (NodletRunState::walkedItem: read by
-    // nothing in the group). Any thread: the marks change on the GUI
-    // thread alone.
+    // whose walk does not hand them out (NodletRunState::walkedItem: a walk
+    // an edit emptied). Any thread: the marks change on the GUI thread
+    // alone.
     bool needsWorkerPasses() const;
     // Why the walk leaves the module's reads to the pull (PullReason::None
     // where it gathers them, or the module is none of the schedule's).

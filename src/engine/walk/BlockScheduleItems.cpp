@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace tarvik {
@@ -205,6 +206,25 @@ void BlockSchedule::workerItemsPass(const std::vector<Nodlet*>& modules, Plan& p
         }
     }
     nodesPlan(plan);
+}
+
+std::vector<Nodlet*> BlockSchedule::groupWalkPart(const std::vector<Nodlet*>& members, Nodlet* end)
+{
+    std::vector<Nodlet*> part = drivenPart(members, end);
+    if (!end)
+        return part;
+    // Without an end, the worker-owned members seed the part.
+    const std::vector<Nodlet*> workers = drivenPart(members);
+    std::unordered_set<Nodlet*> kept(part.begin(), part.end());
+    const size_t before = kept.size();
+    kept.insert(workers.begin(), workers.end());
+    if (kept.size() == before)
+        return part;
+    part.clear();
+    for (Nodlet* m : members)
+        if (kept.count(m))
+            part.push_back(m);
+    return part;
 }
 
 PullReason BlockSchedule::pullReason(const Nodlet& module) const

@@ -38,9 +38,11 @@ namespace tarvik {
 //   and the walk before them leave it and what reads it as they stand;
 //   before the driver has taken over the walk published last, only where
 //   both walks do (BlockRunner::runsBesideWorkers). Never while the pool
-//   runs passes of its own, which pull as they go. Only what the changed modules
-//   play misses the blocks the step lasts; the rest of the patch plays on,
-//   however long the holder is descheduled.
+//   runs passes of its own, which pull as they go; a group's walk hands
+//   out its worker-owned members that nothing in the group reads too
+//   (BlockSchedule::groupWalkPart), so no pass pulls a group's pin.
+//   Only what the changed modules play misses the blocks the step lasts;
+//   the rest of the patch plays on, however long the holder is descheduled.
 //   A cable of the top level into or out of such a group fences the group
 //   and the module at its other end; a group with spectral pins is fenced
 //   as a whole too, its frames in buffers of its own

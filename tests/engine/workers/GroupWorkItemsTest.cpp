@@ -80,7 +80,8 @@ struct NestedPatch {
     }
     // The walked side: the root's schedule and every group's walk, as the
     // instance publishes them.
-    void publish(BlockRunner& runner)
+    void publish(BlockRunner& runner) { publishRoot(runner, root); }
+    static void publishRoot(BlockRunner& runner, NodletGroup& root)
     {
         std::vector<Nodlet*> members;
         root.getChildren(members);
@@ -290,10 +291,7 @@ TEST_F(GroupWorkItems, AGroupWithoutOutputsOnAWorkerRunsItsMembersWalkThere)
     NestedPatch::link(*group, *half, *end);
     ASSERT_GE(pool->assignWorker(group, 0), 0);
     BlockRunner runner(0);
-    std::vector<Nodlet*> members;
-    root.getChildren(members);
-    runner.publish(BlockSchedule::drivenPart(members));
-    publishNestedWalks(*group);
+    NestedPatch::publishRoot(runner, root);
     for (int block = 1; block <= 4; ++block) {
         const uint64_t stamp = uint64_t(block) * 64;
         ASSERT_TRUE(runner.runBlock(stamp));
@@ -357,6 +355,54 @@ TEST_F(GroupWorkItems, AnEditInsideAGroupKeepsItsWorkerOwnedMembersOnItsWalk)
     walk = NestedPatch::walkOf(*group);
     ASSERT_NE(walk, nullptr);
     EXPECT_EQ(std::count(walk->order().begin(), walk->order().end(), added), 0);
+}
+
+// A member on a worker that nothing in its group reads, beside one the
+// group's output reads, both reading the group's input pin, played with the
+// pool woken whenever the walk asks for its passes, as a device's block
+// does: the group's walk hands the unread member out as its item, so no
+// pass pulls the pin (and runs the group) on a worker beside the driver.
+// Both members hear the same input and run once in each block.
+TEST_F(GroupWorkItems, AMemberNothingInItsGroupReadsIsItsWalksItemNotAPoolPass)
+{
+    DSPWorkerThreadPool* pool = DSPWorkerThreadPool::instance();
+    pool->createWorkers(2);
+    test::FakeNodletContext context(&dsp);
+    NodletGroup root(nullptr);
+    root.init(&context, &dsp);
+    NodletGroup* group = NestedPatch::group(root);
+    TestModule* source = NestedPatch::add(root, 0);
+    TestModule* end = NestedPatch::add(root, 1);
+    end->drivenEnd();
+    TestModule* read = NestedPatch::add(*group, 1);
+    TestModule* unread = NestedPatch::add(*group, 1);
+    NestedPatch::link(root, *source, *group);
+    NestedPatch::link(root, *group, *end);
+    NestedPatch::link(*group, *group, *read);
+    NestedPatch::link(*group, *group, *unread);
+    NestedPatch::link(*group, *read, *group);
+    ASSERT_GE(pool->assignWorker(unread, 0), 0);
+    BlockRunner runner(0);
+    NestedPatch::publishRoot(runner, root);
+    static DSPWorkerThreadPool* woken;
+    woken = pool;
+    auto wakePasses = [](uint64_t stamp) { woken->wakeWorkers(stamp); };
+    for (int block = 1; block <= 2000; ++block) {
+        const uint64_t stamp = uint64_t(block) * 64;
+        ASSERT_TRUE(runner.runBlock(stamp, wakePasses));
+        end->evaluateForStamp(stamp);
+        ASSERT_EQ(unread->blocks, block);
+        ASSERT_EQ(read->blocks, block);
+        for (uint32_t k = 0; k < dsp.bufferSize; ++k)
+            ASSERT_EQ(unread->getSampleOutputBuffer(0)[k], read->getSampleOutputBuffer(0)[k])
+                << "sample " << k << " block " << block;
+    }
+    EXPECT_FALSE(runner.current()->needsWorkerPasses());
+    const BlockSchedule* walk = NestedPatch::walkOf(*group);
+    ASSERT_NE(walk, nullptr);
+    EXPECT_EQ(walk->workerItemCount(), 1u);
+    EXPECT_TRUE(NodletRunState::of(*unread).walkedItem.load());
+    pool->removeFromWorker(0, unread);
 }
 
 } // namespace
