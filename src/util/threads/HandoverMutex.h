@@ -31,6 +31,10 @@ namespace tarvik {
 //   the fenced modules (and what reads them) as they stand (BlockSchedule's
 //   fenced walk) until unlock() lowers the fences. A fenced module's own
 //   clock ticks leave it as they find it too (a spectral module's frames).
+//   A cable of the top level into or out of such a group fences the group
+//   and the module at its other end; a group with spectral pins is fenced
+//   as a whole too, its frames in buffers of its own
+//   (NodletInstance::cableOfTopLevel, groupLeftWithItsFrames).
 //   Beside DSP worker items, a module that no item runs or pulls is
 //   fenced: the walk after the items alone reaches it.
 //   Where the items leave what is fenced (BlockSchedule::itemsLeaveFenced),
@@ -43,10 +47,6 @@ namespace tarvik {
 //   (BlockSchedule::groupWalkPart), so no pass pulls a group's pin.
 //   Only what the changed modules play misses the blocks the step lasts;
 //   the rest of the patch plays on, however long the holder is descheduled.
-//   A cable of the top level into or out of such a group fences the group
-//   and the module at its other end; a group with spectral pins is fenced
-//   as a whole too, its frames in buffers of its own
-//   (NodletInstance::cableOfTopLevel, groupLeftWithItsFrames).
 //   An end its driver runs (an audio device) is fenced so too: the driver
 //   neither feeds nor runs it while the fence stands (endLeftForStep), so a
 //   cable into or out of it costs that end alone the blocks the step lasts.
@@ -58,7 +58,10 @@ namespace tarvik {
 //   modulators and the MIDI-to-parameter converters, which hold what they
 //   last showed or set.
 //   A plug-in's rebuild of its pins fences the plug-in alone, switched off
-//   and without cables (NodletInstance::lockPinRebuild); so does a held
+//   and without cables (NodletInstance::lockPinRebuild); inside a group of
+//   the top level that the walk can leave as a whole it fences the group,
+//   and in an edit an end its driver runs that reads the plug-in gathers
+//   silence for it meanwhile (readsBesideRebuild); so does a held
 //   rebuild of a top-level group's own pins the group, its old pin modules
 //   freed at the hold's end (NodletInstance::groupPinsFenceable).
 //   A DSP or polyphony adapter is fenced as one module, its groups with it,
@@ -66,9 +69,6 @@ namespace tarvik {
 //   the group a command puts inside an adapter or takes back out of one,
 //   while its settings are reset (NodletInstance::lockAdapting), and a
 //   step inside one of its groups fences the adapter (adapterFenceFor).
-//   Inside a group of the top level that the walk can leave as a whole, it
-//   fences the group; in an edit, an end its driver runs that reads the
-//   plug-in gathers silence for it meanwhile (readsBesideRebuild).
 //   A cable into or out of a plug-in that hosts a transport (a clock
 //   listener and sync source) fences it too, its relink's included: its
 //   tick leaves it while fenced and its block-start pass reads nothing the
