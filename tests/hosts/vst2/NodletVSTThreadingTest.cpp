@@ -193,68 +193,26 @@ TEST_F(TestPluginTest, RelinksWhileThePatchPlays)
     EXPECT_GT(std::count_if(heard.begin(), heard.end(), [](Sample s) { return s != 0; }), 0);
 }
 
-// Blocks on a driver's thread, as a device runs them, beside the plug-in
-// (PlayedBeside), which is slow to name its pins: every block of their
-// rebuild plays the source into the end.
-TEST_F(TestPluginTest, ThePatchPlaysEveryBlockWhileAPluginsPinsAreRebuilt)
-{
-    LogCapture quiet;
-    control->ioChangeAbove = 0.9f;
-    DeviceManager::destroy();
-    {
-        PatchHost host(48000, 64);
-        auto& vst = host.add(makeTestModule());
-        PlayedBeside patch(host, vst);
-        PatchHost::setAndTell(vst, 0, 1.0);  // four outputs now
-        BlockDriver driver(host.instance(), patch.source, patch.end);
-        SlowStep slow{driver};
-        control->pinQueryContext = &slow;
-        control->onPinQuery = &SlowStep::wait;
-        // The relink the pins-changed event asks for, as an edit (the walks
-        // compiled before it run on), then one outside an edit.
-        const std::pair<const char*, std::function<void()>> relinks[] = {
-            {"the pins-changed event",
-             [&] {
-                 InstanceEvent event(InstanceEvent::PinsChanged, vst.uidRef());
-                 host.instance().pushEvent(event.kind, &event);
-             }},
-            {"outside an edit", [&] { vst.relinkAfterIOChange(); }},
-        };
-        for (const auto& [what, relink] : relinks) {
-            SCOPED_TRACE(what);
-            slow.clear();
-            relink();
-            EXPECT_GE(slow.waits, 4);
-            EXPECT_GE(slow.ran, slow.waits);
-            EXPECT_EQ(slow.missed, 0) << "of " << slow.ran + slow.missed << " blocks";
-        }
-        control->onPinQuery = nullptr;
-        EXPECT_EQ(vst.getPluginOutputs(), 4u);
-        EXPECT_TRUE(vst.isEnabled());
-        EXPECT_EQ(host.linksFrom(vst), (std::vector<std::pair<int32_t, std::string>>{{0, patch.outOf.getUID()}}));
-    }
-    DeviceManager::destroy();
-}
-
 using Steps = std::vector<std::pair<const char*, std::function<void()>>>;
 
-// Runs each step with the plug-in slow to name its pins and to hear of its
-// cables (2 ms in each call, then until a block ran or was given up) while
-// blocks run on a driver's thread: every block of every step plays the
-// source into the end.
+// Runs each step with the plug-in slow to name its pins, and to hear of its
+// cables where asked (2 ms in each call, then until a block ran or was
+// given up), while blocks run on a driver's thread: every block of every
+// step plays the source into the end.
 void expectEveryBlockPlayed(TestPluginControl& control, NodletInstance& instance, TestModule& source,
-                            TestModule& end, const Steps& steps, int leastWaits)
+                            TestModule& end, const Steps& steps, int leastWaits, bool slowCables = true)
 {
     BlockDriver driver(instance, source, end);
     SlowStep slow{driver};
     control.pinQueryContext = &slow;
     control.onPinQuery = &SlowStep::wait;
-    control.onConnect = &SlowStep::wait;
+    control.onConnect = slowCables ? &SlowStep::wait : nullptr;
     for (const auto& [what, step] : steps) {
         SCOPED_TRACE(what);
         slow.clear();
         step();
         EXPECT_GE(slow.waits, leastWaits);
+        EXPECT_GE(slow.ran, slow.waits);
         EXPECT_EQ(slow.missed, 0) << "of " << slow.ran + slow.missed << " blocks";
     }
     control.onPinQuery = nullptr;
@@ -289,6 +247,43 @@ NodletGroup& addGroupAround(PatchHost& host, Nodlet& inside)
     return *group;
 }
 
+// The test plug-in with four outputs, played beside blocks on a host of
+// its own (PlayedBeside).
+struct PlayedPlugin {
+    PlayedPlugin() : vst(host.add(makeTestModule())), patch(host, vst) { PatchHost::setAndTell(vst, 0, 1.0); }
+    PatchHost host{48000, 64};
+    NodletVST& vst;
+    PlayedBeside patch;
+};
+
+// Blocks on a driver's thread, as a device runs them, beside the plug-in
+// (PlayedBeside), which is slow to name its pins: every block of their
+// rebuild plays the source into the end, for the relink the pins-changed
+// event asks for, as an edit (the walks compiled before it run on), and
+// one outside an edit.
+TEST_F(TestPluginTest, ThePatchPlaysEveryBlockWhileAPluginsPinsAreRebuilt)
+{
+    LogCapture quiet;
+    control->ioChangeAbove = 0.9f;
+    DeviceManager::destroy();
+    {
+        PlayedPlugin played;
+        PatchHost& host = played.host;
+        NodletVST& vst = played.vst;
+        PlayedBeside& patch = played.patch;
+        expectEveryBlockPlayed(*control, host.instance(), patch.source, patch.end,
+                               {
+                                   {"the pins-changed event", pinsChangedEvent(host, vst)},
+                                   {"outside an edit", [&] { vst.relinkAfterIOChange(); }},
+                               },
+                               4, false);
+        EXPECT_EQ(vst.getPluginOutputs(), 4u);
+        EXPECT_TRUE(vst.isEnabled());
+        EXPECT_EQ(host.linksFrom(vst), (std::vector<std::pair<int32_t, std::string>>{{0, patch.outOf.getUID()}}));
+    }
+    DeviceManager::destroy();
+}
+
 // The patch of ThePatchPlaysEveryBlockWhileAPluginsPinsAreRebuilt with the
 // plug-in slow to hear of every cable too (each effConnectInput and
 // effConnectOutput, which the module sends in the step that makes or takes
@@ -300,11 +295,11 @@ TEST_F(TestPluginTest, ThePatchPlaysEveryBlockWhileAPluginIsSlowInTheStepsOfItsC
     control->ioChangeAbove = 0.9f;
     DeviceManager::destroy();
     {
-        PatchHost host(48000, 64);
-        auto& vst = host.add(makeTestModule());
-        PlayedBeside patch(host, vst);
+        PlayedPlugin played;
+        PatchHost& host = played.host;
+        NodletVST& vst = played.vst;
+        PlayedBeside& patch = played.patch;
         auto& spare = host.add(&(new TestModule())->pins(SignalSample, 1, 1));
-        PatchHost::setAndTell(vst, 0, 1.0);  // four outputs now
         const Link intoSecond{patch.into.getUID(), 0, vst.getUID(), 1};
         const Link outOfSecond{vst.getUID(), 1, spare.getUID(), 0};
         expectEveryBlockPlayed(*control, host.instance(), patch.source, patch.end,
