@@ -646,7 +646,7 @@ bool NodletInstance::lockGraphStep(std::initializer_list<Nodlet*> changed)
         else
             beside = false;
     }
-    if (beside && held && fenced > 0)
+    if (beside && fenced > 0)
         beside = fenceOwnTicks(changed, root, fences, fenced);
     if (!beside || (!held && fenced == 0))
         return lock->lock();

@@ -1,6 +1,8 @@
 #pragma once
 #include "devices/block/BlockFrame.h"
 #include "engine/NodletInstance.h"
+#include "model/context/GroupAccess.h"
+#include "model/groups/NodletGroup.h"
 #include "model/module/Link.h"
 #include "support/PatchHost.h"
 #include "support/TestModule.h"
@@ -86,15 +88,20 @@ private:
     std::thread thread_;
 };
 
-// Makes a cable from side into listener and takes it away again, the editor
-// made to wait in each step until the driver has run four blocks beside it
-// (or given one up), as a descheduled one would. Returns the steps that
-// waited so (two), or -1 when a step failed.
-inline int cableInAndOutSlowly(PatchHost& host, BlockDriver& driver, SteppedModule& side, Nodlet& listener)
+// Makes a cable from side into listener (outOf: from listener into side),
+// at side's level (the group it is a member of, else the patch's), and takes
+// it away again, the editor made to wait in each step until the
+// driver has run four blocks beside it (or given one up), as a descheduled
+// one would, after calling inEachStep there. Returns the steps that waited
+// so (two), or -1 when a step failed.
+inline int cableInAndOutSlowly(PatchHost& host, BlockDriver& driver, SteppedModule& side, Nodlet& listener,
+                               bool outOf = false, const std::function<void()>& inEachStep = {})
 {
     int steps = 0;
     side.inStep = [&] {
         ++steps;
+        if (inEachStep)
+            inEachStep();
         const int before = driver.ran.load();
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (driver.ran.load() <= before + 3 && driver.missed.load() == 0 &&
@@ -102,9 +109,12 @@ inline int cableInAndOutSlowly(PatchHost& host, BlockDriver& driver, SteppedModu
             std::this_thread::sleep_for(std::chrono::microseconds(200));
     };
     Link cable;
-    cable.producerUID = side.getUID();
-    cable.listenerUID = listener.getUID();
-    const bool done = host.root().linkNodlets(cable, true) && host.root().unlinkNodlets(cable, true);
+    cable.producerUID = outOf ? listener.getUID() : side.getUID();
+    cable.listenerUID = outOf ? side.getUID() : listener.getUID();
+    GroupAccess* parent = GroupAccess::parentOf(&side);
+    auto* group = parent ? dynamic_cast<NodletGroup*>(parent->asGroupNodlet()) : nullptr;
+    NodletGroup& level = group ? *group : host.root();
+    const bool done = level.linkNodlets(cable, true) && level.unlinkNodlets(cable, true);
     side.inStep = nullptr;
     return done ? steps : -1;
 }

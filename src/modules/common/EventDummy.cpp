@@ -1,5 +1,7 @@
 #include "modules/common/EventDummy.h"
 
+#include "engine/NodletRunState.h"
+
 namespace tarvik {
 
 EventDummy::EventDummy(SignalType signal, bool terminal) : signal_(signal), terminal_(terminal), sink_(*this, *this)
@@ -52,6 +54,10 @@ void EventDummy::process()
 void EventDummy::clockTick(uint64_t stamp, int preClock)
 {
     (void)preClock;
+    // As AudioDummy::clockTick: fenced, it passes no events for the blocks
+    // a step of an edit lasts.
+    if (NodletRunState::fencedNow(*this))
+        return;
     sink_.tick(stamp);
 }
 

@@ -26,6 +26,8 @@ public:
     void preDSPInfoChanged() override;
     void initialize() override;
     void clockTick(uint64_t stamp, int preClock) override;
+    // Its tick leaves it while a step of an edit holds it fenced (clockTick).
+    bool ticksBesideEdits() const override { return true; }
 
 protected:
     // signal: SignalMIDI, or SignalDiscrete in the 64-bit build.

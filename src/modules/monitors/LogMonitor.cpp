@@ -1,5 +1,6 @@
 #include "modules/monitors/LogMonitor.h"
 
+#include "engine/NodletRunState.h"
 #include "model/context/NodletContext.h"
 #include "modules/monitors/MonitorInput.h"
 
@@ -57,6 +58,11 @@ void LogMonitor::process()
 void LogMonitor::clockTick(uint64_t stamp, int preClock)
 {
     (void)preClock;
+    // While a step of an edit changes the monitor beside the blocks (a cable
+    // into it) it is fenced: the tick leaves it, and the log shows no line
+    // for the blocks the step lasts.
+    if (NodletRunState::fencedNow(*this))
+        return;
     if (standalone_ && pullMonitoredInput(*this, stamp))
         runBlock(stamp);
 }

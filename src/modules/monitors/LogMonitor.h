@@ -41,6 +41,8 @@ public:
     void preDSPInfoChanged() override;
     void initialize() override;
     void clockTick(uint64_t stamp, int preClock) override;
+    // Its tick leaves it while a step of an edit holds it fenced (clockTick).
+    bool ticksBesideEdits() const override { return true; }
     void onNonGuiIdle() override;
 
     bool isStandalone() const { return standalone_; }

@@ -1,5 +1,6 @@
 #include "modules/param/Trigger.h"
 
+#include "engine/NodletRunState.h"
 #include "model/context/DSPInfo.h"
 #include "util/SyncInfo.h"
 #include "util/ConvertClamped.h"
@@ -75,6 +76,12 @@ void Trigger::clockTick(uint64_t stamp, int preClock)
 {
     (void)stamp;
     (void)preClock;
+    // Fenced, the trigger is left by the blocks the step lasts, and its
+    // cables are the step's to change: a press stays pending until the walk
+    // runs it again, and one whose output leads nowhere once the step is
+    // done is undone then.
+    if (NodletRunState::fencedNow(*this))
+        return;
     runFromClock();
 }
 

@@ -14,7 +14,9 @@ namespace tarvik {
 // of its sync source or once after loading, as "Trigger at" says. A trigger
 // of its own making also presses "Send Trigger" once for its link targets.
 // A press whose output leads nowhere is undone at the next block start (the
-// pre-clock tick).
+// pre-clock tick). While a step of an edit changes the trigger beside the
+// blocks (a cable out of it), the blocks leave it: a press made before or
+// during the step stays pending and fires once, in the first block after it.
 //
 // Threads: parameterChanged, start and postLoad may run on any thread (GUI,
 // OSC receive, a processing thread through links) and only store the
@@ -39,6 +41,8 @@ public:
     void process() override;
     void processSample() override;
     void clockTick(uint64_t stamp, int preClock) override;
+    // Its tick leaves it while a step of an edit holds it fenced (clockTick).
+    bool ticksBesideEdits() const override { return true; }
 
     // Pre-clock work: drops a press whose output has no cable.
     virtual void runFromClock();

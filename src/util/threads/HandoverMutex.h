@@ -57,6 +57,9 @@ namespace tarvik {
 //   fenced: the value displays, the audio statistics, the parameter
 //   modulators and the MIDI-to-parameter converters, which hold what they
 //   last showed or set.
+//   So are the trigger, ticked before the block, whose press waits for the
+//   first block after the step, the dummies, the key sender, which lets go
+//   of a key held down, the note-on value list and the event monitors.
 //   A plug-in's rebuild of its pins fences the plug-in alone, switched off
 //   and without cables (NodletInstance::lockPinRebuild); inside a group of
 //   the top level that the walk can leave as a whole it fences the group,

@@ -1,8 +1,15 @@
-// Modules ticked after every block (displays, modulators, MIDI-to-parameter
-// converters) with a cable into them made and taken away while a patch plays
-// on its own thread: the steps run beside the blocks, the module standing
-// still meanwhile, and the untouched chain is heard every block. Run under
-// the thread sanitizer too.
+// Modules the clock ticks (displays, modulators, MIDI-to-parameter
+// converters, dummies, monitors, the key sender, the trigger) with a cable
+// into or out of them made and taken away while a patch plays on its own
+// thread: the steps run beside the blocks, the module standing still
+// meanwhile, and the untouched chain is heard every block. Run under the
+// thread sanitizer too.
+#include "modules/audio/routing/AudioDummy.h"
+#include "modules/discrete/DiscreteDummy.h"
+#include "modules/midi/MIDIDummy.h"
+#include "modules/monitors/DiscreteMonitor.h"
+#include "modules/monitors/MIDIMonitor.h"
+#include "modules/monitors/MIDIMonitor2.h"
 #include "modules/monitors/AudioStats.h"
 #include "modules/monitors/AudioValueDisplay.h"
 #include "modules/monitors/MIDIValueDisplay.h"
@@ -11,6 +18,10 @@
 #include "modules/param/MIDINoteToParams.h"
 #include "modules/param/MIDIParameterNumberToParams.h"
 #include "modules/param/ParameterModulator.h"
+#include "modules/param/Trigger.h"
+#include "modules/param/keys/KeySender.h"
+#include "modules/param/lists/MIDINoteOnToValueList.h"
+#include "platform/keys/KeyPoster.h"
 #include "support/BlockDriver.h"
 #include "support/LogCapture.h"
 #include "support/PatchHost.h"
@@ -22,6 +33,7 @@
 #include <chrono>
 #include <functional>
 #include <thread>
+#include <utility>
 
 namespace tarvik::test {
 namespace ticked_modules_beside_edits_test {
@@ -32,6 +44,35 @@ bool waitFor(const std::function<bool()>& done)
     while (!done() && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     return done();
+}
+
+// source -> end, the chain no edit touches, in a patch of its own.
+struct UntouchedChain {
+    explicit UntouchedChain(uint32_t endInputs = 1)
+        : source(host.add(&(new TestModule())->pins(SignalSample, 0, 1))),
+          end(host.add(&(new TestModule())->pins(SignalSample, endInputs, 0).drivenEnd()))
+    {
+        EXPECT_TRUE(host.link(source, 0, end, 0));
+    }
+    PatchHost host{44100, 64};
+    TestModule& source;
+    TestModule& end;
+};
+
+SteppedModule& addStepped(PatchHost& host, int32_t signal, uint32_t inputs, uint32_t outputs)
+{
+    auto* stepped = new SteppedModule();
+    stepped->pins(signal, inputs, outputs);
+    return host.add(stepped);
+}
+
+// The blocks missed once four more have run after the steps.
+int missedAfterSteps(BlockDriver& driver)
+{
+    const int ran = driver.ran.load();
+    EXPECT_TRUE(waitFor([&] { return driver.ran.load() > ran + 4; }));
+    driver.stop();
+    return driver.missed.load();
 }
 
 struct TickedKind {
@@ -52,6 +93,20 @@ const TickedKind kKinds[] = {
     {"MIDIRPNToParams", SignalMIDI, [] { return new MIDIRPNToParams(); }},
     {"MIDIAftertouchToParams", SignalMIDI, [] { return new MIDIAftertouchToParams(); }},
     {"MIDICPToParam", SignalMIDI, [] { return new MIDICPToParam(); }},
+    {"AudioDummy", SignalSample, [] { return new AudioDummy(2u, false); }},
+    {"AudioDummyTerminal", SignalSample, [] { return new AudioDummy(2u, true); }},
+    {"MIDIDummy", SignalMIDI, [] { return new MIDIDummy(false); }},
+    {"MIDIDummyTerminal", SignalMIDI, [] { return new MIDIDummy(true); }},
+    {"KeySender", SignalSample, [] { return new KeySender(); }},
+    {"MIDINoteOnToValueList", SignalMIDI, [] { return new MIDINoteOnToValueList(false); }},
+    {"MIDINoteOnToValueListPassthrough", SignalMIDI, [] { return new MIDINoteOnToValueList(true); }},
+    {"MIDIMonitor", SignalMIDI, [] { return new MIDIMonitor(1); }},
+    {"MIDIMonitorPassthrough", SignalMIDI, [] { return new MIDIMonitor(0); }},
+    {"MIDIMonitor2", SignalMIDI, [] { return new MIDIMonitor2(1); }},
+#ifdef NODLET_DISCRETE
+    {"DiscreteDummyTerminal", SignalDiscrete, [] { return new DiscreteDummy(true); }},
+    {"DiscreteMonitor", SignalDiscrete, [] { return new DiscreteMonitor(); }},
+#endif
 };
 
 // source -> end plays on its own thread; a cable from side into the ticked
@@ -63,23 +118,117 @@ TEST(TickedModulesBesideEditsThreads, ACableIntoATickedModuleChangesBesideTheBlo
     LogCapture quiet;
     for (const TickedKind& kind : kKinds) {
         SCOPED_TRACE(kind.name);
-        PatchHost host(44100, 64);
-        TestModule& source = host.add(&(new TestModule())->pins(SignalSample, 0, 1));
-        TestModule& end = host.add(&(new TestModule())->pins(SignalSample, 1, 0).drivenEnd());
-        ASSERT_TRUE(host.link(source, 0, end, 0));
-        auto* stepped = new SteppedModule();
-        stepped->pins(kind.signal, 0, 1);
-        stepped->outputLevel = 0.25;
-        SteppedModule& side = host.add(stepped);
+        UntouchedChain chain;
+        PatchHost& host = chain.host;
+        SteppedModule& side = addStepped(host, kind.signal, 0, 1);
+        side.outputLevel = 0.25;
         Nodlet& ticked = host.add(kind.make());
-        BlockDriver driver(host.instance(), source, end);
+        BlockDriver driver(host.instance(), chain.source, chain.end);
         ASSERT_TRUE(waitFor([&] { return driver.ran.load() > 4; }));
         EXPECT_EQ(cableInAndOutSlowly(host, driver, side, ticked), 2);
-        const int ran = driver.ran.load();
-        ASSERT_TRUE(waitFor([&] { return driver.ran.load() > ran + 4; }));
-        driver.stop();
-        EXPECT_EQ(driver.missed.load(), 0);
+        EXPECT_EQ(missedAfterSteps(driver), 0);
     }
+}
+
+// The trigger, ticked before every block, with a cable out of it made and
+// taken away beside the blocks, "Send Trigger" pressed in the middle of the
+// first step: the untouched chain is heard every block, and the press
+// fires once, in a block after the step (heard through the reader the
+// trigger plays into), neither lost nor repeated.
+TEST(TickedModulesBesideEditsThreads, ACableOutOfATriggerChangesBesideTheBlocksItsPressFiringOnce)
+{
+    LogCapture quiet;
+    UntouchedChain chain(2);
+    PatchHost& host = chain.host;
+    Trigger& trigger = host.add(new Trigger());
+    std::atomic<int> fired{0};
+    TestModule& reader = host.add(&(new TestModule())->pins(SignalSample, 1, 1));
+    reader.onProcess = [&](TestModule& self) {
+        for (uint32_t k = 0; k < self.dsp().bufferSize; ++k)
+            if (self.samplePorts().in(0)[k] == Sample(1))
+                fired.fetch_add(1);
+    };
+    ASSERT_TRUE(host.link(trigger, 0, reader, 0));
+    ASSERT_TRUE(host.link(reader, 0, chain.end, 1));
+    SteppedModule& side = addStepped(host, SignalSample, 1, 0);
+    BlockDriver driver(host.instance(), chain.source, chain.end);
+    ASSERT_TRUE(waitFor([&] { return driver.ran.load() > 4; }));
+    Parameter* send = trigger.getParameter(Trigger::SendTrigger);
+    bool pressed = false;
+    auto pressOnce = [&] {
+        if (std::exchange(pressed, true))
+            return;
+        trigger.setParameterBool(send, true);
+        trigger.fireParameterUpdate(send, true);
+        EXPECT_EQ(fired.load(), 0);
+    };
+    EXPECT_EQ(cableInAndOutSlowly(host, driver, side, trigger, true, pressOnce), 2);
+    EXPECT_TRUE(waitFor([&] { return fired.load() >= 1; }));
+    EXPECT_EQ(missedAfterSteps(driver), 0);
+    EXPECT_EQ(fired.load(), 1);
+}
+
+// The same inside a group the patch's walk can leave as a whole: a cable
+// between the trigger and another member, outside a hold, fences the group
+// and the trigger's own tick with it.
+TEST(TickedModulesBesideEditsThreads, ACableOutOfATriggerInsideAGroupChangesBesideTheBlocks)
+{
+    LogCapture quiet;
+    UntouchedChain chain;
+    PatchHost& host = chain.host;
+    NodletInstance& instance = host.instance();
+    auto& group = host.add(new NodletGroup(&host.root()));
+    auto* trigger = new Trigger();
+    auto* side = new SteppedModule();
+    side->pins(SignalSample, 1, 0);
+    for (Nodlet* m : {static_cast<Nodlet*>(trigger), static_cast<Nodlet*>(side)}) {
+        m->setContext(&instance);
+        m->init(&instance, instance.getDSPInfo());
+        group.addNodlet(m);
+    }
+    BlockDriver driver(instance, chain.source, chain.end);
+    ASSERT_TRUE(waitFor([&] { return driver.ran.load() > 4; }));
+    EXPECT_EQ(cableInAndOutSlowly(host, driver, *side, *trigger, true), 2);
+    EXPECT_EQ(missedAfterSteps(driver), 0);
+}
+
+// A key sender holding its key down when a step that changes it begins:
+// the blocks the step lasts send no key, and the key is let go.
+TEST(TickedModulesBesideEditsThreads, AKeySenderChangedBesideTheBlocksLeavesNoKeyDown)
+{
+    LogCapture quiet;
+    RecordingKeyPoster recorder;
+    KeyPoster::install(&recorder);
+    {
+        UntouchedChain chain;
+        PatchHost& host = chain.host;
+        auto& sender = host.add(new KeySender());
+        sender.setParameterDouble(sender.getParameter(KeySender::Key), 1);
+        // One press on the first sample of each block while pressing.
+        std::atomic<bool> pressing{true};
+        TestModule& presser = host.add(&(new TestModule())->pins(SignalSample, 0, 1));
+        presser.onProcess = [&](TestModule& self) {
+            std::fill_n(self.samplePorts().out(0), self.dsp().bufferSize, Sample(0));
+            self.samplePorts().out(0)[0] = pressing.load() ? Sample(1) : Sample(0);
+        };
+        ASSERT_TRUE(host.link(presser, 0, sender, KeySender::DownIn));
+        SteppedModule& side = addStepped(host, SignalSample, 0, 1);
+        BlockDriver driver(host.instance(), chain.source, chain.end);
+        ASSERT_TRUE(waitFor([&] { return sender.queuedTransitions() > 0; }));
+        pressing.store(false);
+        const int ran = driver.ran.load();
+        ASSERT_TRUE(waitFor([&] { return driver.ran.load() > ran + 2; }));
+        sender.postPending();
+        ASSERT_FALSE(recorder.posted().empty());
+        EXPECT_TRUE(recorder.posted().back().down);
+        recorder.clear();
+        EXPECT_EQ(cableInAndOutSlowly(host, driver, side, sender), 2);
+        EXPECT_EQ(missedAfterSteps(driver), 0);
+        sender.postPending();
+        const std::vector<RecordingKeyPoster::Posted> released{{KeySender::keyCode(1), false}};
+        EXPECT_EQ(recorder.posted(), released);
+    }
+    KeyPoster::install(nullptr);
 }
 
 } // namespace ticked_modules_beside_edits_test

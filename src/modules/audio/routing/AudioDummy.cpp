@@ -1,5 +1,6 @@
 #include "modules/audio/routing/AudioDummy.h"
 
+#include "engine/NodletRunState.h"
 #include "model/context/DSPInfo.h"
 #include "model/module/TypeIdForSize.h"
 
@@ -58,6 +59,11 @@ void AudioDummy::processSample()
 void AudioDummy::clockTick(uint64_t stamp, int preClock)
 {
     (void)preClock;
+    // Fenced while a step of an edit changes it beside the blocks (a cable
+    // into it): the terminal pulls nothing for the blocks the step lasts,
+    // and the pass-through form is left by the walk, passing nothing.
+    if (NodletRunState::fencedNow(*this))
+        return;
     sink_.tick(stamp);
 }
 

@@ -43,6 +43,8 @@ public:
     void preDSPInfoChanged() override;
     void initialize() override;
     void clockTick(uint64_t stamp, int preClock) override;
+    // Its tick leaves it while a step of an edit holds it fenced (clockTick).
+    bool ticksBesideEdits() const override { return true; }
 
     bool isTerminal() const { return terminal_; }
 

@@ -1,5 +1,6 @@
 #include "modules/param/keys/KeySender.h"
 
+#include "engine/NodletRunState.h"
 #include "model/context/NodletContext.h"
 #include "platform/keys/KeyPoster.h"
 
@@ -100,6 +101,16 @@ void KeySender::clockTick(uint64_t stamp, int preClock)
 
 void KeySender::runFromClock(uint64_t stamp)
 {
+    if (NodletRunState::fencedNow(*this)) {
+        // Its inputs are the step's to change: no trigger is taken from the
+        // blocks it leaves, and a key held down is let go (a release with
+        // nothing down posts nothing).
+        if (!leftForStep_)
+            queue(0);
+        leftForStep_ = true;
+        return;
+    }
+    leftForStep_ = false;
     if (getProcessingMode() != ModeProcess)
         return;
     gatherInputs(stamp, true);
@@ -115,14 +126,18 @@ void KeySender::takeTriggers()
     const uint32_t n = blockSize();
     for (uint32_t i = 0; i < n; ++i) {
         for (const auto& [signal, transition] : {std::pair{down[i], uint8_t(1)}, std::pair{up[i], uint8_t(0)}}) {
-            if (signal != 1.0)
-                continue;
-            if (pending_.push(transition))
-                queued_.fetch_add(1, std::memory_order_relaxed);
-            else
-                dropped_.fetch_add(1, std::memory_order_relaxed);
+            if (signal == 1.0)
+                queue(transition);
         }
     }
+}
+
+void KeySender::queue(uint8_t transition)
+{
+    if (pending_.push(transition))
+        queued_.fetch_add(1, std::memory_order_relaxed);
+    else
+        dropped_.fetch_add(1, std::memory_order_relaxed);
 }
 
 size_t KeySender::queuedTransitions() const

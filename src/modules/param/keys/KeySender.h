@@ -17,7 +17,10 @@ namespace tarvik {
 // KeyPoster on the GUI idle tick, so the application with the keyboard
 // focus gets them. The sender remembers what it pressed and releases
 // exactly that: after a change of the choices, when it is muted or
-// bypassed, and when it is deleted, so no key is left down.
+// bypassed, and when it is deleted, so no key is left down. While a step of
+// an edit changes it beside the blocks (a cable into it) it sends no key for
+// the blocks the step lasts, and what it holds down is released, as the
+// trigger that would have released it may fall in those blocks.
 //
 // Threads: the post-clock tick (the thread that ends the block) finds the
 // triggers and queues them on a bounded single-producer ring (kQueued
@@ -38,6 +41,9 @@ public:
     void dspInfoChanged() override;
     void process() override {}
     void clockTick(uint64_t stamp, int preClock) override;
+    // Its tick leaves it while a step of an edit holds it fenced
+    // (runFromClock).
+    bool ticksBesideEdits() const override { return true; }
     void OnIdle(double elapsedMs) override;
 
     // The block work of the clock tick.
@@ -54,6 +60,9 @@ public:
     static int32_t keyCode(int index);
 
 private:
+    // The clock's thread: hands a transition (1 press, 0 release) to the
+    // GUI thread, or counts it dropped when the ring is full.
+    void queue(uint8_t transition);
     void press();
     void release();
 
@@ -61,6 +70,9 @@ private:
     BoundedSpscQueue<uint8_t> pending_{kQueued};
     std::atomic<size_t> queued_{0};
     std::atomic<uint64_t> dropped_{0};
+    // The clock's thread: the tick found the sender fenced and queued the
+    // release (once per step).
+    bool leftForStep_ = false;
     bool registeredIdle_ = false;
     // GUI thread: what is down now, to be released exactly.
     int32_t heldModifier_ = -1;

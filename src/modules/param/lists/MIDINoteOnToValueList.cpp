@@ -1,5 +1,6 @@
 #include "modules/param/lists/MIDINoteOnToValueList.h"
 
+#include "engine/NodletRunState.h"
 #include "model/parameters/Parameter.h"
 #include "modules/param/lists/ValueListText.h"
 #include "util/threads/MutexLocker.h"
@@ -160,7 +161,10 @@ void MIDINoteOnToValueList::process()
 
 void MIDINoteOnToValueList::runFromClock(uint64_t stamp)
 {
-    if (driver_.passthrough() || getProcessingMode() != ModeProcess)
+    // Fenced while a step of an edit changes it beside the blocks (a cable
+    // into it): the list keeps its place and "Modulation" its value until
+    // the step ends.
+    if (driver_.passthrough() || NodletRunState::fencedNow(*this) || getProcessingMode() != ModeProcess)
         return;
     bool cabled = false;
     for (const PinInfo& pin : getConnectors(Inputs))

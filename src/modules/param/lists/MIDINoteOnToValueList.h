@@ -43,6 +43,9 @@ public:
     void process() override;
     void stop() override;
     void clockTick(uint64_t stamp, int preClock) override;
+    // Its tick leaves it while a step of an edit holds it fenced
+    // (runFromClock).
+    bool ticksBesideEdits() const override { return true; }
 
     // The block work of the plain form, also the clock tick's.
     virtual void runFromClock(uint64_t stamp);
