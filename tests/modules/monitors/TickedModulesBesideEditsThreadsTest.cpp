@@ -170,7 +170,8 @@ TEST(TickedModulesBesideEditsThreads, ACableOutOfATriggerChangesBesideTheBlocksI
 
 // The same inside a group the patch's walk can leave as a whole: a cable
 // between the trigger and another member, outside a hold, fences the group
-// and the trigger's own tick with it.
+// and the trigger's own tick with it (which, with a press pending, reads the
+// cables the step changes).
 TEST(TickedModulesBesideEditsThreads, ACableOutOfATriggerInsideAGroupChangesBesideTheBlocks)
 {
     LogCapture quiet;
@@ -188,7 +189,12 @@ TEST(TickedModulesBesideEditsThreads, ACableOutOfATriggerInsideAGroupChangesBesi
     }
     BlockDriver driver(instance, chain.source, chain.end);
     ASSERT_TRUE(waitFor([&] { return driver.ran.load() > 4; }));
-    EXPECT_EQ(cableInAndOutSlowly(host, driver, *side, *trigger, true), 2);
+    Parameter* send = trigger->getParameter(Trigger::SendTrigger);
+    auto press = [&] {
+        trigger->setParameterBool(send, true);
+        trigger->fireParameterUpdate(send, true);
+    };
+    EXPECT_EQ(cableInAndOutSlowly(host, driver, *side, *trigger, true, press), 2);
     EXPECT_EQ(missedAfterSteps(driver), 0);
 }
 
