@@ -1,4 +1,5 @@
 #include "devices/manager/DeviceManager.h"
+#include "engine/NodletRunState.h"
 #include "hosts/vst2/TestPluginFixture.h"
 #include "hosts/vst2/VSTGUIBase.h"
 #include "model/context/GraphChangeHold.h"
@@ -380,6 +381,36 @@ TEST_F(TestPluginTest, ThePatchPlaysEveryBlockWhileAPluginInsideAGroupIsRelinked
         EXPECT_EQ(vst.getPluginOutputs(), 4u);
         EXPECT_TRUE(vst.isEnabled());
         EXPECT_EQ(group.getLinks().size(), 2u);
+    }
+    DeviceManager::destroy();
+}
+
+// The test plug-in placed to be ticked after the block: one that sends its
+// transport (its outputs read by the walk), and one without outputs (run by
+// its tick alone). A cable from a module of the patch into it is made and
+// taken away, each step lasting four blocks beside it: the untouched chain
+// plays every block, and the plug-in stays on the post-clock list.
+TEST_F(TestPluginTest, ThePatchPlaysEveryBlockWhileACableIntoAPluginTickedAfterTheBlockChanges)
+{
+    LogCapture quiet;
+    const std::pair<const char*, std::function<void(TestPluginControl&)>> kinds[] = {
+        {"sending its transport", [](TestPluginControl& c) { c.sendTime = true; }},
+        {"without outputs",
+         [](TestPluginControl& c) {
+             c.numOutputs = 0;
+             c.sendMidi = false;
+         }},
+    };
+    DeviceManager::destroy();
+    for (const auto& [what, place] : kinds) {
+        SCOPED_TRACE(what);
+        control->reset();
+        place(*control);
+        PatchHost host(48000, 64);
+        NodletVST& vst = host.add(makeTestModule());
+        ASSERT_TRUE(NodletRunState::ticksAfterBlock(vst));
+        EXPECT_EQ(missedBesideSlowCables(host, vst), 0);
+        EXPECT_TRUE(NodletRunState::ticksAfterBlock(vst));
     }
     DeviceManager::destroy();
 }
