@@ -349,11 +349,23 @@ private:
     // aside from a step that changes it (ClockListener::ticksBesideEdits,
     // SyncSource::passesBesideEdits): no group or adapter.
     static bool passesStandAside(Nodlet& module);
+    // A plug-in host that passesStandAside and that no clock ticks: in an
+    // adapter's group, or a group built aside, only the walks run it.
+    static bool tickedByNoClock(Nodlet& module);
     // Whether a reader of a plug-in whose pins a step of a hold rebuilds
     // reads nothing of it while it is fenced (lockPinRebuild).
     bool readsBesideRebuild(Nodlet* reader, Nodlet* root);
-    // The group of the top level a plug-in's pin rebuild fences for the
-    // plug-in inside it; null: none (lockPinRebuild).
+    // Adds the module's fence to those raised so far (at most kMaxFences),
+    // once: false when it does not fit.
+    static bool addFence(Nodlet& module, std::atomic<bool>** fences, size_t& fenced);
+    // Adds to the fences of a plug-in's held pin rebuild (fenced so far, at
+    // most kMaxFences) those of the adapters reading it; false when a reader
+    // would read what the rebuild frees, or the fences do not fit.
+    bool adaptersBesideRebuild(const std::vector<Nodlet*>& readers, Nodlet* root, std::atomic<bool>** fences,
+                               size_t& fenced);
+    // The group of the top level, or the adapter of that level, a plug-in's
+    // pin rebuild fences for the plug-in inside it; null: none
+    // (lockPinRebuild).
     Nodlet* groupForRebuild(Nodlet& module, Nodlet* root);
     // Whether a step of a hold that rebuilds a switched-off group's own pins
     // may fence the group alone (lockPinRebuild).

@@ -1,6 +1,6 @@
 // What stands aside from a step of an edit that blocks run beside: the
-// modules whose own passes leave them as they stand, and the readers of a
-// plug-in whose pins are rebuilt (NodletInstance.h).
+// modules whose own passes leave them as they stand, and the readers and
+// holders of a plug-in whose pins are rebuilt (NodletInstance.h).
 #include "engine/NodletInstance.h"
 
 #include "engine/NodletRunState.h"
@@ -9,6 +9,9 @@
 #include "model/module/Nodlet.h"
 #include "model/module/WrapperNodlet.h"
 #include "model/sync/SyncSource.h"
+#include "util/threads/HandoverMutex.h"
+
+#include <algorithm>
 
 namespace tarvik {
 
@@ -42,6 +45,38 @@ bool NodletInstance::readsBesideRebuild(Nodlet* reader, Nodlet* root)
     return !state.workerOwned && !state.runsAhead;
 }
 
+bool NodletInstance::adaptersBesideRebuild(const std::vector<Nodlet*>& readers, Nodlet* root,
+                                           std::atomic<bool>** fences, size_t& fenced)
+{
+    // A DSP or polyphony adapter of the top level reading the plug-in
+    // through a cable the hold's walks still run is fenced beside it where
+    // only its own walks run its groups (adapterFenceable): left by the
+    // walk, its groups run not at all, so none of their input pins reads the
+    // buffers the rebuild frees, and the adapter keeps its samples of the
+    // block before. Every other reader must read nothing of the plug-in.
+    for (Nodlet* reader : readers) {
+        if (!dynamic_cast<WrapperNodlet*>(reader)) {
+            if (!readsBesideRebuild(reader, root))
+                return false;
+            continue;
+        }
+        if (!fenceable(*reader, root) || !addFence(*reader, fences, fenced))
+            return false;
+    }
+    return true;
+}
+
+bool NodletInstance::addFence(Nodlet& module, std::atomic<bool>** fences, size_t& fenced)
+{
+    std::atomic<bool>* flag = &NodletRunState::of(module).fenced;
+    if (std::find(fences, fences + fenced, flag) != fences + fenced)
+        return true;
+    if (fenced == HandoverMutex::kMaxFences)
+        return false;
+    fences[fenced++] = flag;
+    return true;
+}
+
 Nodlet* NodletInstance::groupForRebuild(Nodlet& module, Nodlet* root)
 {
     // A plug-in inside a group of the top level that only its walk runs:
@@ -50,7 +85,25 @@ Nodlet* NodletInstance::groupForRebuild(Nodlet& module, Nodlet* root)
     // and its output pin), and what reads the group reads the group's own
     // buffers, which keep their samples of the block before.
     Nodlet* top = module.isEnabled() ? nullptr : topLevelHolder(module, root);
-    return top && top != &module && groupFenceable(*top, root) ? top : nullptr;
+    if (!top || top == &module)
+        return nullptr;
+    // Inside a DSP or polyphony adapter's group: the adapter is left as a
+    // whole where only its own walks run its groups (adapterFenceable), so
+    // nothing runs the plug-in's readers, which are all in the group.
+    if (dynamic_cast<WrapperNodlet*>(top))
+        return fenceable(*top, root) ? top : nullptr;
+    return groupFenceable(*top, root) ? top : nullptr;
+}
+
+bool NodletInstance::tickedByNoClock(Nodlet& module)
+{
+    // A plug-in host (a clock listener and sync source both) standing aside
+    // from edits (passesStandAside) that no clock ticks: a plug-in joins
+    // only a post-clock list (NodletRunState::ticksAfterBlock), so only the
+    // walks that hold it run it, and a block-start pass reads nothing of it
+    // but its last report.
+    return dynamic_cast<SyncSource*>(&module) && dynamic_cast<ClockListener*>(&module) &&
+           !NodletRunState::of(module).ticksAfter && passesStandAside(module);
 }
 
 } // namespace tarvik

@@ -335,11 +335,11 @@ bool NodletInstance::lockPinRebuild(Nodlet& module, const std::vector<Nodlet*>& 
     Nodlet* fenced = pinRebuildFenceable(module, root) || groupPinsFenceable(module, root)
                          ? &module
                          : groupForRebuild(module, root);
-    if (!fenced || (fenced == &module && held &&
-                    !std::all_of(readers.begin(), readers.end(), [&](Nodlet* r) { return readsBesideRebuild(r, root); })))
+    std::atomic<bool>* fences[HandoverMutex::kMaxFences] = {fenced ? &NodletRunState::of(*fenced).fenced : nullptr};
+    size_t count = 1;
+    if (!fenced || (fenced == &module && held && !adaptersBesideRebuild(readers, root, fences, count)))
         return lock->lock();
-    std::atomic<bool>* fence = &NodletRunState::of(*fenced).fenced;
-    return lock->lockFenced(&fence, 1);
+    return lock->lockFenced(fences, count);
 }
 
 bool NodletInstance::pinRebuildFenceable(Nodlet& module, Nodlet* root) const
@@ -523,12 +523,8 @@ bool NodletInstance::fenceOwnTicks(std::initializer_list<Nodlet*> changed, Nodle
     for (Nodlet* m : changed) {
         if (!m || !dynamic_cast<ClockListener*>(m) || fenceFor(*m, root, true) == m)
             continue;
-        std::atomic<bool>* flag = &NodletRunState::of(*m).fenced;
-        if (std::find(fences, fences + fenced, flag) != fences + fenced)
-            continue;
-        if (fenced == HandoverMutex::kMaxFences)
+        if (!addFence(*m, fences, fenced))
             return false;
-        fences[fenced++] = flag;
     }
     return true;
 }
@@ -602,7 +598,8 @@ bool NodletInstance::runOnlyByWalks(GroupAccess& group, bool aside)
         const bool source = dynamic_cast<SyncSource*>(m) && !passesStandAside(*m) &&
                             (!nested || (!aside && m->hasFlags(Nodlet::FlagSyncable)));
         if (state.workerOwned || state.ticksAfter || state.runsAhead || NodletRunState::pulledByDriver(*m) ||
-            (aside ? dynamic_cast<ClockListener*>(m) || dynamic_cast<FFTSyncListener*>(m) : !ticksStandAside(*m)) ||
+            (aside ? (dynamic_cast<ClockListener*>(m) && !tickedByNoClock(*m)) || dynamic_cast<FFTSyncListener*>(m)
+                   : !ticksStandAside(*m)) ||
             dynamic_cast<WrapperNodlet*>(m) || source)
             return false;
         if (nested && !runOnlyByWalks(*nested, aside))

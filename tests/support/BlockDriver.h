@@ -119,6 +119,29 @@ inline int cableInAndOutSlowly(PatchHost& host, BlockDriver& driver, SteppedModu
     return done ? steps : -1;
 }
 
+// A source into an end that no edit touches, played on a driver's thread
+// beside the listener (added to the host already), while a cable from a
+// module of its own into the listener is made and taken away slowly
+// (cableInAndOutSlowly). Returns the blocks missed meanwhile, or -1 when
+// the steps did not run as asked.
+inline int missedBesideSlowCables(PatchHost& host, Nodlet& listener)
+{
+    TestModule& source = host.add(&(new TestModule())->pins(SignalSample, 0, 1));
+    TestModule& end = host.add(&(new TestModule())->pins(SignalSample, 1, 0).drivenEnd());
+    auto* stepped = new SteppedModule();
+    stepped->pins(SignalSample, 0, 1);
+    SteppedModule& side = host.add(stepped);
+    if (!host.link(source, 0, end, 0))
+        return -1;
+    BlockDriver driver(host.instance(), source, end);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (driver.ran.load() <= 4 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    const int steps = cableInAndOutSlowly(host, driver, side, listener);
+    driver.stop();
+    return steps == 2 ? driver.missed.load() : -1;
+}
+
 // A patch that plays beside a module an edit changes: a source into the
 // first input of an end that no edit touches, and the module (added to the
 // host already) between two modules of its own, played into the end's

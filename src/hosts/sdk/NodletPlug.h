@@ -62,6 +62,11 @@ public:
 
     std::string getSourceUID() const override { return uidRef(); }
     void connectListeners() override;
+    // The pass reads only the instance's last report of its transport.
+    bool passesBesideEdits() const override { return true; }
+    // A step that changes the module beside the blocks holds it fenced:
+    // its tick then leaves it as it stands.
+    bool ticksBesideEdits() const override { return true; }
     void clockTick(uint64_t stamp, int preClock) override;
 
     void fileAdded(const std::string& path, const std::string& name, int32_t kind) override;

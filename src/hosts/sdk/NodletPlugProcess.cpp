@@ -4,6 +4,7 @@
 // Nothing here allocates, waits or logs.
 #include "hosts/sdk/NodletPlug.h"
 
+#include "engine/NodletRunState.h"
 #include "hosts/common/HostMidiBuffer.h"
 #include "hosts/common/HostTransport.h"
 #include "model/context/DSPInfo.h"
@@ -190,7 +191,7 @@ void NodletPlug::connectListeners()
 
 void NodletPlug::clockTick(uint64_t stamp, int preClock)
 {
-    if (preClock || getProcessingMode() != ModeProcess)
+    if (preClock || getProcessingMode() != ModeProcess || NodletRunState::fencedNow(*this))
         return;
     gatherInputs(stamp, true);
     process();

@@ -75,7 +75,13 @@ namespace tarvik {
 //   A cable into or out of a plug-in that hosts a transport (a clock
 //   listener and sync source) fences it too, its relink's included: its
 //   tick leaves it while fenced and its block-start pass reads nothing the
-//   step changes (NodletInstance::passesStandAside).
+//   step changes (NodletInstance::passesStandAside). So does one of the
+//   own SDK's (NodletPlug), and either kind on the post-clock list is
+//   fenced as an end its tick runs.
+//   A plug-in's rebuild read by an adapter fences the adapter beside it
+//   (adaptersBesideRebuild); inside an adapter's group it fences the
+//   adapter, a plug-in no clock ticks counting as run by the walks alone
+//   (NodletInstance::tickedByNoClock).
 // A driver enters each block with enterBlock and leaves it with leaveBlock:
 // it takes the mutex when it is free (Locked), else runs beside a step that
 // allows it (Beside), else asks for the mutex (Asking) while it tries for up

@@ -1,8 +1,14 @@
 #include "hosts/sdk/SDKTestSupport.h"
+#include "engine/NodletRunState.h"
 #include "model/parameters/Parameter.h"
+#include "support/BlockDriver.h"
+#include "support/LogCapture.h"
+#include "support/PatchHost.h"
 
 #include <atomic>
+#include <functional>
 #include <thread>
+#include <utility>
 
 namespace tarvik::test {
 namespace {
@@ -39,6 +45,30 @@ TEST(NodletPlugThreadingTest, ValuesSetFromProcessingReachLinksThroughTheIdlePas
     EXPECT_EQ(seen, 0.75);
     EXPECT_EQ(control.processCalls, 2000);
     module.removeLink(0, &follower);
+}
+
+// The scripted instance in a patch whose blocks run on a driver's thread: a
+// cable from a module of the patch into it is made and taken away, each
+// step lasting four blocks beside it (the editor made to wait there, as a
+// descheduled one would): the untouched chain plays every block, whether
+// the instance is plain, a transport source, or run by its tick after the
+// block (no outputs).
+TEST(NodletPlugThreadingTest, ThePatchPlaysEveryBlockWhileACableIntoAnInstanceChanges)
+{
+    LogCapture quiet;
+    const std::pair<const char*, std::function<void(SDKTestControl&)>> kinds[] = {
+        {"plain", [](SDKTestControl&) {}},
+        {"a transport source", [](SDKTestControl& c) { c.canSource = 1; }},
+        {"without outputs", [](SDKTestControl& c) { c.pinCounts[1] = 0; }},
+    };
+    for (const auto& [what, shape] : kinds) {
+        SCOPED_TRACE(what);
+        shape(scriptedControl());
+        PatchHost host(48000, 64);
+        NodletPlug& plug = host.add(makeScripted());
+        ASSERT_EQ(NodletRunState::ticksAfterBlock(plug), plug.getConnectors(Nodlet::Outputs).empty());
+        EXPECT_EQ(missedBesideSlowCables(host, plug), 0);
+    }
 }
 
 } // namespace

@@ -1,6 +1,9 @@
 #include "devices/manager/DeviceManager.h"
+#include "engine/DSPAdapter.h"
+#include "engine/NodletRunState.h"
 #include "hosts/vst2/TestPluginFixture.h"
 #include "hosts/vst2/VSTGUIBase.h"
+#include "model/context/DSPInfo.h"
 #include "model/context/GraphChangeHold.h"
 #include "model/context/InstanceEvent.h"
 #include "model/groups/NodletGroup.h"
@@ -15,6 +18,8 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -247,6 +252,26 @@ NodletGroup& addGroupAround(PatchHost& host, Nodlet& inside)
     return *group;
 }
 
+// A DSP adapter of the top level (its group run at the outer rate) with
+// one input and one output, the module (made, not yet initialised) between
+// its group's pins.
+DSPAdapter& addAdapterAround(PatchHost& host, Nodlet& inside)
+{
+    NodletInstance& instance = host.instance();
+    auto* group = new NodletGroup(nullptr);
+    group->init(&instance, instance.getDSPInfo());
+    group->setChannels(1, 1, 0, 0, 0, 0, 0, 0, 0, 0);
+    inside.setContext(&instance);
+    inside.init(&instance, instance.getDSPInfo());
+    group->addNodlet(&inside);
+    EXPECT_TRUE(group->linkNodlets({group->getUID(), 0, inside.getUID(), 0}, true));
+    EXPECT_TRUE(group->linkNodlets({inside.getUID(), 0, group->getUID(), 0}, true));
+    std::string message;
+    const std::unique_ptr<DSPInfo> settings = DSPAdapter::makeInnerSettings(*instance.getDSPInfo(), false, 1.0, message);
+    EXPECT_TRUE(settings) << message;
+    return host.add(new DSPAdapter(&instance, group, settings.get(), false, 1.0));
+}
+
 // The test plug-in with four outputs, played beside blocks on a host of
 // its own (PlayedBeside).
 struct PlayedPlugin {
@@ -353,23 +378,56 @@ TEST_F(TestPluginTest, ThePatchPlaysEveryBlockWhileAPluginReadByTheEndOrAGroupIs
     DeviceManager::destroy();
 }
 
-// A plug-in inside a group of the top level, between the group's pins: its
-// relink, as an edit and outside one, leaves the group as it stands.
-TEST_F(TestPluginTest, ThePatchPlaysEveryBlockWhileAPluginInsideAGroupIsRelinked)
+// A relink as an edit where a DSP adapter of the top level reads the
+// plug-in: the adapter is left as a whole beside the plug-in, its group
+// not run, and plays again once the plug-in's cable to it is back.
+TEST_F(TestPluginTest, ThePatchPlaysEveryBlockWhileAPluginReadByADSPAdapterIsRelinkedInAnEdit)
 {
     LogCapture quiet;
     control->ioChangeAbove = 0.9f;
     DeviceManager::destroy();
     {
         PatchHost host(48000, 64);
+        NodletInstance& instance = host.instance();
+        auto& vst = host.add(makeTestModule());
+        auto& source = host.add(&(new TestModule())->pins(SignalSample, 0, 1));
+        auto& end = host.add(&(new TestModule())->pins(SignalSample, 2, 0).drivenEnd());
+        auto& into = host.add(&(new TestModule())->pins(SignalSample, 0, 1));
+        DSPAdapter& adapter = addAdapterAround(host, (new TestModule())->pins(SignalSample, 1, 1));
+        ASSERT_TRUE(host.link(source, 0, end, 0));
+        ASSERT_TRUE(host.link(into, 0, vst, 0));
+        ASSERT_TRUE(host.link(vst, 0, adapter, 0));
+        ASSERT_TRUE(host.link(adapter, 0, end, 1));
+        PatchHost::setAndTell(vst, 0, 1.0);  // four outputs now
+        expectEveryBlockPlayed(*control, instance, source, end,
+                               {{"the pins-changed event", pinsChangedEvent(host, vst)}}, 4);
+        EXPECT_EQ(vst.getPluginOutputs(), 4u);
+        EXPECT_TRUE(vst.isEnabled());
+        EXPECT_EQ(host.linksFrom(vst), (std::vector<std::pair<int32_t, std::string>>{{0, adapter.getUID()}}));
+    }
+    DeviceManager::destroy();
+}
+
+// A plug-in inside a group of the top level, or inside a DSP adapter's
+// group, between the group's pins: its relink, as an edit and outside one,
+// leaves the group, or the adapter, as it stands.
+TEST_F(TestPluginTest, ThePatchPlaysEveryBlockWhileAPluginInsideAGroupIsRelinked)
+{
+    LogCapture quiet;
+    control->ioChangeAbove = 0.9f;
+    DeviceManager::destroy();
+    for (const bool inAdapter : {false, true}) {
+        SCOPED_TRACE(inAdapter ? "a DSP adapter's group" : "a group of the top level");
+        PatchHost host(48000, 64);
         auto& source = host.add(&(new TestModule())->pins(SignalSample, 0, 1));
         auto& end = host.add(&(new TestModule())->pins(SignalSample, 2, 0).drivenEnd());
         auto& into = host.add(&(new TestModule())->pins(SignalSample, 0, 1));
         NodletVST& vst = *makeTestModule();
-        NodletGroup& group = addGroupAround(host, vst);
+        Nodlet& holder = inAdapter ? static_cast<Nodlet&>(addAdapterAround(host, vst)) : addGroupAround(host, vst);
+        NodletGroup& group = *vst.getParentGroup();
         ASSERT_TRUE(host.link(source, 0, end, 0));
-        ASSERT_TRUE(host.link(into, 0, group, 0));
-        ASSERT_TRUE(host.link(group, 0, end, 1));
+        ASSERT_TRUE(host.link(into, 0, holder, 0));
+        ASSERT_TRUE(host.link(holder, 0, end, 1));
         PatchHost::setAndTell(vst, 0, 1.0);  // four outputs now
         expectEveryBlockPlayed(*control, host.instance(), source, end,
                                {
@@ -380,6 +438,36 @@ TEST_F(TestPluginTest, ThePatchPlaysEveryBlockWhileAPluginInsideAGroupIsRelinked
         EXPECT_EQ(vst.getPluginOutputs(), 4u);
         EXPECT_TRUE(vst.isEnabled());
         EXPECT_EQ(group.getLinks().size(), 2u);
+    }
+    DeviceManager::destroy();
+}
+
+// The test plug-in placed to be ticked after the block: one that sends its
+// transport (its outputs read by the walk), and one without outputs (run by
+// its tick alone). A cable from a module of the patch into it is made and
+// taken away, each step lasting four blocks beside it: the untouched chain
+// plays every block, and the plug-in stays on the post-clock list.
+TEST_F(TestPluginTest, ThePatchPlaysEveryBlockWhileACableIntoAPluginTickedAfterTheBlockChanges)
+{
+    LogCapture quiet;
+    const std::pair<const char*, std::function<void(TestPluginControl&)>> kinds[] = {
+        {"sending its transport", [](TestPluginControl& c) { c.sendTime = true; }},
+        {"without outputs",
+         [](TestPluginControl& c) {
+             c.numOutputs = 0;
+             c.sendMidi = false;
+         }},
+    };
+    DeviceManager::destroy();
+    for (const auto& [what, place] : kinds) {
+        SCOPED_TRACE(what);
+        control->reset();
+        place(*control);
+        PatchHost host(48000, 64);
+        NodletVST& vst = host.add(makeTestModule());
+        ASSERT_TRUE(NodletRunState::ticksAfterBlock(vst));
+        EXPECT_EQ(missedBesideSlowCables(host, vst), 0);
+        EXPECT_TRUE(NodletRunState::ticksAfterBlock(vst));
     }
     DeviceManager::destroy();
 }
