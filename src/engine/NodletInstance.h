@@ -349,6 +349,9 @@ private:
     // aside from a step that changes it (ClockListener::ticksBesideEdits,
     // SyncSource::passesBesideEdits): no group or adapter.
     static bool passesStandAside(Nodlet& module);
+    // A module that runs its block at the block start (a file player,
+    // markRunsAhead) whose pre-clock tick leaves it while it is fenced.
+    static bool aheadStandsAside(Nodlet& module);
     // Whether a reader of a plug-in whose pins a step of a hold rebuilds
     // reads nothing of it while it is fenced (lockPinRebuild).
     bool readsBesideRebuild(Nodlet* reader, Nodlet* root);

@@ -86,11 +86,13 @@ private:
     std::thread thread_;
 };
 
-// Makes a cable from side into listener and takes it away again, the editor
-// made to wait in each step until the driver has run four blocks beside it
-// (or given one up), as a descheduled one would. Returns the steps that
-// waited so (two), or -1 when a step failed.
-inline int cableInAndOutSlowly(PatchHost& host, BlockDriver& driver, SteppedModule& side, Nodlet& listener)
+// Makes a cable from producer into listener and takes it away again, the
+// editor made to wait in each step that tells stepped (one of the two) until
+// the driver has run four blocks beside it (or given one up), as a
+// descheduled one would. Returns the steps that waited so (two), or -1 when
+// a step failed.
+inline int cableSlowly(PatchHost& host, BlockDriver& driver, SteppedModule& side, Nodlet& producer,
+                       Nodlet& listener)
 {
     int steps = 0;
     side.inStep = [&] {
@@ -102,11 +104,17 @@ inline int cableInAndOutSlowly(PatchHost& host, BlockDriver& driver, SteppedModu
             std::this_thread::sleep_for(std::chrono::microseconds(200));
     };
     Link cable;
-    cable.producerUID = side.getUID();
+    cable.producerUID = producer.getUID();
     cable.listenerUID = listener.getUID();
     const bool done = host.root().linkNodlets(cable, true) && host.root().unlinkNodlets(cable, true);
     side.inStep = nullptr;
     return done ? steps : -1;
+}
+
+// cableSlowly from side into listener.
+inline int cableInAndOutSlowly(PatchHost& host, BlockDriver& driver, SteppedModule& side, Nodlet& listener)
+{
+    return cableSlowly(host, driver, side, side, listener);
 }
 
 // A patch that plays beside a module an edit changes: a source into the
