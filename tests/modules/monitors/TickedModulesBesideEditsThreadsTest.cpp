@@ -1,8 +1,8 @@
 // Modules ticked after every block (displays, modulators, MIDI-to-parameter
-// converters) with a cable into them made and taken away while a patch plays
-// on its own thread: the steps run beside the blocks, the module standing
-// still meanwhile, and the untouched chain is heard every block. Run under
-// the thread sanitizer too.
+// converters, the MIDI recorder, the OSC senders) with a cable into them
+// made and taken away while a patch plays on its own thread: the steps run
+// beside the blocks, the module left as it stands meanwhile, and the
+// untouched chain is heard every block. Run under the thread sanitizer too.
 #include "modules/monitors/AudioStats.h"
 #include "modules/monitors/AudioValueDisplay.h"
 #include "modules/monitors/MIDIValueDisplay.h"
@@ -10,7 +10,11 @@
 #include "modules/param/MIDICCToParams.h"
 #include "modules/param/MIDINoteToParams.h"
 #include "modules/param/MIDIParameterNumberToParams.h"
+#include "modules/osc/OSCCreator.h"
+#include "modules/osc/OSCCreator2.h"
+#include "modules/osc/OSCMIDI.h"
 #include "modules/param/ParameterModulator.h"
+#include "modules/recorders/MIDIFileRecorder.h"
 #include "support/BlockDriver.h"
 #include "support/LogCapture.h"
 #include "support/PatchHost.h"
@@ -34,6 +38,38 @@ bool waitFor(const std::function<bool()>& done)
     return done();
 }
 
+// source -> end, the untouched chain, and a module side whose cable into
+// the module under test a step makes and takes away.
+struct Played {
+    Played(int32_t rate, int32_t block, int32_t signal) : host(rate, block)
+    {
+        EXPECT_TRUE(host.link(source, 0, end, 0));
+        auto* stepped = new SteppedModule();
+        stepped->pins(signal, 0, 1);
+        side = &host.add(stepped);
+    }
+    // Plays the patch on its own thread while the cable from side into
+    // module is made and taken away, each step lasting four blocks beside
+    // it (the editor made to wait there, as a descheduled one would), then
+    // `after` blocks more: no block of the untouched chain is missed.
+    void cableBeside(Nodlet& module, int after = 4)
+    {
+        BlockDriver driver(host.instance(), source, end);
+        ASSERT_TRUE(waitFor([&] { return driver.ran.load() > 4; }));
+        EXPECT_EQ(cableInAndOutSlowly(host, driver, *side, module), 2);
+        const int ran = driver.ran.load();
+        ASSERT_TRUE(waitFor([&] { return driver.ran.load() > ran + after; }));
+        driver.stop();
+        EXPECT_EQ(driver.missed.load(), 0);
+        blocks = driver.ran.load();
+    }
+    PatchHost host;
+    TestModule& source = host.add(&(new TestModule())->pins(SignalSample, 0, 1));
+    TestModule& end = host.add(&(new TestModule())->pins(SignalSample, 1, 0).drivenEnd());
+    SteppedModule* side = nullptr;
+    int blocks = 0;  // that ran
+};
+
 struct TickedKind {
     const char* name;
     int32_t signal;  // of the cable into the module
@@ -52,6 +88,10 @@ const TickedKind kKinds[] = {
     {"MIDIRPNToParams", SignalMIDI, [] { return new MIDIRPNToParams(); }},
     {"MIDIAftertouchToParams", SignalMIDI, [] { return new MIDIAftertouchToParams(); }},
     {"MIDICPToParam", SignalMIDI, [] { return new MIDICPToParam(); }},
+    {"MIDIFileRecorder", SignalMIDI, [] { return new MIDIFileRecorder(); }},
+    {"OSCCreator", SignalSample, [] { return new OSCCreator(2); }},
+    {"OSCCreator2", SignalSample, [] { return new OSCCreator2(2); }},
+    {"OSCMIDI", SignalMIDI, [] { return new OSCMIDI(); }},
 };
 
 // source -> end plays on its own thread; a cable from side into the ticked
@@ -63,22 +103,9 @@ TEST(TickedModulesBesideEditsThreads, ACableIntoATickedModuleChangesBesideTheBlo
     LogCapture quiet;
     for (const TickedKind& kind : kKinds) {
         SCOPED_TRACE(kind.name);
-        PatchHost host(44100, 64);
-        TestModule& source = host.add(&(new TestModule())->pins(SignalSample, 0, 1));
-        TestModule& end = host.add(&(new TestModule())->pins(SignalSample, 1, 0).drivenEnd());
-        ASSERT_TRUE(host.link(source, 0, end, 0));
-        auto* stepped = new SteppedModule();
-        stepped->pins(kind.signal, 0, 1);
-        stepped->outputLevel = 0.25;
-        SteppedModule& side = host.add(stepped);
-        Nodlet& ticked = host.add(kind.make());
-        BlockDriver driver(host.instance(), source, end);
-        ASSERT_TRUE(waitFor([&] { return driver.ran.load() > 4; }));
-        EXPECT_EQ(cableInAndOutSlowly(host, driver, side, ticked), 2);
-        const int ran = driver.ran.load();
-        ASSERT_TRUE(waitFor([&] { return driver.ran.load() > ran + 4; }));
-        driver.stop();
-        EXPECT_EQ(driver.missed.load(), 0);
+        Played played(44100, 64, kind.signal);
+        played.side->outputLevel = 0.25;
+        played.cableBeside(played.host.add(kind.make()));
     }
 }
 
