@@ -352,6 +352,9 @@ private:
     // A plug-in host that passesStandAside and that no clock ticks: in an
     // adapter's group, or a group built aside, only the walks run it.
     static bool tickedByNoClock(Nodlet& module);
+    // A module that runs its block at the block start (a file player,
+    // markRunsAhead) whose pre-clock tick leaves it while it is fenced.
+    static bool aheadStandsAside(Nodlet& module);
     // Whether a reader of a plug-in whose pins a step of a hold rebuilds
     // reads nothing of it while it is fenced (lockPinRebuild).
     bool readsBesideRebuild(Nodlet* reader, Nodlet* root);

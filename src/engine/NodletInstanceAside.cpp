@@ -28,6 +28,13 @@ bool NodletInstance::passesStandAside(Nodlet& module)
            !dynamic_cast<GroupAccess*>(&module) && !dynamic_cast<WrapperNodlet*>(&module);
 }
 
+bool NodletInstance::aheadStandsAside(Nodlet& module)
+{
+    // Its tick runs it before the walk; while it is fenced the tick leaves
+    // it (AudioFileStreamer::clockTick) and so does the walk's entry.
+    return dynamic_cast<ClockListener*>(&module) && ticksStandAside(module);
+}
+
 bool NodletInstance::readsBesideRebuild(Nodlet* reader, Nodlet* root)
 {
     // A reader of a plug-in whose pins a step of a hold rebuilds, through a

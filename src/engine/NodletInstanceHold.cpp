@@ -450,8 +450,8 @@ bool NodletInstance::fenceable(Nodlet& module, Nodlet* root) const
     if (NodletRunState::pulledByDriver(module) || NodletRunState::ticksAfterBlock(module))
         return endFenceable(module);
     const NodletRunState& state = NodletRunState::of(module);
-    if ((state.workerOwned && !besideWorkers(module)) || state.ticksAfter || state.runsAhead ||
-        NodletRunState::pulledByDriver(module))
+    if ((state.workerOwned && !besideWorkers(module)) || state.ticksAfter ||
+        (state.runsAhead && !aheadStandsAside(module)) || NodletRunState::pulledByDriver(module))
         return false;
     if (leftWithItsFrames(module))
         return true;

@@ -88,14 +88,14 @@ private:
     std::thread thread_;
 };
 
-// Makes a cable from side into listener (outOf: from listener into side),
-// at side's level (the group it is a member of, else the patch's), and takes
-// it away again, the editor made to wait in each step until the
-// driver has run four blocks beside it (or given one up), as a descheduled
-// one would, after calling inEachStep there. Returns the steps that waited
-// so (two), or -1 when a step failed.
-inline int cableInAndOutSlowly(PatchHost& host, BlockDriver& driver, SteppedModule& side, Nodlet& listener,
-                               bool outOf = false, const std::function<void()>& inEachStep = {})
+// Makes a cable from producer into listener (side is one of the two), at
+// side's level (the group it is a member of, else the patch's), and takes it
+// away again, the editor made to wait in each step until the driver has run
+// four blocks beside it (or given one up), as a descheduled one would, after
+// calling inEachStep there. Returns the steps that waited so (two), or -1
+// when a step failed.
+inline int cableSlowly(PatchHost& host, BlockDriver& driver, SteppedModule& side, Nodlet& producer,
+                       Nodlet& listener, const std::function<void()>& inEachStep = {})
 {
     int steps = 0;
     side.inStep = [&] {
@@ -109,14 +109,22 @@ inline int cableInAndOutSlowly(PatchHost& host, BlockDriver& driver, SteppedModu
             std::this_thread::sleep_for(std::chrono::microseconds(200));
     };
     Link cable;
-    cable.producerUID = outOf ? listener.getUID() : side.getUID();
-    cable.listenerUID = outOf ? side.getUID() : listener.getUID();
+    cable.producerUID = producer.getUID();
+    cable.listenerUID = listener.getUID();
     GroupAccess* parent = GroupAccess::parentOf(&side);
     auto* group = parent ? dynamic_cast<NodletGroup*>(parent->asGroupNodlet()) : nullptr;
     NodletGroup& level = group ? *group : host.root();
     const bool done = level.linkNodlets(cable, true) && level.unlinkNodlets(cable, true);
     side.inStep = nullptr;
     return done ? steps : -1;
+}
+
+// cableSlowly from side into listener (outOf: from listener into side).
+inline int cableInAndOutSlowly(PatchHost& host, BlockDriver& driver, SteppedModule& side, Nodlet& listener,
+                               bool outOf = false, const std::function<void()>& inEachStep = {})
+{
+    return outOf ? cableSlowly(host, driver, side, listener, side, inEachStep)
+                 : cableSlowly(host, driver, side, side, listener, inEachStep);
 }
 
 // A source into an end that no edit touches, played on a driver's thread

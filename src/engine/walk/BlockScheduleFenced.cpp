@@ -19,9 +19,12 @@ bool BlockSchedule::compiledAlone() const
     if (!workerItems_.empty() || !nodeEntries_.empty() || firstMain_ > 0 || workerPasses_ || !nestedWorkers_.empty())
         return false;
     // A gathered module is run by its driver or its tick, which then pull
-    // nothing; a group without an output pin runs its own walk.
+    // nothing; a group without an output pin runs its own walk. A file
+    // player run ahead by its tick, on the driving thread, is left by the
+    // tick too while it is fenced (NodletInstance::aheadStandsAside).
     return std::all_of(entries_.begin(), entries_.end(), [](const Entry& e) {
-        return e.kind == EntryKind::Plain || e.kind == EntryKind::Gathered || e.kind == EntryKind::Members;
+        return e.kind == EntryKind::Plain || e.kind == EntryKind::Gathered || e.kind == EntryKind::Members ||
+               e.kind == EntryKind::Ahead;
     });
 }
 

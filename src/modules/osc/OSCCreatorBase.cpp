@@ -1,5 +1,6 @@
 #include "modules/osc/OSCCreatorBase.h"
 
+#include "engine/NodletRunState.h"
 #include "model/parameters/Parameter.h"
 #include "osc/client/OSCClient.h"
 #include "util/ConvertClamped.h"
@@ -146,7 +147,8 @@ void OSCCreatorBase::oscMessage(const std::string& address, const std::vector<OS
 void OSCCreatorBase::clockTick(uint64_t stamp, int preClock)
 {
     (void)preClock;
-    if (getProcessingMode() != ModeProcess || !anyConnected_.load(std::memory_order_acquire))
+    if (getProcessingMode() != ModeProcess || !anyConnected_.load(std::memory_order_acquire) ||
+        NodletRunState::of(*this).skippedStamp == stamp)
         return;
     gatherInputs(stamp, true);
     beginSend();

@@ -44,7 +44,11 @@ public:
     void getOSCMethods(std::vector<std::string>& methods) override;
     bool getOSCMethodHelp(const std::string& method, std::string& help) override;
     void oscMessage(const std::string& address, const std::vector<OSCArgument>& args) override;
+    // Sends nothing for a block that left the module for a step of an edit
+    // (a cable into it changed beside the blocks): its inputs are the
+    // step's, and its triggers meanwhile are lost.
     void clockTick(uint64_t stamp, int preClock) override;
+    bool ticksBesideEdits() const override { return true; }
 
     // The address messages go to, "" while none is set. Any thread.
     std::string sendAddress() const;

@@ -1,5 +1,6 @@
 #include "modules/osc/OSCMIDI.h"
 
+#include "engine/NodletRunState.h"
 #include "osc/client/OSCClient.h"
 #include "osc/packet/OSCSendArgument.h"
 #include "platform/hosttime/PHostTime.h"
@@ -116,7 +117,8 @@ void OSCMIDI::process()
 void OSCMIDI::clockTick(uint64_t stamp, int preClock)
 {
     (void)preClock;
-    if (getProcessingMode() != ModeProcess || outputPins().empty() || outputPins()[0].connections > 0)
+    if (getProcessingMode() != ModeProcess || outputPins().empty() || outputPins()[0].connections > 0 ||
+        NodletRunState::of(*this).skippedStamp == stamp)
         return;
     gatherInputs(stamp, true);
     blockStep(stamp);

@@ -52,7 +52,12 @@ public:
     void getOSCMethods(std::vector<std::string>& methods) override;
     bool getOSCMethodHelp(const std::string& method, std::string& help) override;
     void oscMessage(const std::string& address, const std::vector<OSCArgument>& args) override;
+    // A block that left the module for a step of an edit (a cable into or
+    // out of it changed beside the blocks) sends and takes nothing: the
+    // input's events meanwhile are lost, the received ones wait in the ring
+    // for the blocks after the step.
     void clockTick(uint64_t stamp, int preClock) override;
+    bool ticksBesideEdits() const override { return true; }
 
     // Messages dropped because the ring was full. Any thread.
     uint64_t droppedMessages() const { return dropped_.load(std::memory_order_relaxed); }

@@ -1,5 +1,6 @@
 #include "modules/players/AudioFileStreamer.h"
 
+#include "engine/NodletRunState.h"
 #include "files/stream/AudioFileException.h"
 #include "files/stream/IORequest.h"
 #include "files/stream/StreamBlock.h"
@@ -123,8 +124,12 @@ void AudioFileStreamer::connectionStateChanged(int32_t direction, int32_t channe
 void AudioFileStreamer::clockTick(uint64_t stamp, int preClock)
 {
     // Run ahead of the pull: what this feeds may never be pulled. The pull
-    // then finds the block done for the stamp.
-    if (preClock && anyOutputConnected_.load(std::memory_order_relaxed) && getProcessingMode() == ModeProcess)
+    // then finds the block done for the stamp. While a step of an edit
+    // changes a cable out of the player (fenced), neither runs it: it keeps
+    // its position and the block it reads, and plays on from where it was
+    // after the step; the disk thread's blocks wait for it meanwhile.
+    if (preClock && anyOutputConnected_.load(std::memory_order_relaxed) && getProcessingMode() == ModeProcess &&
+        !NodletRunState::fencedNow(*this))
         runSettledStep(*this, stamp);
 }
 

@@ -44,7 +44,9 @@ public:
 // With a cable on any output the player runs its block at the start of every
 // block (pre-clock), so it advances once per block even when nothing pulls
 // what it feeds; muted, bypassed, fading or unconnected it runs only when
-// pulled.
+// pulled. A step of an edit that changes a cable out of it runs beside the
+// blocks, the player fenced (NodletInstance::aheadStandsAside): it stands
+// still at its position for the blocks the step lasts.
 class AudioFileStreamer : public AudioFileStreamerBase, public ClockListener {
 public:
     static constexpr const char* kTypeIdFormat = "com.tarvik.AudioFileInput_%d";
@@ -68,6 +70,7 @@ public:
     void dspInfoChanged() override;
     void connectionStateChanged(int32_t direction, int32_t channel, bool disconnected) override;
     void clockTick(uint64_t stamp, int preClock) override;
+    bool ticksBesideEdits() const override { return true; }
     void process() override;
     bool executeCommand(const std::string& command, const std::string& argument) override;
     void getOSCMethods(std::vector<std::string>& methods) override;

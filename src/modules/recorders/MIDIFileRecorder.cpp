@@ -6,6 +6,7 @@
 #include "model/context/DSPInfo.h"
 #include "model/context/InstanceEvent.h"
 #include "model/context/NodletContext.h"
+#include "engine/NodletRunState.h"
 #include "util/SyncInfo.h"
 #include "modules/common/SwitcherSelection.h"
 #include "modules/common/TakeFiles.h"
@@ -155,6 +156,8 @@ void MIDIFileRecorder::startTake()
     position_.store(0.0, std::memory_order_relaxed);
     lastBarStart_ = -1.0;
     recordedBar_ = 0.0;
+    held_.release([](uint8_t, uint8_t) {});
+    offsEndNothing_.reset();
     armed_.store(true, std::memory_order_release);
     if (synced) {
         lastTempo_ = -1.0;
@@ -260,15 +263,54 @@ void MIDIFileRecorder::addTempo(double time, int32_t numerator, int32_t denomina
         tempos_.push_back({time, numerator, denominator, bpm});
 }
 
+void MIDIFileRecorder::addEvent(double time, const MIDIEvent& event)
+{
+    if (events_.size() >= kMaxEvents) {
+        ++dropped_;
+        return;
+    }
+    events_.push_back({time, event});
+    held_.sent(event.status, event.data1, event.data2);
+}
+
+void MIDIFileRecorder::endHeldNotes(double time)
+{
+    held_.release([&](uint8_t status, uint8_t note) {
+        MIDIEvent off;
+        off.status = status;
+        off.data1 = note;
+        addEvent(time, off);
+    });
+    // From here on the take holds no note: the next note-off of any note
+    // ends nothing in it (the note a left block ended, or one whose note-on
+    // a left block lost), until a note-on of that note.
+    offsEndNothing_.set();
+}
+
+bool MIDIFileRecorder::endsNothing(const MIDIEvent& event)
+{
+    if (!event.isChannelMessage() || (event.kind() != 0x80 && event.kind() != 0x90))
+        return false;
+    const size_t at = size_t(event.channel()) * 128 + (event.data1 & 0x7F);
+    if (!offsEndNothing_.test(at))
+        return false;
+    offsEndNothing_.reset(at);
+    return isNoteOff(event.status, event.data2);
+}
+
 void MIDIFileRecorder::clockTick(uint64_t stamp, int /*preClock*/)
 {
     if (getProcessingMode() != ModeProcess)
         return;
-    sink_.tick(stamp);
-    recordBlock();
+    // Left by the walk for a step of an edit that changes a cable into the
+    // recorder (NodletInstance::endFenceable): its inputs are the step's.
+    const bool left = NodletRunState::of(*this).skippedStamp == stamp;
+    if (!left)
+        sink_.tick(stamp);
+    recordBlock(left);
 }
 
-void MIDIFileRecorder::recordBlock()
+void MIDIFileRecorder::recordBlock(bool left)
 {
     if (getProcessingMode() != ModeProcess)
         return;
@@ -315,14 +357,12 @@ void MIDIFileRecorder::recordBlock()
         }
     }
     const double at = position_.load(std::memory_order_relaxed);
-    for (const MIDIEvent& event : midiInput(0)) {
-        if (event.offset < startFrame)
-            continue;
-        if (events_.size() >= kMaxEvents) {
-            ++dropped_;
-            continue;
-        }
-        events_.push_back({(event.offset - startFrame) * span / B + at, event});
+    if (left) {
+        endHeldNotes(at);
+    } else {
+        for (const MIDIEvent& event : midiInput(0))
+            if (event.offset >= startFrame && !endsNothing(event))
+                addEvent((event.offset - startFrame) * span / B + at, event);
     }
     position_.store(at + (B - startFrame) * span / B, std::memory_order_relaxed);
     lock_.unlock();

@@ -1,4 +1,5 @@
 #pragma once
+#include "devices/block/LeftNotes.h"
 #include "model/context/Clock.h"
 #include "model/context/NonGuiIdleListener.h"
 #include "model/events/MIDIEvent.h"
@@ -8,6 +9,7 @@
 #include "util/threads/MutexOLD.h"
 
 #include <atomic>
+#include <bitset>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -26,6 +28,15 @@ namespace tarvik {
 // (any thread that changes "Recording") swaps the take's lists out under the
 // lock and posts "NMFR_endRecording", which writes them on the GUI thread:
 // a new take may start at once without touching the one being written.
+//
+// A step of an edit that changes a cable into the recorder runs beside the
+// blocks, the recorder fenced (NodletInstance::endFenceable): the blocks it
+// lasts record no events but count in the take's time, so what follows
+// keeps its place. The notes the take holds on when such a block begins are
+// ended in the take there (their note-offs written at the block's start),
+// and a note-off that arrives after the step for a note the take does not
+// hold is left out: the note-offs the step's blocks carried are lost, and a
+// note-on left without one would sound to the take's end.
 class MIDIFileRecorder : public DeclaredNodlet, public NonGuiIdleListener, public ClockListener, public DataRecorder {
 public:
     static constexpr const char* kTypeId = "com.tarvik.MIDIFileRecorder";
@@ -69,10 +80,13 @@ public:
     void process() override {}
     bool executeCommand(const std::string& command, const std::string& argument) override;
 
-    // Pulls the inputs for the block, then records it.
+    // Pulls the inputs for the block, then records it; in a block that left
+    // the recorder for a step of an edit, records it as left.
     void clockTick(uint64_t stamp, int preClock) override;
-    // Records the block's input events as they stand (processing thread).
-    void recordBlock();
+    bool ticksBesideEdits() const override { return true; }
+    // Records the block's input events as they stand (processing thread);
+    // left: the block's time without its events, the notes held ended.
+    void recordBlock(bool left = false);
     void onNonGuiIdle() override;
     bool isRecording() const override { return recording_.load(std::memory_order_acquire); }
 
@@ -90,6 +104,10 @@ private:
     void stopTake();
     void startRecording();
     void addTempo(double time, int32_t numerator, int32_t denominator, double bpm);
+    void addEvent(double time, const MIDIEvent& event);
+    void endHeldNotes(double time);
+    // A note-off left out after a left block (endHeldNotes).
+    bool endsNothing(const MIDIEvent& event);
 
     TerminalSink sink_;
     bool registered_ = false;
@@ -107,6 +125,8 @@ private:
     double lastBarStart_ = -1.0;
     double recordedBar_ = 0.0;
     double lastTempo_ = 120.0;
+    SoundingNotes held_;                  // notes the take holds on
+    std::bitset<16 * 128> offsEndNothing_;  // since a left block (endHeldNotes)
 
     // The take set aside by the stop, written by endRecording.
     std::vector<Timed> pendingEvents_;

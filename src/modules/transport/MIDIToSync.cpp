@@ -1,5 +1,6 @@
 #include "modules/transport/MIDIToSync.h"
 
+#include "engine/NodletRunState.h"
 #include "model/context/DSPInfo.h"
 #include "model/context/NodletContext.h"
 #include "model/sync/SyncSourceManager.h"
@@ -159,9 +160,38 @@ void MIDIToSync::clockTick(uint64_t stamp, int preClock)
     const DSPInfo* dsp = getDSPInfo();
     if (!dsp)
         return;
-    gatherInputs(stamp, true);
     SyncInfo& info = getSourceSyncInfo();
     info.changed = 0;
+    // Left by the walk for a step of an edit that changes a cable into the
+    // module (NodletInstance::endFenceable): its input is the step's, and
+    // the clocks that came meanwhile are lost. The transport runs on at the
+    // tempo, as between two clocks, so what follows it keeps time with the
+    // rest of the patch.
+    const bool left = NodletRunState::of(*this).skippedStamp == stamp;
+    if (left)
+        leftQuarterNotes_ += info.playing ? dsp->bufferDuration * info.tempo / 60.0 : 0.0;
+    else
+        takeEvents(stamp);
+    updateRecord(*dsp, left);
+}
+
+void MIDIToSync::catchUpLeftClocks()
+{
+    // The clocks the left blocks held at the tempo are counted, so the next
+    // resynchronisation lands where the sender's bar is; the measurement
+    // starts again, the first interval after them spanning the lost ones.
+    if (leftQuarterNotes_ == 0.0)
+        return;
+    clockCount_ += uint64_t(std::llround(leftQuarterNotes_ * 24.0));
+    leftQuarterNotes_ = 0.0;
+    lastArrival_ = 0;
+}
+
+void MIDIToSync::takeEvents(uint64_t stamp)
+{
+    gatherInputs(stamp, true);
+    catchUpLeftClocks();
+    SyncInfo& info = getSourceSyncInfo();
     for (const MIDIEvent& e : midiInput(0)) {
         switch (e.status) {
         case 0xF2: {
@@ -197,7 +227,11 @@ void MIDIToSync::clockTick(uint64_t stamp, int preClock)
             break;
         }
     }
+}
 
+void MIDIToSync::updateRecord(const DSPInfo& dsp, bool left)
+{
+    SyncInfo& info = getSourceSyncInfo();
     double tempo;
     if (param(ParamOverrideTempo).flag()) {
         tempo = tempoValue_.load(std::memory_order_relaxed);
@@ -211,15 +245,15 @@ void MIDIToSync::clockTick(uint64_t stamp, int preClock)
 
     if (info.playing) {
         const int64_t every = resyncClocks();
-        if (every != 0 && clockCount_ != 0 && clockCount_ % uint64_t(every) == 0 && clockCount_ != lastResyncCount_) {
+        if (!left && every != 0 && clockCount_ != 0 && clockCount_ % uint64_t(every) == 0 && clockCount_ != lastResyncCount_) {
             info.ppqPos = info.barStartPos = clockCount_ / 24.0;
             info.changed = 1;
             lastResyncCount_ = clockCount_;
         } else {
-            info.ppqPos += dsp->bufferDuration * tempo / 60.0;
+            info.ppqPos += dsp.bufferDuration * tempo / 60.0;
             info.barStartPos = std::trunc(info.ppqPos / quarterNotesPerBar_) * quarterNotesPerBar_;
         }
-        info.samplePosition += dsp->bufferSize;
+        info.samplePosition += dsp.bufferSize;
     } else {
         info.timeSigNumerator = numerator_.load(std::memory_order_relaxed);
         info.timeSigDenominator = denominator_.load(std::memory_order_relaxed);
@@ -229,7 +263,7 @@ void MIDIToSync::clockTick(uint64_t stamp, int preClock)
     info.looping = 0;
     info.reserved72 = 0;
     info.hostTime = static_cast<double>(PHostTimeNanos());
-    info.prepare(static_cast<int32_t>(dsp->bufferSize), dsp->sampleRate, getName());
+    info.prepare(static_cast<int32_t>(dsp.bufferSize), dsp.sampleRate, getName());
 }
 
 void MIDIToSync::onNonGuiIdle()

@@ -10,6 +10,8 @@
 
 namespace tarvik {
 
+class DSPInfo;
+
 // Makes an outside MIDI clock the patch's transport: timing clocks, song
 // position pointers and start, continue and stop drive the record of its
 // sync source. The tempo is measured from the clocks' host arrival times
@@ -48,7 +50,12 @@ public:
 
     void process() override {}
     void initialize() override;
+    // In a block that left the module for a step of an edit, runs on at
+    // the tempo.
     void clockTick(uint64_t stamp, int preClock) override;
+    bool ticksBesideEdits() const override { return true; }
+    // The pass reads only the record the tick wrote.
+    bool passesBesideEdits() const override { return true; }
     void onNonGuiIdle() override;
 
     // The tempo the clocks measured so far (block thread; tests).
@@ -60,6 +67,11 @@ private:
     void measureClock(uint64_t hostTime);
     // Clocks per resync period in the record's signature (0: never).
     int64_t resyncClocks() const;
+    // The input's events of the block into the record's state.
+    void takeEvents(uint64_t stamp);
+    void catchUpLeftClocks();
+    // Tempo and position for the block; left: no resynchronisation.
+    void updateRecord(const DSPInfo& dsp, bool left);
 
     // Copies of the parameters, any thread.
     std::atomic<double> tempoValue_{120.0};
@@ -77,6 +89,7 @@ private:
     uint64_t clockCount_ = 0;
     uint64_t lastResyncCount_ = 0;
     double quarterNotesPerBar_ = 4.0;
+    double leftQuarterNotes_ = 0.0;  // run on in blocks a step left
 
     // The tempo last written into the record, for the display.
     std::atomic<double> shownTempo_{120.0};

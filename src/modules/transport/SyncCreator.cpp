@@ -1,5 +1,6 @@
 #include "modules/transport/SyncCreator.h"
 
+#include "engine/NodletRunState.h"
 #include "model/context/DSPInfo.h"
 #include "model/context/NodletContext.h"
 #include "model/sync/MusicalPosition.h"
@@ -92,15 +93,25 @@ void SyncCreator::clockTick(uint64_t stamp, int preClock)
     const DSPInfo* dsp = getDSPInfo();
     if (!dsp)
         return;
-    gatherInputs(stamp, true);
     const uint32_t frames = dsp->bufferSize;
     reset_ = false;
-    playing_ = true;
-    looping_ = true;
     resetOffset_ = 0;
     if (position_ == 0.0)
         takeRequestedSignature();
+    // Left by the walk for a step of an edit that changes a cable into the
+    // module (NodletInstance::endFenceable): its inputs are the step's. The
+    // transport runs on with the gates, tempo and offset of the block
+    // before, as it would with its inputs held, so what follows it keeps
+    // time with the rest of the patch; a reset meanwhile is lost.
+    if (NodletRunState::of(*this).skippedStamp == stamp || readInputs(stamp, frames))
+        advance(frames, dsp->sampleRate);
+}
 
+bool SyncCreator::readInputs(uint64_t stamp, uint32_t frames)
+{
+    gatherInputs(stamp, true);
+    playing_ = true;
+    looping_ = true;
     const Sample* play = in(PlayingGate);
     const Sample* tempo = in(TempoIn);
     const Sample* trigger = in(ResetTrigger);
@@ -124,22 +135,25 @@ void SyncCreator::clockTick(uint64_t stamp, int preClock)
     const double meanTempo = tempoSum / frames;
     // A constant 0.05 must not sum to a hair above it.
     tempo_ = meanTempo > 0.05 + 1e-9 ? meanTempo : 120.0;
-    const double offset = offsetSum / frames;
+    offset_ = offsetSum / frames;
+    if (!reset_)
+        return true;
+    resetOffset_ = static_cast<int32_t>(frames - lastTrigger);
+    position_ = barStart_ = 0.0;
+    positionWithOffset_ = barStartWithOffset_ = offset_;
+    takeRequestedSignature();
+    bar_.set(0.0);
+    if (looping_ && cycleStart_ >= 0)
+        bar_.set(cycleStart_);
+    return false;
+}
 
-    if (reset_) {
-        resetOffset_ = static_cast<int32_t>(frames - lastTrigger);
-        position_ = barStart_ = 0.0;
-        positionWithOffset_ = barStartWithOffset_ = offset;
-        takeRequestedSignature();
-        bar_.set(0.0);
-        if (looping_ && cycleStart_ >= 0)
-            bar_.set(cycleStart_);
-        return;
-    }
+void SyncCreator::advance(uint32_t frames, double sampleRate)
+{
     if (!playing_)
         return;
-    position_ += frames * tempo_ / 60.0 / dsp->sampleRate;
-    positionWithOffset_ = position_ + offset;
+    position_ += frames * tempo_ / 60.0 / sampleRate;
+    positionWithOffset_ = position_ + offset_;
     if (positionWithOffset_ >= 0)
         bar_.set(positionWithOffset_);
     const double q = 4.0 * numerator_ / denominator_;
@@ -148,12 +162,12 @@ void SyncCreator::clockTick(uint64_t stamp, int preClock)
         if (wrapped >= 0)
             bar_.set(wrapped);
         positionWithOffset_ = bar_.position;
-        position_ = positionWithOffset_ - offset;
+        position_ = positionWithOffset_ - offset_;
         barStart_ = std::trunc(cycleStart_ / q) * q;
     }
     if (position_ - barStart_ >= q) {
         barStart_ += q;
-        barStartWithOffset_ = barStart_ + offset;
+        barStartWithOffset_ = barStart_ + offset_;
         if (requestedNumerator_.load(std::memory_order_relaxed) != numerator_ ||
             requestedDenominator_.load(std::memory_order_relaxed) != denominator_)
             takeRequestedSignature();

@@ -62,9 +62,14 @@ public:
     void initialize() override;
     void preDSPInfoChanged() override;
     void dspInfoChanged() override;
+    // In a block that left the module for a step of an edit, runs on as
+    // its inputs last stood.
     void clockTick(uint64_t stamp, int preClock) override;
+    bool ticksBesideEdits() const override { return true; }
     // Fills the record from the last computed block, then hands it on.
     void connectListeners() override;
+    // The pass reads only what the last tick computed.
+    bool passesBesideEdits() const override { return true; }
 
     // Block thread; tests.
     double position() const { return position_; }
@@ -74,6 +79,10 @@ private:
     // The requested signature becomes the one in use (and the bar record's
     // when valid).
     void takeRequestedSignature();
+    // The block's inputs: false when they reset the transport.
+    bool readInputs(uint64_t stamp, uint32_t frames);
+    // Moves the transport on by a block as the inputs last stood.
+    void advance(uint32_t frames, double sampleRate);
 
     std::atomic<int32_t> requestedNumerator_{4};
     std::atomic<int32_t> requestedDenominator_{4};
@@ -87,6 +96,7 @@ private:
     double barStart_ = 0.0;
     double barStartWithOffset_ = 0.0;
     int32_t resetOffset_ = 0;
+    double offset_ = 0.0;
     bool playing_ = false;
     bool reset_ = false;
     bool looping_ = false;

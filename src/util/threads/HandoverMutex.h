@@ -60,6 +60,12 @@ namespace tarvik {
 //   So are the trigger, ticked before the block, whose press waits for the
 //   first block after the step, the dummies, the key sender, which lets go
 //   of a key held down, the note-on value list and the event monitors.
+//   So are the MIDI file recorder (its take's time counts the left blocks,
+//   the notes it holds ended there), the OSC senders (nothing sent), the
+//   transports made of MIDI clock or of inputs (they run on at their tempo;
+//   their pass reads only their own record), and a streamed file player,
+//   which the walk runs ahead and whose pre-clock tick leaves it too
+//   (NodletInstance::aheadStandsAside): it stands still at its position.
 //   A plug-in's rebuild of its pins fences the plug-in alone, switched off
 //   and without cables (NodletInstance::lockPinRebuild); inside a group of
 //   the top level that the walk can leave as a whole it fences the group,

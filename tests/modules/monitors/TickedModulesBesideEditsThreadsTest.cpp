@@ -1,9 +1,10 @@
 // Modules the clock ticks (displays, modulators, MIDI-to-parameter
-// converters, dummies, monitors, the key sender, the trigger) with a cable
-// into or out of them made and taken away while a patch plays on its own
-// thread: the steps run beside the blocks, the module standing still
-// meanwhile, and the untouched chain is heard every block. Run under the
-// thread sanitizer too.
+// converters, dummies, monitors, the key sender, the trigger, the MIDI
+// recorder, the OSC senders, the transports made of MIDI clock or of inputs)
+// with a cable into or out of them made and taken away while a patch plays
+// on its own thread: the steps run beside the blocks, the module left as it
+// stands meanwhile, and the untouched chain is heard every block. Run under
+// the thread sanitizer too.
 #include "modules/audio/routing/AudioDummy.h"
 #include "modules/discrete/DiscreteDummy.h"
 #include "modules/midi/MIDIDummy.h"
@@ -17,11 +18,17 @@
 #include "modules/param/MIDICCToParams.h"
 #include "modules/param/MIDINoteToParams.h"
 #include "modules/param/MIDIParameterNumberToParams.h"
+#include "modules/osc/OSCCreator.h"
+#include "modules/osc/OSCCreator2.h"
+#include "modules/osc/OSCMIDI.h"
 #include "modules/param/ParameterModulator.h"
 #include "modules/param/Trigger.h"
 #include "modules/param/keys/KeySender.h"
 #include "modules/param/lists/MIDINoteOnToValueList.h"
 #include "platform/keys/KeyPoster.h"
+#include "modules/recorders/MIDIFileRecorder.h"
+#include "modules/transport/MIDIToSync.h"
+#include "modules/transport/SyncCreator.h"
 #include "support/BlockDriver.h"
 #include "support/LogCapture.h"
 #include "support/PatchHost.h"
@@ -48,13 +55,13 @@ bool waitFor(const std::function<bool()>& done)
 
 // source -> end, the chain no edit touches, in a patch of its own.
 struct UntouchedChain {
-    explicit UntouchedChain(uint32_t endInputs = 1)
-        : source(host.add(&(new TestModule())->pins(SignalSample, 0, 1))),
+    explicit UntouchedChain(uint32_t endInputs = 1, int32_t rate = 44100, int32_t block = 64)
+        : host(rate, block), source(host.add(&(new TestModule())->pins(SignalSample, 0, 1))),
           end(host.add(&(new TestModule())->pins(SignalSample, endInputs, 0).drivenEnd()))
     {
         EXPECT_TRUE(host.link(source, 0, end, 0));
     }
-    PatchHost host{44100, 64};
+    PatchHost host;
     TestModule& source;
     TestModule& end;
 };
@@ -66,14 +73,37 @@ SteppedModule& addStepped(PatchHost& host, int32_t signal, uint32_t inputs, uint
     return host.add(stepped);
 }
 
-// The blocks missed once four more have run after the steps.
-int missedAfterSteps(BlockDriver& driver)
+// The blocks missed once `after` more have run after the steps.
+int missedAfterSteps(BlockDriver& driver, int after = 4)
 {
     const int ran = driver.ran.load();
-    EXPECT_TRUE(waitFor([&] { return driver.ran.load() > ran + 4; }));
+    EXPECT_TRUE(waitFor([&] { return driver.ran.load() > ran + after; }));
     driver.stop();
     return driver.missed.load();
 }
+
+// The untouched chain and a module side whose cable into the module under
+// test a step makes and takes away.
+struct Played : UntouchedChain {
+    Played(int32_t rate, int32_t block, int32_t signal)
+        : UntouchedChain(1, rate, block), side(&addStepped(host, signal, 0, 1))
+    {
+    }
+    // Plays the patch on its own thread while the cable from side into
+    // module is made and taken away, each step lasting four blocks beside
+    // it (the editor made to wait there, as a descheduled one would), then
+    // `after` blocks more: no block of the untouched chain is missed.
+    void cableBeside(Nodlet& module, int after = 4)
+    {
+        BlockDriver driver(host.instance(), source, end);
+        ASSERT_TRUE(waitFor([&] { return driver.ran.load() > 4; }));
+        EXPECT_EQ(cableInAndOutSlowly(host, driver, *side, module), 2);
+        EXPECT_EQ(missedAfterSteps(driver, after), 0);
+        blocks = driver.ran.load();
+    }
+    SteppedModule* side;
+    int blocks = 0;  // that ran
+};
 
 struct TickedKind {
     const char* name;
@@ -107,6 +137,12 @@ const TickedKind kKinds[] = {
     {"DiscreteDummyTerminal", SignalDiscrete, [] { return new DiscreteDummy(true); }},
     {"DiscreteMonitor", SignalDiscrete, [] { return new DiscreteMonitor(); }},
 #endif
+    {"MIDIFileRecorder", SignalMIDI, [] { return new MIDIFileRecorder(); }},
+    {"OSCCreator", SignalSample, [] { return new OSCCreator(2); }},
+    {"OSCCreator2", SignalSample, [] { return new OSCCreator2(2); }},
+    {"OSCMIDI", SignalMIDI, [] { return new OSCMIDI(); }},
+    {"MIDIToSync", SignalMIDI, [] { return new MIDIToSync(); }},
+    {"SyncCreator", SignalSample, [] { return new SyncCreator(); }},
 };
 
 // source -> end plays on its own thread; a cable from side into the ticked
@@ -118,15 +154,9 @@ TEST(TickedModulesBesideEditsThreads, ACableIntoATickedModuleChangesBesideTheBlo
     LogCapture quiet;
     for (const TickedKind& kind : kKinds) {
         SCOPED_TRACE(kind.name);
-        UntouchedChain chain;
-        PatchHost& host = chain.host;
-        SteppedModule& side = addStepped(host, kind.signal, 0, 1);
-        side.outputLevel = 0.25;
-        Nodlet& ticked = host.add(kind.make());
-        BlockDriver driver(host.instance(), chain.source, chain.end);
-        ASSERT_TRUE(waitFor([&] { return driver.ran.load() > 4; }));
-        EXPECT_EQ(cableInAndOutSlowly(host, driver, side, ticked), 2);
-        EXPECT_EQ(missedAfterSteps(driver), 0);
+        Played played(44100, 64, kind.signal);
+        played.side->outputLevel = 0.25;
+        played.cableBeside(played.host.add(kind.make()));
     }
 }
 
@@ -235,6 +265,57 @@ TEST(TickedModulesBesideEditsThreads, AKeySenderChangedBesideTheBlocksLeavesNoKe
         EXPECT_EQ(recorder.posted(), released);
     }
     KeyPoster::install(nullptr);
+}
+
+// A transport made of inputs, playing at 120 bpm from a gate held at 1,
+// with a cable into it made and taken away beside the blocks: it runs on
+// through the steps' blocks as its inputs last stood, so its position is
+// every block's time, none lost (what follows it keeps time with the rest
+// of the patch).
+TEST(TickedModulesBesideEditsThreads, ATransportMadeOfInputsRunsOnThroughSteps)
+{
+    LogCapture quiet;
+    Played played(44100, 64, SignalSample);  // side silent: the gate stays at 1
+    TestModule& gate = played.host.add(&(new TestModule())->pins(SignalSample, 0, 1));
+    gate.outputLevel = 1;
+    auto& transport = played.host.add(new SyncCreator());
+    ASSERT_TRUE(played.host.link(gate, 0, transport, SyncCreator::PlayingGate));
+    played.cableBeside(transport);
+    const double perBlock = 64 * 120.0 / 60.0 / 44100;
+    EXPECT_NEAR(transport.position() / perBlock, double(played.blocks), 1e-6);
+}
+
+// A transport following a MIDI clock at 120 bpm (started in the first block,
+// its clocks made in the patch, 2.048 per block of 2048 at 48 kHz), with a
+// cable into it made and taken away beside the blocks: the clocks of the
+// steps' blocks are lost, but it runs on through them at the tempo and
+// counts them, so its next resynchronisation to the clock count lands on
+// the sender's time.
+TEST(TickedModulesBesideEditsThreads, AMIDIClockTransportKeepsTheSendersTimeThroughSteps)
+{
+    LogCapture quiet;
+    constexpr uint64_t kBlock = 2048;
+    Played played(48000, int32_t(kBlock), SignalMIDI);
+    TestModule& clock = played.host.add(&(new TestModule())->pins(SignalMIDI, 0, 1));
+    clock.onProcess = [](TestModule& self) {
+        std::vector<MIDIEvent>& out = self.midiPorts().out(0);
+        out.clear();
+        const auto due = [](uint64_t blocks) { return blocks * kBlock * 48 / 48000; };
+        const auto b = uint64_t(self.blocks);
+        MIDIEvent e;
+        e.status = 0xFA;
+        if (b == 1)
+            out.push_back(e);
+        e.status = 0xF8;
+        for (uint64_t c = due(b - 1); c < due(b); ++c)
+            out.push_back(e);
+    };
+    auto& transport = played.host.add(new MIDIToSync());
+    ASSERT_TRUE(played.host.link(clock, 0, transport, 0));
+    // Past the next bar's resynchronisation (96 clocks, 47 blocks).
+    played.cableBeside(transport, 100);
+    const double perBlock = double(kBlock) / 48000 * 2.0;
+    EXPECT_NEAR(transport.getSourceSyncInfo().ppqPos, clock.blocks * perBlock, 3.0 / 24);
 }
 
 } // namespace ticked_modules_beside_edits_test

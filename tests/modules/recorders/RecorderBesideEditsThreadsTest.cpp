@@ -7,6 +7,7 @@
 #include "files/backend/Sndfile.h"
 #include "modules/midi/buffers/LoopBufferTestSupport.h"
 #include "modules/recorders/AudioFileOutput.h"
+#include "modules/recorders/MIDIFileRecorder.h"
 #include "support/BlockDriver.h"
 #include "support/LogCapture.h"
 #include "support/PatchHost.h"
@@ -18,7 +19,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <functional>
+#include <map>
 #include <thread>
 
 namespace tarvik::test {
@@ -91,6 +94,88 @@ TEST(RecorderBesideEditsThreads, ACableIntoARecordingRecorderChangesBesideTheBlo
     }
     EXPECT_GE(silent, 2 * 3);
     EXPECT_EQ(take.back(), 0.5f);
+}
+
+// A note-on in every other block and its note-off in the next, each note
+// named by its block: block 2n sends key n / 127 % 128 at velocity
+// n % 127 + 1.
+TestModule& noteEveryOtherBlock(PatchHost& host)
+{
+    auto& notes = host.add(&(new TestModule())->pins(SignalMIDI, 0, 1));
+    notes.onProcess = [](TestModule& self) {
+        std::vector<MIDIEvent>& out = self.midiPorts().out(0);
+        out.clear();
+        const int n = self.blocks / 2;
+        MIDIEvent e;
+        e.status = self.blocks % 2 ? 0x80 : 0x90;
+        e.data1 = uint8_t(self.blocks % 2 ? (self.blocks - 1) / 2 / 127 % 128 : n / 127 % 128);
+        e.data2 = uint8_t(self.blocks % 2 ? 0 : n % 127 + 1);
+        out.push_back(e);
+    };
+    return notes;
+}
+
+// notes -> MIDI file recorder, and a cable from side into it made and taken
+// away while it records, each step lasting four blocks beside it: the
+// untouched chain is heard every block, and in the file read back every
+// note-on of a key has its note-off before the next (a note the steps' left
+// blocks held on is ended in the take where they began), and every note-on
+// recorded stands at its block's time (the left blocks count in the take's
+// time).
+TEST(RecorderBesideEditsThreads, AMIDITakeKeepsItsNotesAndTimeThroughSteps)
+{
+    LogCapture quiet;
+    ScratchFolder folder;
+    const std::string path = folder / "take.mid";
+    {
+        PatchHost host(48000, 64);
+        TestModule& source = host.add(&(new TestModule())->pins(SignalSample, 0, 1));
+        TestModule& end = host.add(&(new TestModule())->pins(SignalSample, 1, 0).drivenEnd());
+        ASSERT_TRUE(host.link(source, 0, end, 0));
+        TestModule& notes = noteEveryOtherBlock(host);
+        auto* stepped = new SteppedModule();
+        stepped->pins(SignalMIDI, 0, 1);
+        SteppedModule& side = host.add(stepped);
+        auto& recorder = host.add(new MIDIFileRecorder());
+        ASSERT_TRUE(host.link(notes, 0, recorder, 0));
+        setText(recorder, MIDIFileRecorder::File, path);
+        BlockDriver driver(host.instance(), source, end);
+        PatchHost::setAndTell(recorder, MIDIFileRecorder::Recording, 1);
+        ASSERT_TRUE(waitFor([&] { return recorder.recordingPosition() > 0.1; }));
+        EXPECT_EQ(cableInAndOutSlowly(host, driver, side, recorder), 2);
+        const double at = recorder.recordingPosition();
+        ASSERT_TRUE(waitFor([&] { return recorder.recordingPosition() > at + 0.1; }));
+        PatchHost::setAndTell(recorder, MIDIFileRecorder::Recording, 0);
+        driver.stop();
+        recorder.endRecording();
+        EXPECT_EQ(driver.missed.load(), 0);
+        ASSERT_EQ(recorder.lastWritten(), path);
+    }
+    const std::vector<CsvNote> events = midicsvNotes(path);
+    ASSERT_GT(events.size(), 8u);
+    const double ticksPerBlock = 960.0 * 2.0 * 64 / 48000;
+    std::map<int, bool> sounding;
+    double offset = NAN;
+    int lastNote = -1, missing = 0;
+    for (const CsvNote& e : events) {
+        const bool on = e.kind == "Note_on_c" && e.velocity > 0;
+        // The take may begin with the note-off of a note it did not hear.
+        if (!on && !sounding.count(e.key))
+            continue;
+        EXPECT_NE(sounding[e.key], on) << e;
+        sounding[e.key] = on;
+        if (!on)
+            continue;
+        const int n = e.key * 127 + e.velocity - 1;
+        const double expected = 2.0 * n * ticksPerBlock;
+        if (std::isnan(offset))
+            offset = expected - double(e.tick);
+        EXPECT_NEAR(expected - offset, double(e.tick), 1.0) << e;
+        if (lastNote >= 0)
+            missing += n - lastNote - 1;
+        lastNote = n;
+    }
+    EXPECT_GE(missing, 2);
 }
 
 } // namespace recorder_beside_edits_test
