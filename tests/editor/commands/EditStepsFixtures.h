@@ -297,8 +297,11 @@ protected:
     // undone again, the editor asleep in every `sleepEvery`th step. Each step
     // changes what the group plays (its members, their cables, those from and
     // to the group's own pins), nothing on the way from the source to the
-    // first end, which hears every block.
-    void deleteInsideThePlayedGroup(int gains, int sleepEvery, int fewestSleeps, bool nested = false)
+    // first end, which hears every block. A module of the type `kept` names
+    // stays in the group beside them (one that follows a sync source makes
+    // the group a source of the blocks' sync pass).
+    void deleteInsideThePlayedGroup(int gains, int sleepEvery, int fewestSleeps, bool nested = false,
+                                    const char* kept = nullptr)
     {
         NodletGroup* played = nullptr;
         TestModule* sideEnd = nullptr;
@@ -308,6 +311,14 @@ protected:
         std::vector<GLObject*> members;
         for (const std::string& uid : inside)
             members.push_back(bodyOf(played->getNodlet(uid)));
+        if (kept) {
+            Nodlet* beside = make(kept, played, 0.0f, 900.0f);
+            ASSERT_NE(beside, nullptr);
+            ASSERT_TRUE(played->hasFlags(Nodlet::FlagSyncable)) << "the group joins the sync pass";
+            inside.clear();
+            played->getChildUIDs(inside);
+            ASSERT_EQ(inside.size(), size_t(gains) + 1);
+        }
         const auto sideHeard = [&] { return sideEnd->samplePorts().in(0)[sideEnd->dsp().bufferSize - 1]; };
         const Heard warm = patch->settled();
         ASSERT_EQ(warm.direct, warm.level);
@@ -324,7 +335,7 @@ protected:
         ASSERT_TRUE(edited);
         inside.clear();
         played->getChildUIDs(inside);
-        EXPECT_EQ(inside.size(), size_t(gains));
+        EXPECT_EQ(inside.size(), size_t(gains) + (kept ? 1 : 0));
         expectNoneSilent(fewestSleeps);
         const Heard after = patch->settled();
         EXPECT_EQ(after.direct, after.level);

@@ -180,6 +180,14 @@ TEST_P(SleepyEditsPlayOnTest, EveryStepOfADeleteInsideAGroupInAGroupThePatchPlay
     deleteInsideThePlayedGroup(20, 1, 100, true);
 }
 
+// The group inside holds a module that follows a sync source beside the
+// Gains: it joins the blocks' sync pass, which leaves it as it stands.
+TEST_P(SleepyEditsPlayOnTest, EveryStepOfADeleteInsideASyncedGroupInAGroupThePatchPlaysRunsBesideTheBlocks)
+{
+    LogCapture quiet;
+    deleteInsideThePlayedGroup(20, 1, 100, true, "com.tarvik.MIDISyncedDelay");
+}
+
 TEST_P(SleepyEditsPlayOnTest, EveryStepOfGroupingAGroupThePatchPlaysRunsBesideTheBlocks)
 {
     LogCapture quiet;

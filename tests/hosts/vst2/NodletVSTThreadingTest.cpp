@@ -231,14 +231,11 @@ std::function<void()> pinsChangedEvent(PatchHost& host, NodletVST& vst)
     };
 }
 
-// A group of the top level with one input and one output, the module
-// (made, not yet initialised) between its pins.
-NodletGroup& addGroupAround(PatchHost& host, Nodlet& inside)
+// A group of the top level (or of the given group) with one input and one
+// output, the module (made, not yet initialised) between its pins.
+NodletGroup& addGroupAround(PatchHost& host, Nodlet& inside, NodletGroup* in = nullptr)
 {
-    auto* group = new NodletGroup(&host.root());
-    group->init(&host.instance(), host.root().getDSPInfo());
-    host.root().addNodlet(group);
-    group->setChannels(1, 1, 0, 0, 0, 0, 0, 0, 0, 0);
+    NodletGroup* group = &host.addGroup(in);
     inside.setContext(&host.instance());
     inside.init(&host.instance(), host.instance().getDSPInfo());
     group->addNodlet(&inside);
@@ -354,19 +351,31 @@ TEST_F(TestPluginTest, ThePatchPlaysEveryBlockWhileAPluginReadByTheEndOrAGroupIs
 }
 
 // A plug-in inside a group of the top level, between the group's pins: its
-// relink, as an edit and outside one, leaves the group as it stands.
+// relink, as an edit and outside one, leaves the group as it stands; so it
+// does from a group inside that one beside a module that follows a sync
+// source (the inner group joins the blocks' sync pass).
 TEST_F(TestPluginTest, ThePatchPlaysEveryBlockWhileAPluginInsideAGroupIsRelinked)
 {
     LogCapture quiet;
     control->ioChangeAbove = 0.9f;
     DeviceManager::destroy();
-    {
+    for (const bool nested : {false, true}) {
+        SCOPED_TRACE(nested ? "in a synced group inside a group" : "in a group of the top level");
         PatchHost host(48000, 64);
         auto& source = host.add(&(new TestModule())->pins(SignalSample, 0, 1));
         auto& end = host.add(&(new TestModule())->pins(SignalSample, 2, 0).drivenEnd());
         auto& into = host.add(&(new TestModule())->pins(SignalSample, 0, 1));
         NodletVST& vst = *makeTestModule();
-        NodletGroup& group = addGroupAround(host, vst);
+        NodletGroup& group = nested ? host.addGroup() : addGroupAround(host, vst);
+        if (nested) {
+            NodletGroup& inner = addGroupAround(host, vst, &group);
+            ASSERT_TRUE(group.linkNodlets({group.getUID(), 0, inner.getUID(), 0}, true));
+            ASSERT_TRUE(group.linkNodlets({inner.getUID(), 0, group.getUID(), 0}, true));
+            auto* follower = &(new TestModule())->pins(SignalSample, 1, 1).flags(Nodlet::FlagSyncable);
+            follower->init(&host.instance(), host.instance().getDSPInfo());
+            inner.addNodlet(follower);
+            ASSERT_TRUE(inner.hasFlags(Nodlet::FlagSyncable));
+        }
         ASSERT_TRUE(host.link(source, 0, end, 0));
         ASSERT_TRUE(host.link(into, 0, group, 0));
         ASSERT_TRUE(host.link(group, 0, end, 1));
