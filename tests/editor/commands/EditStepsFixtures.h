@@ -373,12 +373,17 @@ protected:
     // The group the patch plays (or one inside it) given more pins and then
     // none out, each change undone, redone and undone again, the editor asleep
     // in every step: the group is rebuilt beside the blocks, switched off and
-    // its cables taken away, and plays again once its cables are back.
-    void changeThePlayedGroupsPins(bool nested)
+    // its cables taken away, and plays again once its cables are back. A
+    // module of the type `kept` names stays in the group beside the Gains.
+    void changeThePlayedGroupsPins(bool nested, const char* kept = nullptr)
     {
         NodletGroup* played = nullptr;
         TestModule* sideEnd = nullptr;
         ASSERT_NO_FATAL_FAILURE(playGainsInAGroup(20, nested, played, sideEnd));
+        if (kept) {
+            ASSERT_NE(make(kept, played, 0.0f, 900.0f), nullptr);
+            ASSERT_TRUE(played->hasFlags(Nodlet::FlagSyncable)) << "the group joins the sync pass";
+        }
         canvas->showGroup(played->getParentGroup());
         const auto sideHeard = [&] { return sideEnd->samplePorts().in(0)[sideEnd->dsp().bufferSize - 1]; };
         const Heard warm = patch->settled();

@@ -272,6 +272,12 @@ TEST_P(SleepyEditsPlayOnTest, EveryStepOfChangingThePinsOfAGroupInAGroupThePatch
     changeThePlayedGroupsPins(true);
 }
 
+TEST_P(SleepyEditsPlayOnTest, EveryStepOfChangingThePinsOfASyncedGroupInAGroupThePatchPlaysRunsBesideTheBlocks)
+{
+    LogCapture quiet;
+    changeThePlayedGroupsPins(true, "com.tarvik.MIDISyncedDelay");
+}
+
 INSTANTIATE_TEST_SUITE_P(Cores, SleepyEditsPlayOnTest, ::testing::Bool(),
                          [](const auto& info) { return std::string(info.param ? "OneCore" : "AllCores"); });
 
