@@ -326,9 +326,12 @@ private:
     // or run-ahead, a device, a clock, FFT-hop or sync listener, an
     // adapter). Kept for the hold (fenceableGroups_).
     bool groupFenceable(Nodlet& group, Nodlet* root);
-    // No member at any depth is run by anything but the group's walk; in a
-    // group built aside nested groups may hand their sync records on.
+    // No member at any depth is run by anything but the group's walk;
+    // nested groups may hand their sync records on (nestedGroupPassesAside).
     static bool runOnlyByWalks(GroupAccess& group, bool aside = false);
+    // A group inside another whose block-start pass, as a sync source,
+    // leaves it and its members as they stand beside a step.
+    static bool nestedGroupPassesAside(Nodlet& module);
     // No spectral pins: what a fenced module's pins hand out is its samples
     // of the block before, and no events.
     static bool leftWithItsPins(Nodlet& module);

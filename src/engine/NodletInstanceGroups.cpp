@@ -5,6 +5,8 @@
 #include "model/context/GroupAccess.h"
 #include "model/module/Nodlet.h"
 #include "model/module/PinInfo.h"
+#include "model/module/WrapperNodlet.h"
+#include "model/sync/SyncSource.h"
 
 namespace tarvik {
 
@@ -40,6 +42,17 @@ bool NodletInstance::groupLeftWithItsFrames(Nodlet& group)
                 pin.type != SignalMIDI && pin.type != SignalDiscrete)
                 return false;
     return dynamic_cast<GroupAccess*>(&group) != nullptr;
+}
+
+bool NodletInstance::nestedGroupPassesAside(Nodlet& module)
+{
+    // A group holding a syncable member joins the sources' pass, whose work
+    // for it (NodletGroup::connectListeners) hands its members the record
+    // it follows, or none, under the source's own lock: it reads no cable,
+    // pin or buffer a step changes, as a syncable group of the top level's
+    // pass does not. Its members are asked on their own.
+    return dynamic_cast<GroupAccess*>(&module) != nullptr && dynamic_cast<SyncSource*>(&module) != nullptr &&
+           !dynamic_cast<WrapperNodlet*>(&module);
 }
 
 } // namespace tarvik

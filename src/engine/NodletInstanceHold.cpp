@@ -590,13 +590,10 @@ bool NodletInstance::runOnlyByWalks(GroupAccess& group, bool aside)
     for (Nodlet* m : members) {
         const NodletRunState& state = NodletRunState::of(*m);
         auto* nested = dynamic_cast<GroupAccess*>(m);
-        // Every group is a sync source by kind, but only one holding a
-        // syncable member joins the sources' pass. In a group built aside
-        // a nested group's own block-start pass hands its sync record on to
-        // its listeners, under the source's own lock, and touches no cable
-        // or pin.
-        const bool source = dynamic_cast<SyncSource*>(m) && !passesStandAside(*m) &&
-                            (!nested || (!aside && m->hasFlags(Nodlet::FlagSyncable)));
+        // Every group is a sync source by kind; one holding a syncable
+        // member joins the sources' pass, which leaves it as it stands all
+        // the same (nestedGroupPassesAside).
+        const bool source = dynamic_cast<SyncSource*>(m) && !passesStandAside(*m) && !nestedGroupPassesAside(*m);
         if (state.workerOwned || state.ticksAfter || state.runsAhead || NodletRunState::pulledByDriver(*m) ||
             (aside ? (dynamic_cast<ClockListener*>(m) && !tickedByNoClock(*m)) || dynamic_cast<FFTSyncListener*>(m)
                    : !ticksStandAside(*m)) ||

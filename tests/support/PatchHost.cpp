@@ -134,6 +134,16 @@ void PatchHost::setAndTell(Nodlet& module, int id, double value)
     module.fireParameterUpdate(p, true);
 }
 
+NodletGroup& PatchHost::addGroup(NodletGroup* in)
+{
+    NodletGroup& parent = in ? *in : root();
+    auto* group = new NodletGroup(&parent);
+    group->init(instance_.get(), root().getDSPInfo());
+    parent.addNodlet(group);
+    group->setChannels(1, 1, 0, 0, 0, 0, 0, 0, 0, 0);
+    return *group;
+}
+
 bool PatchHost::link(Nodlet& from, int32_t out, Nodlet& to, int32_t in)
 {
     Link link;

@@ -43,6 +43,9 @@ public:
         adopt(module);
         return *module;
     }
+    // An empty group in the given one (the root when none) with one sample
+    // input and one sample output.
+    NodletGroup& addGroup(NodletGroup* in = nullptr);
     // A cable from output pin `out` of one module to input pin `in` of another.
     bool link(Nodlet& from, int32_t out, Nodlet& to, int32_t in);
     // The cables from the module as (its output pin, the listener's UID).

@@ -73,6 +73,10 @@ namespace tarvik {
 //   silence for it meanwhile (readsBesideRebuild); so does a held
 //   rebuild of a top-level group's own pins the group, its old pin modules
 //   freed at the hold's end (NodletInstance::groupPinsFenceable).
+//   A group of the top level fenced as a whole is left with the groups
+//   inside it that follow a sync source: the blocks' sync pass only hands
+//   their members the record they follow
+//   (NodletInstance::nestedGroupPassesAside).
 //   A DSP or polyphony adapter is fenced as one module, its groups with it,
 //   where only its own walks run their members (adapterFenceable); so is
 //   the group a command puts inside an adapter or takes back out of one,

@@ -297,8 +297,11 @@ protected:
     // undone again, the editor asleep in every `sleepEvery`th step. Each step
     // changes what the group plays (its members, their cables, those from and
     // to the group's own pins), nothing on the way from the source to the
-    // first end, which hears every block.
-    void deleteInsideThePlayedGroup(int gains, int sleepEvery, int fewestSleeps, bool nested = false)
+    // first end, which hears every block. A module of the type `kept` names
+    // stays in the group beside them (one that follows a sync source makes
+    // the group a source of the blocks' sync pass).
+    void deleteInsideThePlayedGroup(int gains, int sleepEvery, int fewestSleeps, bool nested = false,
+                                    const char* kept = nullptr)
     {
         NodletGroup* played = nullptr;
         TestModule* sideEnd = nullptr;
@@ -308,6 +311,14 @@ protected:
         std::vector<GLObject*> members;
         for (const std::string& uid : inside)
             members.push_back(bodyOf(played->getNodlet(uid)));
+        if (kept) {
+            Nodlet* beside = make(kept, played, 0.0f, 900.0f);
+            ASSERT_NE(beside, nullptr);
+            ASSERT_TRUE(played->hasFlags(Nodlet::FlagSyncable)) << "the group joins the sync pass";
+            inside.clear();
+            played->getChildUIDs(inside);
+            ASSERT_EQ(inside.size(), size_t(gains) + 1);
+        }
         const auto sideHeard = [&] { return sideEnd->samplePorts().in(0)[sideEnd->dsp().bufferSize - 1]; };
         const Heard warm = patch->settled();
         ASSERT_EQ(warm.direct, warm.level);
@@ -324,7 +335,7 @@ protected:
         ASSERT_TRUE(edited);
         inside.clear();
         played->getChildUIDs(inside);
-        EXPECT_EQ(inside.size(), size_t(gains));
+        EXPECT_EQ(inside.size(), size_t(gains) + (kept ? 1 : 0));
         expectNoneSilent(fewestSleeps);
         const Heard after = patch->settled();
         EXPECT_EQ(after.direct, after.level);
@@ -362,12 +373,17 @@ protected:
     // The group the patch plays (or one inside it) given more pins and then
     // none out, each change undone, redone and undone again, the editor asleep
     // in every step: the group is rebuilt beside the blocks, switched off and
-    // its cables taken away, and plays again once its cables are back.
-    void changeThePlayedGroupsPins(bool nested)
+    // its cables taken away, and plays again once its cables are back. A
+    // module of the type `kept` names stays in the group beside the Gains.
+    void changeThePlayedGroupsPins(bool nested, const char* kept = nullptr)
     {
         NodletGroup* played = nullptr;
         TestModule* sideEnd = nullptr;
         ASSERT_NO_FATAL_FAILURE(playGainsInAGroup(20, nested, played, sideEnd));
+        if (kept) {
+            ASSERT_NE(make(kept, played, 0.0f, 900.0f), nullptr);
+            ASSERT_TRUE(played->hasFlags(Nodlet::FlagSyncable)) << "the group joins the sync pass";
+        }
         canvas->showGroup(played->getParentGroup());
         const auto sideHeard = [&] { return sideEnd->samplePorts().in(0)[sideEnd->dsp().bufferSize - 1]; };
         const Heard warm = patch->settled();

@@ -180,6 +180,14 @@ TEST_P(SleepyEditsPlayOnTest, EveryStepOfADeleteInsideAGroupInAGroupThePatchPlay
     deleteInsideThePlayedGroup(20, 1, 100, true);
 }
 
+// The group inside holds a module that follows a sync source beside the
+// Gains: it joins the blocks' sync pass, which leaves it as it stands.
+TEST_P(SleepyEditsPlayOnTest, EveryStepOfADeleteInsideASyncedGroupInAGroupThePatchPlaysRunsBesideTheBlocks)
+{
+    LogCapture quiet;
+    deleteInsideThePlayedGroup(20, 1, 100, true, "com.tarvik.MIDISyncedDelay");
+}
+
 TEST_P(SleepyEditsPlayOnTest, EveryStepOfGroupingAGroupThePatchPlaysRunsBesideTheBlocks)
 {
     LogCapture quiet;
@@ -262,6 +270,12 @@ TEST_P(SleepyEditsPlayOnTest, EveryStepOfChangingThePinsOfAGroupInAGroupThePatch
 {
     LogCapture quiet;
     changeThePlayedGroupsPins(true);
+}
+
+TEST_P(SleepyEditsPlayOnTest, EveryStepOfChangingThePinsOfASyncedGroupInAGroupThePatchPlaysRunsBesideTheBlocks)
+{
+    LogCapture quiet;
+    changeThePlayedGroupsPins(true, "com.tarvik.MIDISyncedDelay");
 }
 
 INSTANTIATE_TEST_SUITE_P(Cores, SleepyEditsPlayOnTest, ::testing::Bool(),

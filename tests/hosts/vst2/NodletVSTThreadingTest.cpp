@@ -236,14 +236,11 @@ std::function<void()> pinsChangedEvent(PatchHost& host, NodletVST& vst)
     };
 }
 
-// A group of the top level with one input and one output, the module
-// (made, not yet initialised) between its pins.
-NodletGroup& addGroupAround(PatchHost& host, Nodlet& inside)
+// A group of the top level (or of the given group) with one input and one
+// output, the module (made, not yet initialised) between its pins.
+NodletGroup& addGroupAround(PatchHost& host, Nodlet& inside, NodletGroup* in = nullptr)
 {
-    auto* group = new NodletGroup(&host.root());
-    group->init(&host.instance(), host.root().getDSPInfo());
-    host.root().addNodlet(group);
-    group->setChannels(1, 1, 0, 0, 0, 0, 0, 0, 0, 0);
+    NodletGroup* group = &host.addGroup(in);
     inside.setContext(&host.instance());
     inside.init(&host.instance(), host.instance().getDSPInfo());
     group->addNodlet(&inside);
@@ -408,26 +405,46 @@ TEST_F(TestPluginTest, ThePatchPlaysEveryBlockWhileAPluginReadByADSPAdapterIsRel
     DeviceManager::destroy();
 }
 
-// A plug-in inside a group of the top level, or inside a DSP adapter's
-// group, between the group's pins: its relink, as an edit and outside one,
-// leaves the group, or the adapter, as it stands.
+// A plug-in inside a group of the top level, inside a DSP adapter's group,
+// or inside a group in a group beside a module that follows a sync source
+// (the inner group joins the blocks' sync pass), between the group's pins:
+// its relink, as an edit and outside one, leaves the group, or the adapter,
+// as it stands.
 TEST_F(TestPluginTest, ThePatchPlaysEveryBlockWhileAPluginInsideAGroupIsRelinked)
 {
     LogCapture quiet;
     control->ioChangeAbove = 0.9f;
     DeviceManager::destroy();
-    for (const bool inAdapter : {false, true}) {
-        SCOPED_TRACE(inAdapter ? "a DSP adapter's group" : "a group of the top level");
+    enum class Holder { Group, Adapter, SyncedGroupInAGroup };
+    for (const Holder where : {Holder::Group, Holder::Adapter, Holder::SyncedGroupInAGroup}) {
+        SCOPED_TRACE(where == Holder::Group     ? "a group of the top level"
+                     : where == Holder::Adapter ? "a DSP adapter's group"
+                                                : "a synced group inside a group");
         PatchHost host(48000, 64);
         auto& source = host.add(&(new TestModule())->pins(SignalSample, 0, 1));
         auto& end = host.add(&(new TestModule())->pins(SignalSample, 2, 0).drivenEnd());
         auto& into = host.add(&(new TestModule())->pins(SignalSample, 0, 1));
         NodletVST& vst = *makeTestModule();
-        Nodlet& holder = inAdapter ? static_cast<Nodlet&>(addAdapterAround(host, vst)) : addGroupAround(host, vst);
+        Nodlet* holder = nullptr;
+        if (where == Holder::Adapter)
+            holder = &addAdapterAround(host, vst);
+        else if (where == Holder::Group)
+            holder = &addGroupAround(host, vst);
+        else {
+            NodletGroup& outer = host.addGroup();
+            NodletGroup& inner = addGroupAround(host, vst, &outer);
+            ASSERT_TRUE(outer.linkNodlets({outer.getUID(), 0, inner.getUID(), 0}, true));
+            ASSERT_TRUE(outer.linkNodlets({inner.getUID(), 0, outer.getUID(), 0}, true));
+            auto* follower = &(new TestModule())->pins(SignalSample, 1, 1).flags(Nodlet::FlagSyncable);
+            follower->init(&host.instance(), host.instance().getDSPInfo());
+            inner.addNodlet(follower);
+            ASSERT_TRUE(inner.hasFlags(Nodlet::FlagSyncable));
+            holder = &outer;
+        }
         NodletGroup& group = *vst.getParentGroup();
         ASSERT_TRUE(host.link(source, 0, end, 0));
-        ASSERT_TRUE(host.link(into, 0, holder, 0));
-        ASSERT_TRUE(host.link(holder, 0, end, 1));
+        ASSERT_TRUE(host.link(into, 0, *holder, 0));
+        ASSERT_TRUE(host.link(*holder, 0, end, 1));
         PatchHost::setAndTell(vst, 0, 1.0);  // four outputs now
         expectEveryBlockPlayed(*control, host.instance(), source, end,
                                {
