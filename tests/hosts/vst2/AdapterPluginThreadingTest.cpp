@@ -9,17 +9,14 @@
 #include "hosts/vst2/TestPluginFixture.h"
 #include "model/context/DSPInfo.h"
 #include "model/groups/NodletGroup.h"
-#include "support/BlockDriver.h"
+#include "support/CableBesideBlocks.h"
 #include "support/LogCapture.h"
 #include "support/PatchHost.h"
-#include "support/TestModule.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <memory>
 #include <string>
-#include <thread>
 
 namespace tarvik::test {
 namespace {
@@ -31,9 +28,6 @@ TEST_F(TestPluginTest, ACableIntoAnAdapterHoldingThePluginChangesBesideTheBlocks
     {
         PatchHost host(48000, 64);
         NodletInstance& instance = host.instance();
-        TestModule& source = host.add(&(new TestModule())->pins(SignalSample, 0, 1));
-        TestModule& end = host.add(&(new TestModule())->pins(SignalSample, 1, 0).drivenEnd());
-        ASSERT_TRUE(host.link(source, 0, end, 0));
         auto* group = new NodletGroup(nullptr);
         group->init(&instance, instance.getDSPInfo());
         group->setChannels(1, 1, 0, 0, 0, 0, 0, 0, 0, 0);
@@ -48,19 +42,8 @@ TEST_F(TestPluginTest, ACableIntoAnAdapterHoldingThePluginChangesBesideTheBlocks
             DSPAdapter::makeInnerSettings(*instance.getDSPInfo(), true, 2.0, message);
         ASSERT_TRUE(settings) << message;
         Nodlet& adapter = host.add(new DSPAdapter(&instance, group, settings.get(), true, 2.0));
-        auto* stepped = new SteppedModule();
-        stepped->pins(SignalSample, 0, 1);
-        SteppedModule& side = host.add(stepped);
-        BlockDriver driver(instance, source, end);
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (driver.ran.load() <= 4 && std::chrono::steady_clock::now() < until)
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        EXPECT_EQ(cableInAndOutSlowly(host, driver, side, adapter), 2);
-        const int ran = driver.ran.load();
-        while (driver.ran.load() < ran + 4 && std::chrono::steady_clock::now() < until)
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        driver.stop();
-        EXPECT_EQ(driver.missed.load(), 0) << "of " << driver.ran.load() + driver.missed.load() << " blocks";
+        int total = 0;
+        EXPECT_EQ(missedBesideACableInAndOut(host, adapter, SignalSample, total), 0) << "of " << total << " blocks";
     }
     DeviceManager::destroy();
 }

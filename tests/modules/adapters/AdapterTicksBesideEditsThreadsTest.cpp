@@ -11,18 +11,16 @@
 #include "modules/adapters/PolyphonicNodlet.h"
 #include "modules/monitors/AudioValueDisplay.h"
 #include "modules/monitors/MIDIValueDisplay.h"
-#include "support/BlockDriver.h"
+#include "support/CableBesideBlocks.h"
 #include "support/LogCapture.h"
 #include "support/PatchHost.h"
 #include "support/TestModule.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 
 namespace tarvik::test {
 namespace adapter_ticks_beside_edits_test {
@@ -88,23 +86,9 @@ TEST(AdapterTicksBesideEditsThreads, ACableIntoAnAdapterHoldingADisplayChangesBe
     for (const TickedInside& kind : kTickedInside) {
         SCOPED_TRACE(kind.name);
         PatchHost host(48000, 64);
-        TestModule& source = host.add(&(new TestModule())->pins(SignalSample, 0, 1));
-        TestModule& end = host.add(&(new TestModule())->pins(SignalSample, 1, 0).drivenEnd());
-        ASSERT_TRUE(host.link(source, 0, end, 0));
-        auto* stepped = new SteppedModule();
-        stepped->pins(kind.signal, 0, 1);
-        SteppedModule& side = host.add(stepped);
         Nodlet& adapter = host.add(kind.make(host.instance()));
-        BlockDriver driver(host.instance(), source, end);
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (driver.ran.load() <= 4 && std::chrono::steady_clock::now() < until)
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        EXPECT_EQ(cableInAndOutSlowly(host, driver, side, adapter), 2);
-        const int ran = driver.ran.load();
-        while (driver.ran.load() < ran + 4 && std::chrono::steady_clock::now() < until)
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        driver.stop();
-        EXPECT_EQ(driver.missed.load(), 0) << "of " << driver.ran.load() + driver.missed.load() << " blocks";
+        int total = 0;
+        EXPECT_EQ(missedBesideACableInAndOut(host, adapter, kind.signal, total), 0) << "of " << total << " blocks";
     }
 }
 
