@@ -287,8 +287,22 @@ private:
     // fence is raised (NodletInstanceEnds.cpp).
     static bool endFenceable(Nodlet& end);
     // The same for a DSP or polyphony adapter of the top level: one whose
-    // groups' members only its own walks run (NodletInstanceAdapters.cpp).
+    // groups' members only its own walks run, or whose other ways of being
+    // run leave them while fenced (NodletInstanceAdapters.cpp).
     static bool adapterFenceable(WrapperNodlet& adapter);
+    // Whether only the adapter's own walks and block run its groups'
+    // members at any depth, but for the members ticked on the instance's
+    // clock whose ticks leave them while fenced, which are added to ticks
+    // (their fences stand beside the adapter's: fenceAdapterTicks).
+    static bool adapterMembersLeft(WrapperNodlet& adapter, std::vector<Nodlet*>* ticks);
+    static bool groupMembersLeft(GroupAccess& group, std::vector<Nodlet*>* ticks);
+    // Adds the fences of the adapter's members ticked on the instance's
+    // clock to those of a step (fenced so far, at most kMaxFences) where the
+    // module fenced is an adapter: false when they do not fit.
+    static bool fenceAdapterTicks(Nodlet& fenced, std::atomic<bool>** fences, size_t& count);
+    // Takes the lock for a step fencing the module alone, an adapter with
+    // its members' ticks (fenceAdapterTicks); else shutting blocks out.
+    static bool lockFencing(Nodlet& fenced, HandoverMutex& lock);
     // A group an adapter runs (not a member of the level it names as its
     // parent), and the adapter of the top level that runs it (null: none).
     static bool runByAnAdapter(Nodlet& group, Nodlet* root);
@@ -298,10 +312,15 @@ private:
     // A group or an adapter that the walk can leave as a whole, wherever it
     // stands (lockAdapting).
     bool leftAsAWhole(Nodlet& module) const;
-    // Places the groups an adapter of the top level runs, and their members,
-    // at the adapter (placeInPatch).
+    // Places the groups an adapter runs, and their members, at the module
+    // of the top level that holds it (outer; null: the adapter itself, of
+    // the top level) (placeInPatch).
     static void placeAdapterGroups(Nodlet& module, std::unordered_map<const Nodlet*, Nodlet*>& places,
-                                   std::vector<std::pair<GroupAccess*, Nodlet*>>& pending);
+                                   std::vector<std::pair<GroupAccess*, Nodlet*>>& pending, Nodlet* outer = nullptr);
+    // An adapter inside a group that the walk leaves as a whole: only the
+    // group's walk runs it, and only its own walks and block its members
+    // (runOnlyByWalks).
+    static bool nestedAdapterLeft(Nodlet& module);
     // The module whose fence a step that changes the given one raises: the
     // module where fenceable; else the group of the patch's top level that
     // holds it, at any depth, or (inside a hold) that it is, where that

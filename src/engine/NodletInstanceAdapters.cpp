@@ -5,6 +5,7 @@
 #include "engine/walk/BlockRunner.h"
 #include "engine/NodletRunState.h"
 #include "model/context/Clock.h"
+#include "model/context/DSPInfo.h"
 #include "model/context/FFTSync.h"
 #include "model/context/GroupAccess.h"
 #include "model/groups/NodletGroup.h"
@@ -17,29 +18,125 @@
 
 namespace tarvik {
 
+namespace {
+
+// A member the clock of its DSP adapter's own settings ticks: that clock
+// runs in the adapter's block alone, which a fenced adapter does not run.
+bool tickedByItsAdapter(Nodlet& member)
+{
+    auto* listener = dynamic_cast<ClockListener*>(&member);
+    DSPInfo* dsp = member.getDSPInfo();
+    return listener && !dynamic_cast<FFTSyncListener*>(&member) && dsp && dsp->clock &&
+           (dsp->clock->hasPreClockListener(listener) || dsp->clock->hasPostClockListener(listener));
+}
+
+} // namespace
+
 bool NodletInstance::adapterFenceable(WrapperNodlet& adapter)
 {
     // An adapter runs its groups itself, in its own block, and reads its
     // inputs there alone (its groups' input pins borrow them for the
     // block): left by the walk, it keeps the samples of its block before,
     // and nothing else reads what a cable into or out of it changes, as
-    // long as nothing but its own walks runs its groups' members. Its own
-    // lock stays its own: a change of its rate or voices silences it alone.
+    // long as nothing but its own walks, and ticks whose fences stand
+    // beside its own, runs its groups' members. Its own lock stays its own:
+    // a change of its rate or voices silences it alone.
     if (!leftWithItsPins(adapter) || dynamic_cast<GroupAccess*>(&adapter) || dynamic_cast<ClockListener*>(&adapter) ||
         dynamic_cast<FFTSyncListener*>(&adapter) || dynamic_cast<SyncSource*>(&adapter))
         return false;
+    // Room for the adapter's fence and a module at a cable's other end.
+    std::vector<Nodlet*> ticks;
+    return adapterMembersLeft(adapter, &ticks) && ticks.size() + 2 <= HandoverMutex::kMaxFences;
+}
+
+bool NodletInstance::adapterMembersLeft(WrapperNodlet& adapter, std::vector<Nodlet*>* ticks)
+{
     std::vector<Nodlet*> groups;
     adapter.getRunGroups(groups);
     for (Nodlet* g : groups) {
         auto* group = dynamic_cast<GroupAccess*>(g);
-        if (!group || !runOnlyByWalks(*group, true))
+        if (!group || !groupMembersLeft(*group, ticks))
             return false;
     }
     return true;
 }
 
+bool NodletInstance::groupMembersLeft(GroupAccess& group, std::vector<Nodlet*>* ticks)
+{
+    // What the adapter's block runs stands still with it. A member the
+    // instance's clock ticks (a display inside a polyphony adapter's voice,
+    // or a plug-in) is ticked all the same: fenced beside the adapter, its
+    // tick leaves it as it stands. Nothing else may run a member: a worker,
+    // a driver, a walk run ahead, a sync source's pass that reads cables,
+    // another adapter.
+    std::vector<Nodlet*> members;
+    group.getChildren(members);
+    for (Nodlet* m : members) {
+        const NodletRunState& state = NodletRunState::of(*m);
+        if (state.workerOwned || state.runsAhead || NodletRunState::pulledByDriver(*m) ||
+            dynamic_cast<WrapperNodlet*>(m))
+            return false;
+        if (auto* nested = dynamic_cast<GroupAccess*>(m)) {
+            if (!groupMembersLeft(*nested, ticks))
+                return false;
+            continue;
+        }
+        auto* source = dynamic_cast<SyncSource*>(m);
+        if (source && !source->passesBesideEdits())
+            return false;
+        if ((!dynamic_cast<ClockListener*>(m) && !dynamic_cast<FFTSyncListener*>(m)) || tickedByItsAdapter(*m))
+            continue;
+        if (!ticksStandAside(*m))
+            return false;
+        if (ticks)
+            ticks->push_back(m);
+    }
+    return true;
+}
+
+bool NodletInstance::fenceAdapterTicks(Nodlet& fenced, std::atomic<bool>** fences, size_t& count)
+{
+    auto* adapter = dynamic_cast<WrapperNodlet*>(&fenced);
+    if (!adapter)
+        return true;
+    std::vector<Nodlet*> ticks;
+    if (!adapterMembersLeft(*adapter, &ticks))
+        return false;
+    for (Nodlet* m : ticks) {
+        std::atomic<bool>* flag = &NodletRunState::of(*m).fenced;
+        if (std::find(fences, fences + count, flag) != fences + count)
+            continue;
+        if (count == HandoverMutex::kMaxFences)
+            return false;
+        fences[count++] = flag;
+    }
+    return true;
+}
+
+bool NodletInstance::lockFencing(Nodlet& fenced, HandoverMutex& lock)
+{
+    std::atomic<bool>* fences[HandoverMutex::kMaxFences] = {&NodletRunState::of(fenced).fenced};
+    size_t count = 1;
+    if (!fenceAdapterTicks(fenced, fences, count))
+        return lock.lock();
+    return lock.lockFenced(fences, count);
+}
+
+bool NodletInstance::nestedAdapterLeft(Nodlet& module)
+{
+    // Left with the group that holds it, the adapter does not run, nor do
+    // its groups: a member the instance's clock ticks would be ticked all
+    // the same, its fence not raised with the group's.
+    auto* adapter = dynamic_cast<WrapperNodlet*>(&module);
+    if (!adapter || dynamic_cast<GroupAccess*>(&module) || dynamic_cast<ClockListener*>(&module) ||
+        dynamic_cast<FFTSyncListener*>(&module) || dynamic_cast<SyncSource*>(&module))
+        return false;
+    std::vector<Nodlet*> ticks;
+    return adapterMembersLeft(*adapter, &ticks) && ticks.empty();
+}
+
 void NodletInstance::placeAdapterGroups(Nodlet& module, std::unordered_map<const Nodlet*, Nodlet*>& places,
-                                        std::vector<std::pair<GroupAccess*, Nodlet*>>& pending)
+                                        std::vector<std::pair<GroupAccess*, Nodlet*>>& pending, Nodlet* outer)
 {
     // A group made a polyphony adapter's first voice, or put inside a DSP
     // adapter, loses the cables it had in the patch: silencing its inputs
@@ -51,8 +148,8 @@ void NodletInstance::placeAdapterGroups(Nodlet& module, std::unordered_map<const
     adapter->getRunGroups(groups);
     for (Nodlet* g : groups)
         if (auto* group = dynamic_cast<GroupAccess*>(g)) {
-            places.emplace(g, &module);
-            pending.emplace_back(group, &module);
+            places.emplace(g, outer ? outer : &module);
+            pending.emplace_back(group, outer ? outer : &module);
         }
 }
 
@@ -119,8 +216,7 @@ bool NodletInstance::lockAdapting(Nodlet& module)
         return false;
     if (!stepsBesideBlocks() || !leftAsAWhole(module))
         return lock->lock();
-    std::atomic<bool>* fence = &NodletRunState::of(module).fenced;
-    return lock->lockFenced(&fence, 1);
+    return lockFencing(module, *lock);
 }
 
 } // namespace tarvik

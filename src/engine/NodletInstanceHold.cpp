@@ -294,6 +294,7 @@ void NodletInstance::placeInPatch(std::unordered_map<const Nodlet*, Nodlet*>& pl
             places.emplace(m, outer);
             if (auto* nested = dynamic_cast<GroupAccess*>(m))
                 pending.emplace_back(nested, outer);
+            placeAdapterGroups(*m, places, pending, outer);
         }
     }
 }
@@ -308,10 +309,8 @@ bool NodletInstance::lockSilencingStep(Nodlet& listener, Nodlet* place, Handover
     if (place && root && fencesOutsideHolds() &&
         ((place == &listener && !dynamic_cast<GroupAccess*>(place)) || dynamic_cast<WrapperNodlet*>(place)
              ? fenceable(*place, root)
-             : groupFenceable(*place, root))) {
-        std::atomic<bool>* fence = &NodletRunState::of(*place).fenced;
-        return lock.lockFenced(&fence, 1);
-    }
+             : groupFenceable(*place, root)))
+        return lockFencing(*place, lock);
     return lock.lock();
 }
 
@@ -597,7 +596,7 @@ bool NodletInstance::runOnlyByWalks(GroupAccess& group, bool aside)
         if (state.workerOwned || state.ticksAfter || state.runsAhead || NodletRunState::pulledByDriver(*m) ||
             (aside ? (dynamic_cast<ClockListener*>(m) && !tickedByNoClock(*m)) || dynamic_cast<FFTSyncListener*>(m)
                    : !ticksStandAside(*m)) ||
-            dynamic_cast<WrapperNodlet*>(m) || source)
+            (dynamic_cast<WrapperNodlet*>(m) && (aside || !nestedAdapterLeft(*m))) || source)
             return false;
         if (nested && !runOnlyByWalks(*nested, aside))
             return false;
@@ -639,6 +638,8 @@ bool NodletInstance::lockGraphStep(std::initializer_list<Nodlet*> changed)
             fences[fenced++] = flag;
         else
             beside = false;
+        if (beside && fence)
+            beside = fenceAdapterTicks(*fence, fences, fenced);
     }
     if (beside && fenced > 0)
         beside = fenceOwnTicks(changed, root, fences, fenced);

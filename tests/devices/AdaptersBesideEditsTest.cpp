@@ -1,7 +1,8 @@
 // Blocks on a driver's thread beside edits of the cables into and out of a
-// DSP adapter of the patch's top level, and of those inside its group: the
-// steps fence the adapter (and the module at a cable's other end), and the
-// rest of the patch plays every block, however long each step takes.
+// DSP adapter, and of those inside its group: the steps fence the adapter
+// (and the module at a cable's other end), or the group of the top level
+// that holds it, and the rest of the patch plays every block, however long
+// each step takes.
 #include "devices/manager/DeviceManager.h"
 #include "engine/DSPAdapter.h"
 #include "engine/NodletInstance.h"
@@ -68,6 +69,25 @@ Link cable(Nodlet& from, Nodlet& to)
     return Link{from.getUID(), 0, to.getUID(), 0};
 }
 
+// A slow adapter in 1-sample mode of a group that passes its input on
+// through inner; not yet in a patch.
+SlowAdapter* passingAdapter(NodletInstance& instance, PassOn*& inner)
+{
+    auto* group = new NodletGroup(nullptr);
+    group->init(&instance, instance.getDSPInfo());
+    group->setChannels(1, 1, 0, 0, 0, 0, 0, 0, 0, 0);
+    inner = new PassOn();
+    inner->init(&instance, instance.getDSPInfo());
+    group->addNodlet(inner);
+    EXPECT_TRUE(group->linkNodlets(cable(*group, *inner), true));
+    EXPECT_TRUE(group->linkNodlets(cable(*inner, *group), true));
+    std::string message;
+    const std::unique_ptr<DSPInfo> settings =
+        DSPAdapter::makeInnerSettings(*instance.getDSPInfo(), false, 1.0, message);
+    EXPECT_TRUE(settings) << message;
+    return new SlowAdapter(&instance, group, settings.get(), false, 1.0);
+}
+
 // The adapter (1-sample mode, a group passing its input on) between two
 // modules of its own (PlayedBeside), beside the source and the end that no
 // edit touches.
@@ -78,19 +98,7 @@ protected:
         DeviceManager::destroy();
         host = std::make_unique<PatchHost>(48000, 64);
         NodletInstance& instance = host->instance();
-        auto* group = new NodletGroup(nullptr);
-        group->init(&instance, instance.getDSPInfo());
-        group->setChannels(1, 1, 0, 0, 0, 0, 0, 0, 0, 0);
-        inner = new PassOn();
-        inner->init(&instance, instance.getDSPInfo());
-        group->addNodlet(inner);
-        ASSERT_TRUE(group->linkNodlets(cable(*group, *inner), true));
-        ASSERT_TRUE(group->linkNodlets(cable(*inner, *group), true));
-        std::string message;
-        const std::unique_ptr<DSPInfo> settings =
-            DSPAdapter::makeInnerSettings(*instance.getDSPInfo(), false, 1.0, message);
-        ASSERT_TRUE(settings) << message;
-        adapter = &host->add(new SlowAdapter(&instance, group, settings.get(), false, 1.0));
+        adapter = &host->add(passingAdapter(instance, inner));
         patch = std::make_unique<PlayedBeside>(*host, *adapter);
         patch->into.outputLevel = Sample(0.25);
         driver = std::make_unique<BlockDriver>(instance, patch->source, patch->end);
@@ -181,6 +189,74 @@ TEST_F(AdapterCablesTest, CablesInsideAnAdaptersGroupChangeWhileItsBlocksLeaveIt
         std::this_thread::yield();
     driver->stop();
     EXPECT_EQ(adapter->getSampleOutputBuffer(0)[63], Sample(0.25)) << "the adapter plays again";
+}
+
+// The adapter of AdapterCablesTest inside a group of the top level, between
+// two modules of the group; the group plays into the end's second input.
+// The cables into and out of the adapter, and the one inside its group,
+// each taken away and made again outside a hold and in one: every step
+// fences the group, and every block plays the source into the end.
+TEST(NestedAdapterCablesTest, CablesOfAnAdapterInsideAGroupChangeBesideTheBlocks)
+{
+    LogCapture quiet;
+    DeviceManager::destroy();
+    {
+        PatchHost host(48000, 64);
+        NodletInstance& instance = host.instance();
+        TestModule& source = host.add(&(new TestModule())->pins(SignalSample, 0, 1));
+        TestModule& end = host.add(&(new TestModule())->pins(SignalSample, 2, 0).drivenEnd());
+        ASSERT_TRUE(host.link(source, 0, end, 0));
+        NodletGroup& outer = host.add(new NodletGroup(nullptr));
+        outer.setChannels(0, 1, 0, 0, 0, 0, 0, 0, 0, 0);
+        PassOn* inner = nullptr;
+        SlowAdapter* adapter = passingAdapter(instance, inner);
+        NodletGroup* group = adapter->getGroup();
+        auto* into = new TestModule();
+        into->pins(SignalSample, 0, 1).outputLevel = Sample(0.25);
+        auto* outOf = new PassOn();
+        for (Nodlet* m : {static_cast<Nodlet*>(into), static_cast<Nodlet*>(adapter), static_cast<Nodlet*>(outOf)}) {
+            m->init(&instance, outer.getDSPInfo());
+            outer.addNodlet(m);
+        }
+        const Link cables[] = {cable(*into, *adapter), cable(*adapter, *outOf)};
+        for (const Link& l : cables)
+            ASSERT_TRUE(outer.linkNodlets(l, true));
+        ASSERT_TRUE(outer.linkNodlets(cable(*outOf, outer), true));
+        ASSERT_TRUE(host.link(outer, 0, end, 1));
+        BlockDriver driver(instance, source, end);
+        SlowStep slow{driver};
+        adapter->slow = &slow;
+        for (bool held : {false, true}) {
+            std::optional<GraphChangeHold> hold;
+            if (held)
+                hold.emplace(&instance);
+            for (const Link& l : cables) {
+                ASSERT_TRUE(outer.unlinkNodlets(l, true));
+                ASSERT_TRUE(outer.linkNodlets(l, true));
+            }
+        }
+        adapter->slow = nullptr;
+        inner->inStep = [&] { SlowStep::wait(&slow); };
+        for (bool held : {false, true}) {
+            std::optional<GraphChangeHold> hold;
+            if (held)
+                hold.emplace(&instance);
+            ASSERT_TRUE(group->unlinkNodlets(cable(*inner, *group), true));
+            ASSERT_TRUE(group->linkNodlets(cable(*inner, *group), true));
+        }
+        inner->inStep = nullptr;
+        EXPECT_EQ(slow.waits, 12);
+        EXPECT_GE(slow.ran, slow.waits);
+        EXPECT_EQ(slow.missed, 0) << "of " << slow.ran + slow.missed << " blocks";
+        const int ran = driver.ran.load();
+        while (driver.ran.load() < ran + 4 && driver.missed.load() == 0)
+            std::this_thread::yield();
+        driver.stop();
+        EXPECT_EQ(driver.missed.load(), 0);
+        EXPECT_EQ(outOf->runs.load() > 0 && adapter->getSampleOutputBuffer(0)[63] == Sample(0.25), true)
+            << "the adapter plays again";
+    }
+    DeviceManager::destroy();
 }
 
 } // namespace

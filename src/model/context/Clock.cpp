@@ -65,6 +65,12 @@ bool Clock::removePostClockListener(ClockListener* listener)
     return removeFrom(postLock_, postListeners_, listener);
 }
 
+bool Clock::hasPreClockListener(const ClockListener* listener)
+{
+    std::lock_guard guard(preLock_);
+    return std::find(preListeners_.begin(), preListeners_.end(), listener) != preListeners_.end();
+}
+
 bool Clock::hasPostClockListener(const ClockListener* listener)
 {
     std::lock_guard guard(postLock_);

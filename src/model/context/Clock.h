@@ -43,7 +43,9 @@ public:
     // Takes the list's lock (not for null).
     bool removePreClockListener(ClockListener* listener);
     bool removePostClockListener(ClockListener* listener);
-    // True when the listener is on the post-clock list. Takes its lock.
+    // True when the listener is on the pre-clock (post-clock) list. Takes
+    // its lock.
+    bool hasPreClockListener(const ClockListener* listener);
     bool hasPostClockListener(const ClockListener* listener);
 
     // Ticks every listener of the list with (stamp, 1) or (stamp, 0). A

@@ -149,16 +149,11 @@ PolyphonicNodlet::PolyphonicNodlet(NodletContext* context, NodletGroup* group, u
 
 PolyphonicNodlet::~PolyphonicNodlet()
 {
-    const bool locked = voiceLock_.lock();
-    std::vector<NodletGroup*> voices;
-    voices.swap(voices_);
-    freeVoiceStates();
-    if (locked)
-        voiceLock_.unlock();
-    for (size_t i = voices.size(); i-- > 0;) {
+    releaseVoices();
+    for (size_t i = released_.size(); i-- > 0;) {
         if (i > 0)
-            unfollow(voices.front(), voices[i]);
-        delete voices[i];
+            unfollow(released_.front(), released_[i]);
+        delete released_[i];
     }
 }
 
@@ -440,16 +435,23 @@ bool PolyphonicNodlet::setVoiceCount(uint64_t polyphony)
     return true;
 }
 
-NodletGroup* PolyphonicNodlet::takeFirstVoice()
+void PolyphonicNodlet::releaseVoices()
 {
     const bool locked = voiceLock_.lock();
-    std::vector<NodletGroup*> voices;
-    voices.swap(voices_);
+    released_.insert(released_.end(), voices_.begin(), voices_.end());
+    voices_.clear();
     cloneUIDs_.clear();
     polyphony_ = 0;
     freeVoiceStates();
     if (locked)
         voiceLock_.unlock();
+}
+
+NodletGroup* PolyphonicNodlet::takeFirstVoice()
+{
+    releaseVoices();
+    std::vector<NodletGroup*> voices;
+    voices.swap(released_);
     if (voices.empty())
         return nullptr;
     NodletGroup* voice = voices.front();

@@ -31,7 +31,7 @@ class NodletGroup;
 // are its own. Clones follow the first voice's parameters through link-table
 // entries that the parameter pool never sees.
 //
-// Threads: construction, init, setVoiceCount, takeFirstVoice, the settings
+// Threads: construction, init, setVoiceCount, releaseVoices, takeFirstVoice, the settings
 // setters and every forwarded operation on the GUI thread; process on the
 // thread that evaluates the adapter (audio thread or a DSP worker). The voice
 // lock "POLY" guards the voice list and the voice states: setVoiceCount holds
@@ -80,8 +80,12 @@ public:
     // with nothing changed, when a needed clone could not be made or the
     // voice lock could not be taken.
     bool setVoiceCount(uint64_t polyphony);
+    // Takes every voice out of the adapter's blocks (under the voice lock):
+    // from then on a block runs nothing and leaves the outputs as they are.
+    void releaseVoices();
     // Hands back the first voice (marks cleared) and deletes every other
-    // voice; the adapter is left empty and is deleted by the caller next.
+    // voice, releasing them first where releaseVoices has not; the adapter
+    // is left empty and is deleted by the caller next.
     NodletGroup* takeFirstVoice();
 
     uint64_t getPolyphony() const { return polyphony_; }
@@ -208,6 +212,7 @@ private:
     MIDIEvent lastProgramChange_;
     bool hasProgramChange_ = false;
     std::vector<NodletGroup*> voices_;  // owned
+    std::vector<NodletGroup*> released_;  // owned, out of the blocks (releaseVoices)
     // For each clone (voices_[1..]), its UID map from the first voice.
     std::vector<std::map<std::string, std::string>> cloneUIDs_;
     MutexOLD voiceLock_{"POLY"};

@@ -82,6 +82,11 @@ namespace tarvik {
 //   the group a command puts inside an adapter or takes back out of one,
 //   while its settings are reset (NodletInstance::lockAdapting), and a
 //   step inside one of its groups fences the adapter (adapterFenceFor).
+//   Its members the instance's clock ticks are fenced beside it where
+//   their ticks leave them while fenced (fenceAdapterTicks); an adapter
+//   inside a group of the top level is left with the group, which such a
+//   step fences (nestedAdapterLeft). The polyphony adapter's voices are
+//   taken out of it fenced, and the emptied adapter keeps its outputs.
 //   A cable into or out of a plug-in that hosts a transport (a clock
 //   listener and sync source) fences it too, its relink's included: its
 //   tick leaves it while fenced and its block-start pass reads nothing the

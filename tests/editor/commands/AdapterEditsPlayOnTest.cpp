@@ -11,11 +11,14 @@
 #include "editor/commands/adapters/UnPolyphonizeCommand.h"
 #include "engine/DSPAdapter.h"
 #include "model/module/WrapperNodlet.h"
+#include "model/parameters/Parameter.h"
 #include "modules/adapters/PolyphonicNodlet.h"
+#include "modules/math/Constant.h"
 #include "support/TestModule.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <string>
 #include <tuple>
@@ -55,10 +58,9 @@ const AdapterEdit kEdits[] = {
 };
 
 // A source into both inputs of an end, and beside them a group the patch
-// plays, which a polyphony adapter can run: a MIDI source into its one MIDI
-// input, its two sample outputs into a module of their own.
-class AdapterEditsPlayOnTest : public PlayingCommandFixture,
-                               public ::testing::WithParamInterface<std::tuple<AdapterEdit, bool>> {
+// plays, which a polyphony adapter can run (one MIDI input, two sample
+// outputs), its cables made by the fixtures.
+class AdapterPatchFixture : public PlayingCommandFixture {
 protected:
     std::unique_ptr<NodletInstance> makeInstance() override
     {
@@ -77,21 +79,6 @@ protected:
         root->addNodlet(group);
         group->setChannels(0, 2, 1, 0, 0, 0, 0, 0, 0, 0);
         Body::create(canvas->scene.get(), group, Vec3f{60.0f, 40.0f, 0.0f}, 100.0, 20.0);
-        TestModule* notes = add(new TestModule(), 0, 1, SignalMIDI);
-        TestModule* sink = add(new TestModule(), 2, 0);
-        // It reads what it is fed, whatever feeds it in the walk a block runs.
-        sink->onProcess = [this](TestModule& self) {
-            for (Sample* in : self.samplePorts().inputs())
-                for (uint32_t k = 0; k < self.dsp().bufferSize; ++k)
-                    sinkHeard += in[k];
-        };
-        for (const Link& l : {link(notes, 0, group, 0), link(group, 0, sink, 0), link(group, 1, sink, 1)}) {
-            ASSERT_TRUE(root->linkNodlets(l, true));
-            new Cable(canvas->scene.get(), l);
-        }
-        patch = std::make_unique<PlayingPatch>(*instance, *source, *end);
-        const Heard warm = patch->settled();
-        ASSERT_EQ(warm.chain, warm.level);
     }
     TestModule* add(TestModule* module, uint32_t inputs, uint32_t outputs, int32_t type = SignalSample)
     {
@@ -99,6 +86,14 @@ protected:
         module->init(instance.get(), root->getDSPInfo());
         root->addNodlet(module);
         return module;
+    }
+    // A MIDI source into the group's input, its two outputs into the sink.
+    void linkGroup(TestModule* notes, TestModule* sink)
+    {
+        for (const Link& l : {link(notes, 0, group, 0), link(group, 0, sink, 0), link(group, 1, sink, 1)}) {
+            ASSERT_TRUE(root->linkNodlets(l, true));
+            new Cable(canvas->scene.get(), l);
+        }
     }
     // The adapter of the patch's top level, if any.
     Nodlet* adapter() const
@@ -109,6 +104,32 @@ protected:
             if (auto* wrapper = dynamic_cast<WrapperNodlet*>(root->getNodlet(uid)))
                 return wrapper;
         return nullptr;
+    }
+
+    TestModule* source = nullptr;
+    TestModule* end = nullptr;
+    NodletGroup* group = nullptr;
+};
+
+// The group's two sample outputs into a module of their own.
+class AdapterEditsPlayOnTest : public AdapterPatchFixture,
+                               public ::testing::WithParamInterface<std::tuple<AdapterEdit, bool>> {
+protected:
+    void SetUp() override
+    {
+        AdapterPatchFixture::SetUp();
+        TestModule* notes = add(new TestModule(), 0, 1, SignalMIDI);
+        TestModule* sink = add(new TestModule(), 2, 0);
+        // It reads what it is fed, whatever feeds it in the walk a block runs.
+        sink->onProcess = [this](TestModule& self) {
+            for (Sample* in : self.samplePorts().inputs())
+                for (uint32_t k = 0; k < self.dsp().bufferSize; ++k)
+                    sinkHeard += in[k];
+        };
+        linkGroup(notes, sink);
+        patch = std::make_unique<PlayingPatch>(*instance, *source, *end);
+        const Heard warm = patch->settled();
+        ASSERT_EQ(warm.chain, warm.level);
     }
     // The adapter made, the command undone and redone; the adapter taken
     // apart, that undone and redone: the editor asleep at the end of every
@@ -137,9 +158,6 @@ protected:
         EXPECT_EQ(after.direct, after.level);
     }
 
-    TestModule* source = nullptr;
-    TestModule* end = nullptr;
-    NodletGroup* group = nullptr;
     Sample sinkHeard = 0;
     std::unique_ptr<PlayingPatch> patch;
 };
@@ -155,6 +173,106 @@ INSTANTIATE_TEST_SUITE_P(Cores, AdapterEditsPlayOnTest, ::testing::Combine(::tes
                              return std::string(std::get<0>(info.param).name) +
                                     (std::get<1>(info.param) ? "OneCore" : "AllCores");
                          });
+
+// The patch of PlayingPatch, whose blocks also read a second end as its
+// driver would, unless a block leaves it for a step: counting the blocks
+// in which it heard silence.
+class HearingPatch : public PlayingPatch {
+public:
+    HearingPatch(NodletInstance& instance, TestModule& source, TestModule& end, TestModule& sink)
+        : PlayingPatch(instance, source, end), sink_(sink)
+    {
+    }
+    void blockOutput(uint64_t stamp) override
+    {
+        PlayingPatch::blockOutput(stamp);
+        if (endLeftForStep(sink_, stamp))
+            return;
+        const Sample heard = sink_.samplePorts().in(0)[sink_.dsp().bufferSize - 1];
+        lastHeard.store(heard);
+        if (heard == 0)
+            silent.fetch_add(1);
+    }
+    std::atomic<Sample> lastHeard{-1};
+    std::atomic<int> silent{0};
+
+private:
+    TestModule& sink_;
+};
+
+// A polyphony adapter whose voices sound (a note every block, each voice a
+// tone into both its outputs) into a module that reads it, beside the
+// source and the end: the commands that take the adapter apart, and the
+// polyphonize's undo, leave that reader the adapter's last block until the
+// group plays in its place; it never hears the adapter go silent.
+class SoundingVoicesTest : public AdapterPatchFixture, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override
+    {
+        AdapterPatchFixture::SetUp();
+        // A type the voices' clones are made of too.
+        Nodlet* tone = make("com.tarvik.Constant", group);
+        Parameter* value = tone->getParameter(Constant::Value);
+        ASSERT_TRUE(value);
+        tone->setParameterDouble(value, 0.5);
+        tone->fireParameterUpdate(value, true);
+        ASSERT_TRUE(group->linkNodlets(link(tone, 0, group, 0), true));
+        ASSERT_TRUE(group->linkNodlets(link(tone, 0, group, 1), true));
+        TestModule* notes = add(new TestModule(), 0, 1, SignalMIDI);
+        notes->onProcess = [](TestModule& self) {
+            self.midiPorts().out(0).clear();
+            MIDIEvent on;
+            on.status = 0x90;
+            on.data1 = 60;
+            on.data2 = 100;
+            self.midiPorts().out(0).push_back(on);
+        };
+        TestModule* sink = add(new TestModule(), 2, 0);
+        sink->drivenEnd();
+        linkGroup(notes, sink);
+        patch = std::make_unique<HearingPatch>(*instance, *source, *end, *sink);
+        ASSERT_TRUE(history->submit(new PolyphonizeCommand(root, group, instance.get(), 2, 0, 0, false)));
+        patch->settled();
+        ASSERT_GT(patch->lastHeard.load(), Sample(0)) << "the voices sound";
+        patch->silent.store(0);
+    }
+
+    std::unique_ptr<HearingPatch> patch;
+};
+
+// The adapter taken apart, and (the adapter made again in between) the
+// polyphonize undone: the editor asleep at the end of every step under the
+// lock.
+TEST_P(SoundingVoicesTest, WhatReadsTheAdapterHearsItUntilTheGroupPlaysInItsPlace)
+{
+    LogCapture quiet;
+    auto asleep = [&](const char* what, const std::function<bool()>& edit) {
+        SCOPED_TRACE(what);
+        patch->silent.store(0);
+        const SleepyRun run = playBesideSleepyEdits(
+            *patch, static_cast<SteppedInstance&>(*instance).steps, GetParam(), edit,
+            [](const Heard& h) { return h.direct == h.level && h.chain == h.level; }, 1);
+        ASSERT_TRUE(run.edited);
+        EXPECT_EQ(adapter(), nullptr);
+        EXPECT_EQ(root->getNodlet(group->getUID()), group) << "the group is back";
+        EXPECT_GT(run.sleeps, 5);
+        EXPECT_TRUE(run.silent.empty()) << run.silent.size() << " of " << run.ran << " blocks silent";
+        EXPECT_EQ(patch->silent.load(), 0) << "blocks in which the adapter's reader heard silence, of " << run.ran;
+        patch->settled();
+        EXPECT_EQ(patch->lastHeard.load(), Sample(0.5)) << "the group plays in the adapter's place";
+    };
+    asleep("UnPolyphonize", [&] {
+        return history->submit(
+            new UnPolyphonizeCommand(root, dynamic_cast<PolyphonicNodlet*>(adapter()), instance.get()));
+    });
+    ASSERT_TRUE(history->undo());
+    patch->settled();
+    ASSERT_NE(adapter(), nullptr);
+    asleep("Polyphonize undone", [&] { return history->undo(); });
+}
+
+INSTANTIATE_TEST_SUITE_P(Cores, SoundingVoicesTest, ::testing::Bool(),
+                         [](const auto& info) { return std::string(info.param ? "OneCore" : "AllCores"); });
 
 } // namespace
 } // namespace tarvik::test

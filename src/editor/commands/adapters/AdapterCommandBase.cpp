@@ -9,10 +9,25 @@
 #include "model/parameters/Parameter.h"
 #include "model/parameters/ParameterLink.h"
 #include "model/parameters/ParameterPool.h"
+#include "modules/adapters/PolyphonicNodlet.h"
+#include "util/threads/HandoverMutex.h"
 
 #include <cmath>
 
 namespace tarvik {
+
+AdapterCommandBase::AdaptingLock::AdaptingLock(NodletInstance* instance, Nodlet& changed)
+    : mutex_(instance ? instance->getGraphLock() : nullptr)
+{
+    if (mutex_ && !instance->lockAdapting(changed))
+        mutex_ = nullptr;
+}
+
+AdapterCommandBase::AdaptingLock::~AdaptingLock()
+{
+    if (mutex_)
+        mutex_->unlock();
+}
 
 AdapterCommandBase::BodyPlace AdapterCommandBase::takeBodies(Nodlet* module) const
 {
@@ -99,6 +114,15 @@ void AdapterCommandBase::moveParameterLinks(const std::vector<ParameterLinkIds>&
         if (producer && listener)
             ParameterPool::instance()->link(producer, listener, nullptr, true);
     }
+}
+
+NodletGroup* AdapterCommandBase::emptyPolyphonic(PolyphonicNodlet& adapter) const
+{
+    {
+        AdaptingLock lock(instance_, adapter);
+        adapter.releaseVoices();
+    }
+    return adapter.takeFirstVoice();
 }
 
 void AdapterCommandBase::freeAdapter(Nodlet* adapter) const

@@ -9,7 +9,10 @@
 
 namespace tarvik {
 
+class MutexOLD;
+class NodletInstance;
 class ParameterSource;
+class PolyphonicNodlet;
 
 // What the commands that put an adapter module in the place of a group (or
 // take it away again) share: moving the canvas body, remapping and relinking
@@ -19,6 +22,20 @@ class ParameterSource;
 class AdapterCommandBase : public CommandBase {
 protected:
     using CommandBase::CommandBase;
+
+    // Holds the instance's graph lock for a step that changes the group being
+    // adapted, or the adapter being taken apart, for the scope's life
+    // (NodletInstance::lockAdapting).
+    class AdaptingLock {
+    public:
+        AdaptingLock(NodletInstance* instance, Nodlet& changed);
+        ~AdaptingLock();
+        AdaptingLock(const AdaptingLock&) = delete;
+        AdaptingLock& operator=(const AdaptingLock&) = delete;
+
+    private:
+        MutexOLD* mutex_;
+    };
 
     // A parameter link as owner UIDs and parameter ids.
     struct ParameterLinkIds {
@@ -50,6 +67,14 @@ protected:
     static std::vector<ParameterLinkIds> parameterLinksOf(ParameterSource* source);
     // Makes the links again with `from`'s UID standing for `to`.
     static void moveParameterLinks(const std::vector<ParameterLinkIds>& links, const std::string& from, Nodlet* to);
+    // Takes the voices out of a polyphony adapter taken out of the patch,
+    // answering its first voice (or null). Fenced, the walks the hold keeps
+    // running leave the adapter, and what reads it, as they stand while its
+    // voices go (a block that found its voice lock taken would play
+    // silence). It is not stopped, which clears its outputs: emptied, it
+    // runs nothing, and keeps its last block for those readers until it is
+    // freed with the hold's other removed modules (freeAdapter).
+    NodletGroup* emptyPolyphonic(PolyphonicNodlet& adapter) const;
     // Frees an adapter taken out of the patch once its groups are taken back
     // out of it: kept to the hold's end, as any module an edit removes, while
     // the walks the hold keeps running may still name it

@@ -8,34 +8,10 @@
 #include "model/groups/NodletGroup.h"
 #include "model/parameters/ParameterPool.h"
 #include "util/Log.h"
-#include "util/threads/MutexOLD.h"
 
 #include <memory>
 
 namespace tarvik {
-
-namespace {
-// Holds the instance's graph lock for a step that changes the group being
-// adapted, or the adapter being taken apart (NodletInstance::lockAdapting).
-class GraphLock {
-public:
-    GraphLock(NodletInstance* instance, Nodlet& changed) : mutex_(instance ? instance->getGraphLock() : nullptr)
-    {
-        if (mutex_ && !instance->lockAdapting(changed))
-            mutex_ = nullptr;
-    }
-    ~GraphLock()
-    {
-        if (mutex_)
-            mutex_->unlock();
-    }
-    GraphLock(const GraphLock&) = delete;
-    GraphLock& operator=(const GraphLock&) = delete;
-
-private:
-    MutexOLD* mutex_;
-};
-} // namespace
 
 DSPAdaptCommandBase::DSPAdaptCommandBase(const wxString& name, NodletInstance* instance, NodletGroup* parent,
                                          bool resampling, double factor)
@@ -67,7 +43,7 @@ bool DSPAdaptCommandBase::wrap()
         return false;
     DSPAdapter* adapter = nullptr;
     {
-        GraphLock lock(instance_, *group);
+        AdaptingLock lock(instance_, *group);
         try {
             adapter = new DSPAdapter(instance_, group, inner.get(), resampling_, factor_);
         } catch (const std::exception& e) {
@@ -142,7 +118,7 @@ bool DSPAdaptCommandBase::unwrap()
     removeCables(links);
     NodletGroup* group = nullptr;
     {
-        GraphLock lock(instance_, *adapter);
+        AdaptingLock lock(instance_, *adapter);
         group = adapter->getGroup();
         std::vector<Nodlet*> inside;
         group->getChildren(inside);

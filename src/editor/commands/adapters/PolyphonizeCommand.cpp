@@ -85,7 +85,7 @@ bool PolyphonizeCommand::Undo()
     parent->removeNodlet(polyphonicUID_, true, true);
     const BodyPlace place = takeBodies(poly);
     removeCables(links);
-    NodletGroup* group = poly->takeFirstVoice();
+    NodletGroup* group = emptyPolyphonic(*poly);
     freeAdapter(poly);
     if (!group)
         return undone(false);

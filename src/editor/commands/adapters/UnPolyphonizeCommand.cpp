@@ -41,8 +41,7 @@ bool UnPolyphonizeCommand::Do()
     const std::vector<ParameterLinkIds> parameterLinks = parameterLinksOf(poly);
     ParameterPool::instance()->unregisterSource(poly);
     const std::vector<PinInfo> outputs = poly->getConnectors(1);
-    NodletGroup* voice = poly->takeFirstVoice();
-    poly->stop();
+    NodletGroup* voice = emptyPolyphonic(*poly);
     const BodyPlace place = takeBodies(poly);
     if (!voice) {
         freeAdapter(poly);
