@@ -121,7 +121,7 @@ void BlockRunner::hand(Compiled* compiled)
     const bool alone = compiled->schedule.walksAlone();
     // A schedule the driver never took over is simply replaced; one it took
     // leaves the slot empty, and is the one it runs until it takes the next.
-    const bool leaves = alone || (compiled->schedule.itemsLeaveFenced() && !compiled->schedule.nestsWorkers());
+    const bool leaves = alone || (compiled->schedule.leavesAnyFenced() && !compiled->schedule.nestsWorkers());
     if (Compiled* untaken = pending_.exchange(compiled, std::memory_order_acq_rel)) {
         delete untaken;
     } else {

@@ -82,7 +82,7 @@ public:
     // passes now, and the driver has taken it over:
     // the modules' readByWorkers are that schedule's. Before it has, true
     // when both that one and the one the driver runs leave any fenced
-    // module (walk alone, or BlockSchedule::itemsLeaveFenced). GUI thread.
+    // module (walk alone, or BlockSchedule::leavesAnyFenced). GUI thread.
     bool runsBesideWorkers() const;
     // How many walks every runner has compiled from modules (publish,
     // publishGroup, publishEnds; emptying one is not counted), for tests
@@ -149,7 +149,7 @@ private:
     bool publishedAlone_ = true;
     bool takenAlone_ = true;
     bool publishedBesideWorkers_ = false;
-    // Alone or itemsLeaveFenced (with no worker-owned members in its
+    // Alone or leavesAnyFenced (with no worker-owned members in its
     // groups), published last and taken over last.
     bool publishedLeaves_ = true;
     bool takenLeaves_ = true;

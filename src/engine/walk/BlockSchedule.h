@@ -209,12 +209,17 @@ public:
     // may fence a module that no item reads (NodletRunState::readByWorkers),
     // which the walk after the items leaves as it stands.
     bool walksBesideWorkers() const { return walksBesideWorkers_; }
-    // Beside its worker items, and every item compiled with no sources of
-    // its own: the items, the nodes and the walk before them leave a fenced
-    // module, and each that reads one, as they stand too (leavesItem,
-    // runNode), so a step may fence any module of the walk, an item or a
-    // node included.
+    // Beside its worker items: the items, the nodes and the walk before
+    // them leave a fenced module, and each that reads one, as they stand
+    // too (leavesItem, runNode), an item with the sources it runs first, so
+    // a step may fence any module of the walk, an item or a node included,
+    // but for an item gathered through the pull and what it may pull
+    // (NodletRunState::readByWorkers).
     bool itemsLeaveFenced() const { return itemsLeaveFenced_; }
+    // itemsLeaveFenced, and no item gathers through the pull: a step may
+    // fence any module of the walk, whatever the marks of another walk say
+    // (markPulledItems marks what such an item may pull).
+    bool leavesAnyFenced() const { return itemsLeaveFenced_ && !pullsItems_; }
     // Worker-owned members in its listed groups, which the pool's passes
     // run while their group's walk does not hand them out.
     bool nestsWorkers() const { return !nestedWorkers_.empty(); }
@@ -417,6 +422,9 @@ private:
     void markReadByWorkers(const std::vector<Nodlet*>& modules, const Plan& plan);
     bool walksBesideWorkers_ = false;
     bool itemsLeaveFenced_ = false;
+    // Marks the items gathered through the pull, and what they may pull.
+    void markPulledItems();
+    bool pullsItems_ = false;
     // The part walked before the items while fences are raised
     // (itemsLeaveFenced), each entry under its claim.
     void runFencedEarly(uint32_t from, uint32_t to, uint64_t stamp) const;

@@ -39,8 +39,10 @@ namespace tarvik {
 //   fenced: the walk after the items alone reaches it.
 //   Where the items leave what is fenced (BlockSchedule::itemsLeaveFenced),
 //   any module of the walk is, an item or node too: the items, the nodes
-//   and the walk before them leave it and what reads it as they stand;
-//   before the driver has taken over the walk published last, only where
+//   and the walk before them leave it and what reads it as they stand, an
+//   item with the sources it runs first; not an item gathered through the
+//   pull, nor what it pulls. Before the driver has taken over the walk
+//   published last, only where
 //   both walks do (BlockRunner::runsBesideWorkers). Never while the pool
 //   runs passes of its own, which pull as they go; a group's walk hands
 //   out its worker-owned members that nothing in the group reads too
