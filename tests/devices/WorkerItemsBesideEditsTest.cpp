@@ -171,5 +171,53 @@ TEST_F(WorkerItemsBesideEditsTest, StepsOverAnItemThatASourcesItemReadsRunBeside
     expectPlaysOn();
 }
 
+// Beside the chain, a group whose member runs on a worker (an item of the
+// group's walk) into an end of its own. The blocks stopped, a cable of the
+// group made anew publishes the patch's walk with no block to take it
+// over, and the blocks start again inside the next step, over a: that step
+// meets a walk with a group's worker published before a block took it
+// over, and fences a all the same, so every block plays beside it.
+TEST_F(WorkerItemsBesideEditsTest, AStepBeforeABlockTookOverAWalkWithAGroupsWorkerRunsBesideTheBlocks)
+{
+    LogCapture quiet;
+    NodletInstance& instance = host->instance();
+    NodletGroup& root = host->root();
+    auto* group = new NodletGroup(&root);
+    group->init(&instance, root.getDSPInfo());
+    root.addNodlet(group);
+    group->setChannels(1, 1, 0, 0, 0, 0, 0, 0, 0, 0);
+    auto* inner = new TestModule();
+    inner->pins(SignalSample, 1, 1);
+    inner->onProcess = b->onProcess;
+    inner->init(&instance, root.getDSPInfo());
+    group->addNodlet(inner);
+    ASSERT_TRUE(group->linkNodlets(cableOf(*group, *inner), true));
+    ASSERT_TRUE(group->linkNodlets(cableOf(*inner, *group), true));
+    TestModule& groupEnd = host->add(&(new TestModule())->pins(SignalSample, 1, 0).drivenEnd());
+    ASSERT_TRUE(host->link(*sideSource, 0, *group, 0));
+    ASSERT_TRUE(host->link(*group, 0, groupEnd, 0));
+    ASSERT_EQ(DSPWorkerThreadPool::instance()->assignWorker(inner, 0), 0);
+    const int ran = driver->ran.load();
+    waitUntil([&] { return driver->ran.load() > ran + 2; });
+    driver.reset();
+    ASSERT_TRUE(root.unlinkNodlets(cableOf(*group, groupEnd), true));
+    ASSERT_TRUE(root.linkNodlets(cableOf(*group, groupEnd), true));
+    a->inStep = [&] {
+        if (!driver)
+            driver = std::make_unique<BlockDriver>(instance, *source, *end, sideEnd);
+        ++steps;
+        const int before = driver->ran.load();
+        waitUntil([&] { return driver->ran.load() > before + 1 || driver->missed.load() > 0; });
+    };
+    ASSERT_TRUE(root.unlinkNodlets(cableOf(*sideSource, *a), true));
+    ASSERT_TRUE(root.linkNodlets(cableOf(*sideSource, *a), true));
+    a->inStep = nullptr;
+    EXPECT_EQ(steps, 2);
+    expectPlaysOn();
+    EXPECT_EQ(groupEnd.samplePorts().in(0)[0], Sample(7)) << "the group plays on";
+    DSPWorkerThreadPool::instance()->removeFromWorker(0, inner);
+    group->removeListener(DSPWorkerThreadPool::instance()->getWorker(0));
+}
+
 } // namespace
 } // namespace tarvik::test

@@ -216,10 +216,6 @@ public:
     // but for an item gathered through the pull and what it may pull
     // (NodletRunState::readByWorkers).
     bool itemsLeaveFenced() const { return itemsLeaveFenced_; }
-    // itemsLeaveFenced, and no item gathers through the pull: a step may
-    // fence any module of the walk, whatever the marks of another walk say
-    // (markPulledItems marks what such an item may pull).
-    bool leavesAnyFenced() const { return itemsLeaveFenced_ && !pullsItems_; }
     // Worker-owned members in its listed groups, which the pool's passes
     // run while their group's walk does not hand them out.
     bool nestsWorkers() const { return !nestedWorkers_.empty(); }
@@ -424,7 +420,6 @@ private:
     bool itemsLeaveFenced_ = false;
     // Marks the items gathered through the pull, and what they may pull.
     void markPulledItems();
-    bool pullsItems_ = false;
     // The part walked before the items while fences are raised
     // (itemsLeaveFenced), each entry under its claim.
     void runFencedEarly(uint32_t from, uint32_t to, uint64_t stamp) const;

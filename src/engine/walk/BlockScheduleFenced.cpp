@@ -52,7 +52,6 @@ bool BlockSchedule::compiledBesideWorkers() const
 void BlockSchedule::markReadByWorkers(const std::vector<Nodlet*>& modules, const Plan& plan)
 {
     itemsLeaveFenced_ = walksBesideWorkers_;
-    pullsItems_ = false;
     for (Nodlet* m : modules)
         NodletRunState::of(*m).readByWorkers = false;
     if (itemsLeaveFenced_) {
@@ -77,7 +76,6 @@ void BlockSchedule::markPulledItems()
     for (const WorkerItem& run : workerRuns_)
         if (run.entry == kPulledItem)
             pending.push_back(&run.state->module);
-    pullsItems_ = !pending.empty();
     std::unordered_set<Nodlet*> marked;
     while (!pending.empty()) {
         Nodlet* m = pending.back();

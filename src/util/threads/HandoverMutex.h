@@ -41,9 +41,9 @@ namespace tarvik {
 //   any module of the walk is, an item or node too: the items, the nodes
 //   and the walk before them leave it and what reads it as they stand, an
 //   item with the sources it runs first; not an item gathered through the
-//   pull, nor what it pulls. Before the driver has taken over the walk
-//   published last, only where
-//   both walks do (BlockRunner::runsBesideWorkers). Never while the pool
+//   pull, nor what it pulls. The walk published last tells, taken over or
+//   not: the blocks that see the fences take it over at their start
+//   (BlockRunner::runsBesideWorkers). Never while the pool
 //   runs passes of its own, which pull as they go; a group's walk hands
 //   out its worker-owned members that nothing in the group reads too
 //   (BlockSchedule::groupWalkPart), so no pass pulls a group's pin.

@@ -717,7 +717,6 @@ TEST_F(CompiledItems, APulledItemKeepsWhatItPullsOutOfAStepsFences)
     schedule.build({&pulled, &source, &item, &end});
     ASSERT_EQ(schedule.workerItemCount(), 2u);
     EXPECT_TRUE(schedule.itemsLeaveFenced());
-    EXPECT_FALSE(schedule.leavesAnyFenced()) << "another walk's marks do not tell what this one pulls";
     const std::pair<TestModule*, bool> marks[] = {
         {&outside, true}, {&pulled, true}, {&source, false}, {&item, false}, {&end, false}};
     for (const auto& [m, marked] : marks)
