@@ -17,6 +17,7 @@
 #include "support/LogCapture.h"
 #include "support/PatchHost.h"
 #include "support/TestModule.h"
+#include "support/WorkerTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -42,16 +43,9 @@ void waitUntil(const std::function<bool()>& done)
 
 // A module that is a transport of its own, followed by nobody: a schedule
 // leaves its block routine to its worker item. Counts the routines.
-class SourceModule : public SteppedModule, public SyncSource {
+class SourceModule : public TestSyncSource {
 public:
     SourceModule() { pins(SignalSample, 1, 1); }
-    ~SourceModule() override
-    {
-        if (NodletContext* context = getContext())
-            context->getSyncSourceManager()->removeSource(this);
-    }
-    std::string getUID() const override { return Nodlet::getUID(); }
-    std::string getSourceUID() const override { return uidRef(); }
     void connectListeners() override
     {
         routines.fetch_add(1);
@@ -105,13 +99,7 @@ protected:
     void TearDown() override
     {
         driver.reset();
-        DSPWorkerThreadPool* pool = DSPWorkerThreadPool::instance();
-        for (int i = 0; i < pool->workerCount(); ++i) {
-            for (Nodlet* m : pool->getWorker(i)->getModules())
-                pool->removeFromWorker(i, m);
-            host->root().removeListener(pool->getWorker(i));
-        }
-        DSPWorkerThreadPool::destroy();
+        releaseWorkers(host->root());
         host.reset();
         DeviceManager::destroy();
     }
@@ -217,6 +205,34 @@ TEST_F(WorkerItemsBesideEditsTest, AStepBeforeABlockTookOverAWalkWithAGroupsWork
     EXPECT_EQ(groupEnd.samplePorts().in(0)[0], Sample(7)) << "the group plays on";
     DSPWorkerThreadPool::instance()->removeFromWorker(0, inner);
     group->removeListener(DSPWorkerThreadPool::instance()->getWorker(0));
+}
+
+// Beside the chain, a module on a worker on a cycle that nothing else reads
+// (w -> x -> w), which no pull from an end reaches: the walk hands it out
+// as an item, as the pool's pass over it ran it, so the steps over a run
+// beside the blocks, and the cycle plays on through them.
+TEST_F(WorkerItemsBesideEditsTest, StepsBesideAWorkersCycleNoEndReadsRunBesideTheBlocks)
+{
+    LogCapture quiet;
+    TestModule& w = host->add(&(new TestModule())->pins(SignalSample, 1, 1));
+    TestModule& x = host->add(&(new TestModule())->pins(SignalSample, 1, 1));
+    ASSERT_TRUE(host->link(w, 0, x, 0));
+    ASSERT_TRUE(host->link(x, 0, w, 0));
+    std::atomic<int> cycles{0};
+    w.onProcess = [&](TestModule&) { cycles.fetch_add(1); };
+    ASSERT_EQ(DSPWorkerThreadPool::instance()->assignWorker(&w, 0), 0);
+    const int ran = driver->ran.load();
+    waitUntil([&] { return driver->ran.load() > ran + 2 && cycles.load() > 2; });
+    const int cycled = cycles.load();
+    slowSteps(*a);
+    NodletGroup& root = host->root();
+    ASSERT_TRUE(root.unlinkNodlets(cableOf(*sideSource, *a), true));
+    ASSERT_TRUE(root.linkNodlets(cableOf(*sideSource, *a), true));
+    a->inStep = nullptr;
+    EXPECT_EQ(steps, 2);
+    EXPECT_GT(cycles.load(), cycled) << "the cycle plays beside the steps";
+    expectPlaysOn();
+    DSPWorkerThreadPool::instance()->removeFromWorker(0, &w);
 }
 
 } // namespace

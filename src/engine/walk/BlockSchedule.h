@@ -88,7 +88,8 @@ public:
     // their drivers run that others read, each module after its producers
     // in cable order; a cable into a module being visited is a feedback
     // edge. Modules none of these reach are not run, as no pull reaches
-    // them. Producers outside the list are not run
+    // them, but for the enabled worker-owned ones, which the walk runs from
+    // themselves as the pool's passes did. Producers outside the list are not run
     // (groups run their children themselves).
     // collector: a module treated as one its driver runs (a group's output
     // pin module in the walk of the group's members: the group reads its
@@ -154,7 +155,7 @@ public:
     void buildSteps(const std::vector<Nodlet*>& members, Nodlet* end);
     const std::vector<NodletRunState*>& stepOrder() const { return stepOrder_; }
     // True when worker-owned modules are left to the worker pool's own
-    // passes (PullReason::WorkerPasses): listed and reached by no pull, or nested in a listed group
+    // passes (PullReason::WorkerPasses): nested in a listed group
     // whose walk does not hand them out (NodletRunState::walkedItem: a walk
     // an edit emptied). Any thread: the marks change on the GUI thread
     // alone.

@@ -44,7 +44,8 @@ namespace tarvik {
 //   pull, nor what it pulls. The walk published last tells, taken over or
 //   not: the blocks that see the fences take it over at their start
 //   (BlockRunner::runsBesideWorkers). Never while the pool
-//   runs passes of its own, which pull as they go; a group's walk hands
+//   runs passes of its own, which pull as they go; the walk hands out
+//   every worker-owned module of its level, and a group's walk hands
 //   out its worker-owned members that nothing in the group reads too
 //   (BlockSchedule::groupWalkPart), so no pass pulls a group's pin.
 //   Only what the changed modules play misses the blocks the step lasts;
