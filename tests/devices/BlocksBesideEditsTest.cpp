@@ -18,6 +18,7 @@
 #include "support/LogCapture.h"
 #include "support/PatchHost.h"
 #include "support/TestModule.h"
+#include "support/WorkerTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -666,15 +667,7 @@ protected:
     void TearDown() override
     {
         driver.reset();
-        // The workers leave the group they listen to here: they are freed
-        // on their own threads once the pool is gone.
-        DSPWorkerThreadPool* pool = DSPWorkerThreadPool::instance();
-        for (int i = 0; i < pool->workerCount(); ++i) {
-            for (Nodlet* m : pool->getWorker(i)->getModules())
-                pool->removeFromWorker(i, m);
-            host->root().removeListener(pool->getWorker(i));
-        }
-        DSPWorkerThreadPool::destroy();
+        releaseWorkers(host->root());
         PlayedChainTest::TearDown();
     }
 };

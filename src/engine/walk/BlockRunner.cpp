@@ -121,16 +121,12 @@ void BlockRunner::hand(Compiled* compiled)
     const bool alone = compiled->schedule.walksAlone();
     // A schedule the driver never took over is simply replaced; one it took
     // leaves the slot empty, and is the one it runs until it takes the next.
-    const bool leaves = alone || (compiled->schedule.itemsLeaveFenced() && !compiled->schedule.nestsWorkers());
-    if (Compiled* untaken = pending_.exchange(compiled, std::memory_order_acq_rel)) {
+    if (Compiled* untaken = pending_.exchange(compiled, std::memory_order_acq_rel))
         delete untaken;
-    } else {
+    else
         takenAlone_ = publishedAlone_;
-        takenLeaves_ = publishedLeaves_;
-    }
     publishedAlone_ = alone;
     publishedBesideWorkers_ = compiled->schedule.walksBesideWorkers();
-    publishedLeaves_ = leaves;
     published_ = compiled;
     collect();
 }
@@ -144,15 +140,18 @@ bool BlockRunner::runsAlone() const
 
 bool BlockRunner::runsBesideWorkers() const
 {
-    // Worker-owned members of its groups that the pool's passes run would
-    // pull what their group reads, fenced or not. The marks that tell
-    // change on this thread alone, and not in a step.
-    if (pending_.load(std::memory_order_acquire) == nullptr)
-        return publishedBesideWorkers_ && !published_->schedule.needsWorkerPasses();
-    // Until the driver takes the schedule over, it runs the one before,
-    // whose items may read what this one's marks leave free: only when both
-    // leave whatever a step fences, items included, need the step not wait.
-    return publishedLeaves_ && takenLeaves_;
+    // The blocks beside a fenced step run the schedule published last,
+    // taken over or not: a block takes the newest over at its start, which
+    // never waits (every publish frees the retired slot, and the driver
+    // fills it only as it takes one over), and HandoverMutex::lockFenced
+    // waits out the blocks begun before it raised the fences. So that
+    // schedule's marks alone tell what a step may fence. Worker-owned
+    // members of its groups that the pool's passes run would pull what
+    // their group reads, fenced or not; the marks that tell change on this
+    // thread alone, and not in a step.
+    if (publishedAlone_)
+        return true;
+    return publishedBesideWorkers_ && !published_->schedule.needsWorkerPasses();
 }
 
 void BlockRunner::countCompilation(const std::vector<Nodlet*>& modules)

@@ -77,12 +77,11 @@ public:
     // (BlockSchedule::walksAlone): the one published last and, until the
     // driver has taken that over, the one it took before. GUI thread.
     bool runsAlone() const;
-    // True when the schedule published last walks beside its worker items
-    // (BlockSchedule::walksBesideWorkers), leaves nothing to the pool's
-    // passes now, and the driver has taken it over:
-    // the modules' readByWorkers are that schedule's. Before it has, true
-    // when both that one and the one the driver runs leave any fenced
-    // module (walk alone, or BlockSchedule::itemsLeaveFenced). GUI thread.
+    // True when the schedule published last walks alone, or beside its
+    // worker items (BlockSchedule::walksBesideWorkers) and leaves nothing
+    // to the pool's passes now: the modules' readByWorkers are that
+    // schedule's, which every block beside a fenced step runs, whether the
+    // driver has taken it over yet or not. GUI thread.
     bool runsBesideWorkers() const;
     // How many walks every runner has compiled from modules (publish,
     // publishGroup, publishEnds; emptying one is not counted), for tests
@@ -149,10 +148,6 @@ private:
     bool publishedAlone_ = true;
     bool takenAlone_ = true;
     bool publishedBesideWorkers_ = false;
-    // Alone or itemsLeaveFenced (with no worker-owned members in its
-    // groups), published last and taken over last.
-    bool publishedLeaves_ = true;
-    bool takenLeaves_ = true;
     // The schedule published last, freed by this thread only once another
     // is published.
     const Compiled* published_ = nullptr;

@@ -230,6 +230,12 @@ void BlockSchedule::orderPass(const std::vector<Nodlet*>& modules, const Plan& p
     for (Nodlet* m : modules)
         if (NodletRunState::pulledByDriver(*m) || m == plan.collector)
             pullOrderFrom(m, plan.listed, marks, order_);
+    // So does a worker-owned module none of these reach (on a cycle that
+    // nothing else reads), as the pool's pass over it would: the walk hands
+    // it out as an item, and no pass of the pool's own is left to pull it.
+    for (Nodlet* m : modules)
+        if (NodletRunState::of(*m).workerOwned && NodletRunState::scheduledEnabled(*m))
+            pullOrderFrom(m, plan.listed, marks, order_);
 }
 
 void BlockSchedule::buildSteps(const std::vector<Nodlet*>& members, Nodlet* end)

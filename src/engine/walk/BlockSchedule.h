@@ -88,7 +88,8 @@ public:
     // their drivers run that others read, each module after its producers
     // in cable order; a cable into a module being visited is a feedback
     // edge. Modules none of these reach are not run, as no pull reaches
-    // them. Producers outside the list are not run
+    // them, but for the enabled worker-owned ones, which the walk runs from
+    // themselves as the pool's passes did. Producers outside the list are not run
     // (groups run their children themselves).
     // collector: a module treated as one its driver runs (a group's output
     // pin module in the walk of the group's members: the group reads its
@@ -154,7 +155,7 @@ public:
     void buildSteps(const std::vector<Nodlet*>& members, Nodlet* end);
     const std::vector<NodletRunState*>& stepOrder() const { return stepOrder_; }
     // True when worker-owned modules are left to the worker pool's own
-    // passes (PullReason::WorkerPasses): listed and reached by no pull, or nested in a listed group
+    // passes (PullReason::WorkerPasses): nested in a listed group
     // whose walk does not hand them out (NodletRunState::walkedItem: a walk
     // an edit emptied). Any thread: the marks change on the GUI thread
     // alone.
@@ -209,11 +210,12 @@ public:
     // may fence a module that no item reads (NodletRunState::readByWorkers),
     // which the walk after the items leaves as it stands.
     bool walksBesideWorkers() const { return walksBesideWorkers_; }
-    // Beside its worker items, and every item compiled with no sources of
-    // its own: the items, the nodes and the walk before them leave a fenced
-    // module, and each that reads one, as they stand too (leavesItem,
-    // runNode), so a step may fence any module of the walk, an item or a
-    // node included.
+    // Beside its worker items: the items, the nodes and the walk before
+    // them leave a fenced module, and each that reads one, as they stand
+    // too (leavesItem, runNode), an item with the sources it runs first, so
+    // a step may fence any module of the walk, an item or a node included,
+    // but for an item gathered through the pull and what it may pull
+    // (NodletRunState::readByWorkers).
     bool itemsLeaveFenced() const { return itemsLeaveFenced_; }
     // Worker-owned members in its listed groups, which the pool's passes
     // run while their group's walk does not hand them out.
@@ -417,6 +419,8 @@ private:
     void markReadByWorkers(const std::vector<Nodlet*>& modules, const Plan& plan);
     bool walksBesideWorkers_ = false;
     bool itemsLeaveFenced_ = false;
+    // Marks the items gathered through the pull, and what they may pull.
+    void markPulledItems();
     // The part walked before the items while fences are raised
     // (itemsLeaveFenced), each entry under its claim.
     void runFencedEarly(uint32_t from, uint32_t to, uint64_t stamp) const;

@@ -7,10 +7,14 @@
 #include "engine/NodletRunDetail.h"
 #include "engine/NodletRunState.h"
 #include "model/context/DSPInfo.h"
+#include "model/module/InputConnection.h"
+#include "model/module/Nodlet.h"
 #include "util/threads/HandoverMutex.h"
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_set>
+#include <vector>
 
 namespace tarvik {
 
@@ -50,21 +54,41 @@ bool BlockSchedule::compiledBesideWorkers() const
 
 void BlockSchedule::markReadByWorkers(const std::vector<Nodlet*>& modules, const Plan& plan)
 {
-    // An item gathered through the pull would pull a fenced producer, and
-    // one that runs a source's block routine first would reach the
-    // source's listeners: then what the items run or pull stays unfenced.
-    itemsLeaveFenced_ =
-        walksBesideWorkers_ && std::all_of(workerRuns_.begin(), workerRuns_.end(), [](const WorkerItem& run) {
-            return run.entry != kPulledItem && run.sourceCount == 0;
-        });
+    itemsLeaveFenced_ = walksBesideWorkers_;
     for (Nodlet* m : modules)
         NodletRunState::of(*m).readByWorkers = false;
-    if (itemsLeaveFenced_)
+    if (itemsLeaveFenced_) {
+        markPulledItems();
         return;
+    }
     for (Nodlet* m : plan.items)
         NodletRunState::of(*m).readByWorkers = true;
     for (Nodlet* m : plan.shared)
         NodletRunState::of(*m).readByWorkers = true;
+}
+
+void BlockSchedule::markPulledItems()
+{
+    // An item gathered through the pull would pull a fenced producer: the
+    // item and everything it may pull, through any cable, stay unfenced, so
+    // it never meets a fence (leavesItem). An item that runs sources first
+    // is left with them: their listeners are all its own (itemSourcesPass),
+    // which it leaves as it stands, as an item late from the block before
+    // skips its sources.
+    std::vector<Nodlet*> pending;
+    for (const WorkerItem& run : workerRuns_)
+        if (run.entry == kPulledItem)
+            pending.push_back(&run.state->module);
+    std::unordered_set<Nodlet*> marked;
+    while (!pending.empty()) {
+        Nodlet* m = pending.back();
+        pending.pop_back();
+        if (!marked.insert(m).second)
+            continue;
+        NodletRunState::of(*m).readByWorkers = true;
+        for (const InputConnection* c : m->getInputConnections())
+            pending.push_back(c->producer);
+    }
 }
 
 bool BlockSchedule::readsFenced(const Entry& e) const
@@ -96,7 +120,8 @@ bool BlockSchedule::leftForStep(const Entry& e) const
 
 bool BlockSchedule::leavesItem(const WorkerItem& run, uint64_t stamp) const
 {
-    if (!itemsLeaveFenced_ || !HandoverMutex::fencesRaised())
+    // A pulled item reaches nothing fenced (markPulledItems).
+    if (!itemsLeaveFenced_ || run.entry == kPulledItem || !HandoverMutex::fencesRaised())
         return false;
     const Entry& e = itemEntries_[run.entry].entry;
     NodletRunState& state = *run.state;

@@ -131,8 +131,9 @@ void BlockSchedule::workerItemsPass(const std::vector<Nodlet*>& modules, Plan& p
             workerItems_.push_back(&NodletRunState::of(*m));
         }
     }
-    // Worker-owned modules no entry runs are left to the pool's passes:
-    // listed and reached by no pull. Those inside a listed group are its
+    // An enabled worker-owned module that no entry runs is left to the
+    // pool's passes (orderPass walks from each, so one is only where a walk
+    // cannot start from it). Those inside a listed group are its
     // walk's items, left to the passes only while that walk is not there
     // (needsWorkerPasses).
     std::vector<Nodlet*> inside;

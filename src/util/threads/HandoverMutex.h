@@ -39,10 +39,13 @@ namespace tarvik {
 //   fenced: the walk after the items alone reaches it.
 //   Where the items leave what is fenced (BlockSchedule::itemsLeaveFenced),
 //   any module of the walk is, an item or node too: the items, the nodes
-//   and the walk before them leave it and what reads it as they stand;
-//   before the driver has taken over the walk published last, only where
-//   both walks do (BlockRunner::runsBesideWorkers). Never while the pool
-//   runs passes of its own, which pull as they go; a group's walk hands
+//   and the walk before them leave it and what reads it as they stand, an
+//   item with the sources it runs first; not an item gathered through the
+//   pull, nor what it pulls. The walk published last tells, taken over or
+//   not: the blocks that see the fences take it over at their start
+//   (BlockRunner::runsBesideWorkers). Never while the pool
+//   runs passes of its own, which pull as they go; the walk hands out
+//   every worker-owned module of its level, and a group's walk hands
 //   out its worker-owned members that nothing in the group reads too
 //   (BlockSchedule::groupWalkPart), so no pass pulls a group's pin.
 //   Only what the changed modules play misses the blocks the step lasts;

@@ -15,6 +15,7 @@
 #include "support/HeavyNodlets.h"
 #include "support/LogCapture.h"
 #include "support/TestModule.h"
+#include "support/WorkerTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -30,6 +31,7 @@ namespace tarvik {
 namespace {
 
 using test::TestModule;
+using test::TestSyncSource;
 
 bool waitFor(const std::function<bool()>& done)
 {
@@ -735,16 +737,9 @@ TEST_F(BlockRunnerWorkers, AnItemPullsAnUpstreamModuleTheWalkHadToSkip)
 // A transport of its own: its block routine counts the blocks in its
 // record's sample position, and notes how often it ran while the module
 // `within` was claimed (inside that module's evaluation).
-class CountingSource : public TestModule, public SyncSource {
+class CountingSource : public TestSyncSource {
 public:
     CountingSource() { pins(SignalSample, 0, 1); }
-    ~CountingSource() override
-    {
-        if (NodletContext* context = getContext())
-            context->getSyncSourceManager()->removeSource(this);
-    }
-    std::string getUID() const override { return Nodlet::getUID(); }
-    std::string getSourceUID() const override { return uidRef(); }
     void connectListeners() override
     {
         routines.fetch_add(1);

@@ -10,9 +10,11 @@
 #include "support/LogCapture.h"
 #include "support/OfflineBlocks.h"
 #include "support/TestModule.h"
+#include "util/threads/HandoverMutex.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <thread>
@@ -688,6 +690,59 @@ TEST_F(CompiledItems, AnItemReadsAPulledItemNoThreadHadStarted)
     }
     pulled.setThreaded(false);
     reader.setThreaded(false);
+}
+
+// A walk with an item the pull gathers for (it reads a module outside the
+// list) beside a compiled one: the pulled item and what it may pull keep
+// their marks, so no step fences them, and nothing else of the walk is
+// marked. A block beside a step that fences the compiled item leaves it,
+// and the end reading it, as they stand and plays the pulled item on.
+TEST_F(CompiledItems, APulledItemKeepsWhatItPullsOutOfAStepsFences)
+{
+    TestModule outside, pulled, source, item, end;
+    outside.pins(SignalSample, 0, 1);
+    pulled.pins(SignalSample, 1, 1);
+    source.pins(SignalSample, 0, 1);
+    item.pins(SignalSample, 1, 1);
+    end.pins(SignalSample, 2, 1);
+    for (TestModule* m : {&outside, &pulled, &source, &item, &end})
+        m->init(&context, &dsp);
+    test::connectSample(outside, 0, pulled, 0);
+    test::connectSample(source, 0, item, 0);
+    test::connectSample(pulled, 0, end, 0);
+    test::connectSample(item, 0, end, 1);
+    pulled.setThreaded(true);
+    item.setThreaded(true);
+    BlockSchedule schedule;
+    schedule.build({&pulled, &source, &item, &end});
+    ASSERT_EQ(schedule.workerItemCount(), 2u);
+    EXPECT_TRUE(schedule.itemsLeaveFenced());
+    const std::pair<TestModule*, bool> marks[] = {
+        {&outside, true}, {&pulled, true}, {&source, false}, {&item, false}, {&end, false}};
+    for (const auto& [m, marked] : marks)
+        EXPECT_EQ(NodletRunState::of(*m).readByWorkers, marked) << m->getUID();
+    auto block = [&](uint64_t stamp) {
+        schedule.runBeforeWorkers(stamp);
+        for (uint32_t i = 0; i < schedule.workerItemCount(); ++i)
+            BlockSchedule::runItem(schedule.workerRun(i), stamp);
+        schedule.runAfterWorkers(stamp);
+    };
+    block(64);
+    HandoverMutex lock("fenced");
+    std::atomic<bool>* fences[] = {&NodletRunState::of(item).fenced};
+    lock.lockFenced(fences, 1);
+    block(128);
+    block(192);
+    lock.unlock();
+    EXPECT_EQ(pulled.blocks, 3);
+    EXPECT_EQ(outside.blocks, 3);
+    EXPECT_EQ(item.blocks, 1) << "left as it stands";
+    EXPECT_EQ(end.blocks, 1) << "it reads the fenced item";
+    block(256);
+    EXPECT_EQ(item.blocks, 2);
+    EXPECT_EQ(end.blocks, 2);
+    pulled.setThreaded(false);
+    item.setThreaded(false);
 }
 
 } // namespace
