@@ -65,13 +65,20 @@ bool LinkGathering::add(const Link& link)
     return true;
 }
 
+void LinkGathering::reserve(size_t count)
+{
+    // A hash table's reserve may also shrink it: only ever grown here.
+    if (float(count) > float(gathered_.bucket_count()) * gathered_.max_load_factor())
+        gathered_.reserve(count);
+}
+
 void LinkGathering::addLinksOf(const std::vector<Link>& range, const std::string& uid)
 {
     if (indexed_ != &range) {
         indexed_ = &range;
         // Sized once for every link the range may add, so neither table
         // grows step by step through the gathering.
-        gathered_.reserve(out_.size() + range.size());
+        reserve(out_.size() + range.size());
         firstEntry_.clear();
         firstEntry_.reserve(range.size());
         nextEntry_.assign(2 * range.size(), kNoEntry);
@@ -181,6 +188,7 @@ SelectionSnapshot::Loaded SelectionSnapshot::load(const std::string& text, Nodle
     for (const std::string& uid : after)
         if (!before.count(uid))
             loaded.added.push_back(uid);
+    oldLinks.reserve(group->getLinks().size());
     for (const Link& link : group->getLinks())
         if (oldLinks.add(link))
             loaded.addedLinks.push_back(link);

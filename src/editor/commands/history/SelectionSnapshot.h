@@ -72,6 +72,9 @@ public:
     explicit LinkGathering(std::vector<Link>& out);
     // Appends the link unless gathered; false when it was.
     bool add(const Link& link);
+    // Room for the links gathered to reach the count without the set of
+    // them growing step by step.
+    void reserve(size_t count);
     // Appends the links of range that name the UID at either end, in
     // range's order, those not gathered yet. range is indexed on its first
     // use and must not change while this gathering uses it.
