@@ -16,7 +16,11 @@ forwards and backwards. With --one every bench of a round runs on one core
 of the list, the cores shifted from round to round; with --many every
 bench runs on the whole list, the labels at once. Both when both are given.
 Prints each step's median over the rounds at the smallest and the largest
-size, the least and most of the rounds, and the growth of the medians.
+size, the least and most of the rounds, and the growth of the medians;
+beside it the growth of the least ("least"): the machine's load only ever
+adds to a step's time, so the fastest round of each size is the one the
+other programs disturbed least (this machine's processor gives no
+instruction counter to a program, which would be steadier still).
 """
 import collections
 import os
@@ -84,8 +88,9 @@ def report(figures, sizes):
             if not a or not b:
                 continue
             ma, mb = statistics.median(a), statistics.median(b)
-            print("  %-12s %.3f (%.3f-%.3f) / %.3f (%.3f-%.3f)  %.2fx  %d rounds"
-                  % (step, ma, min(a), max(a), mb, min(b), max(b), mb / ma if ma else 0.0, min(len(a), len(b))))
+            print("  %-12s %.3f (%.3f-%.3f) / %.3f (%.3f-%.3f)  %.2fx  least %.2fx  %d rounds"
+                  % (step, ma, min(a), max(a), mb, min(b), max(b), mb / ma if ma else 0.0,
+                     min(b) / min(a) if min(a) else 0.0, min(len(a), len(b))))
 
 
 if __name__ == "__main__":

@@ -145,6 +145,13 @@ bool XMLSerializer::buildSelection(const std::string& text, NodletGroup* target,
     if (XMLInput::has(*selection, "parentGroup"))
         sourceGroup = dynamic_cast<NodletGroup*>(findNodletByUID(XMLInput::text(*selection, "parentGroup")));
 
+    if (!firstOnly) {
+        size_t links = 0;
+        for (const XMLElement* e = selection->FirstChildElement("Link"); e; e = e->NextSiblingElement("Link"))
+            ++links;
+        target->reserveLinks(links);
+    }
+
     Nodlet* last = nullptr;
     bool builtOne = false;
     for (const XMLElement* e = selection->FirstChildElement(); e; e = e->NextSiblingElement()) {

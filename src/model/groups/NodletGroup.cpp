@@ -510,6 +510,17 @@ bool NodletGroup::linkNodlets(const Link& link, bool lock)
     return true;
 }
 
+void NodletGroup::reserveLinks(size_t more)
+{
+    const size_t wanted = links.size() + more;
+    links.reserve(wanted);
+    // A hash table's reserve may also shrink it: only ever grown here.
+    if (float(wanted) > float(linkSet.bucket_count()) * linkSet.max_load_factor())
+        linkSet.reserve(wanted);
+    if (float(linkEnds.size() + more) > float(linkEnds.bucket_count()) * linkEnds.max_load_factor())
+        linkEnds.reserve(linkEnds.size() + more);
+}
+
 void NodletGroup::forgetLink(const Link& link)
 {
     linkSet.erase(link);

@@ -87,6 +87,10 @@ public:
     // not undo stay, as there.
     void unlinkNodlets(const std::vector<Link>& doomed, bool lock);
     const std::vector<Link>& getLinks() const { return links; }
+    // Room for more links, so a selection of thousands of cables built at
+    // once does not grow the link tables step by step (each step rehashes
+    // every link the group holds).
+    void reserveLinks(size_t more);
     // Whether the group holds the link record, without reading the list.
     bool hasLink(const Link& link) const { return linkSet.count(link) != 0; }
     // How many of the group's links name the UID at either end.

@@ -329,5 +329,25 @@ TEST_F(DeleteManyTest, DeletingALargeSelectionCompilesOnce)
     EXPECT_EQ(BlockRunner::compilationCount() - before, 1u);
 }
 
+// The links of a group gathered by the modules they name: each link once,
+// in the group's order for each module, a link from a module to itself and
+// links gathered before counted as gathered.
+TEST(LinkGatheringTest, AddsEachModulesLinksOnceInTheRangesOrder)
+{
+    const std::vector<Link> range = {{"A", 0, "B", 0}, {"B", 0, "C", 0}, {"C", 1, "A", 0},
+                                     {"A", 1, "A", 1}, {"D", 0, "E", 0}, {"B", 1, "A", 2}};
+    std::vector<Link> out = {range[1]};
+    LinkGathering gathering(out);
+    gathering.addLinksOf(range, "A");
+    EXPECT_EQ(out, (std::vector<Link>{range[1], range[0], range[2], range[3], range[5]}));
+    gathering.addLinksOf(range, "B");
+    gathering.addLinksOf(range, "nobody");
+    EXPECT_EQ(out.size(), 5u);
+    // Another range is indexed anew.
+    const std::vector<Link> other = {{"E", 0, "F", 0}, {"D", 0, "E", 0}};
+    gathering.addLinksOf(other, "E");
+    EXPECT_EQ(out, (std::vector<Link>{range[1], range[0], range[2], range[3], range[5], other[0], other[1]}));
+}
+
 } // namespace
 } // namespace tarvik::test

@@ -65,23 +65,43 @@ bool LinkGathering::add(const Link& link)
     return true;
 }
 
+void LinkGathering::reserve(size_t count)
+{
+    // A hash table's reserve may also shrink it: only ever grown here.
+    if (float(count) > float(gathered_.bucket_count()) * gathered_.max_load_factor())
+        gathered_.reserve(count);
+}
+
 void LinkGathering::addLinksOf(const std::vector<Link>& range, const std::string& uid)
 {
     if (indexed_ != &range) {
         indexed_ = &range;
-        byUID_.clear();
-        byUID_.reserve(range.size());
-        for (size_t i = 0; i < range.size(); ++i) {
-            byUID_[range[i].producerUID].push_back(i);
+        // Sized once for every link the range may add, so neither table
+        // grows step by step through the gathering.
+        reserve(out_.size() + range.size());
+        firstEntry_.clear();
+        firstEntry_.reserve(range.size());
+        nextEntry_.assign(2 * range.size(), kNoEntry);
+        // From the last link to the first, each in front of its UIDs' lists,
+        // so each list runs in the range's order.
+        auto prepend = [this](std::string_view key, size_t entry) {
+            auto [at, added] = firstEntry_.try_emplace(key, entry);
+            if (!added) {
+                nextEntry_[entry] = at->second;
+                at->second = entry;
+            }
+        };
+        for (size_t i = range.size(); i-- > 0;) {
             if (range[i].listenerUID != range[i].producerUID)
-                byUID_[range[i].listenerUID].push_back(i);
+                prepend(range[i].listenerUID, 2 * i + 1);
+            prepend(range[i].producerUID, 2 * i);
         }
     }
-    auto found = byUID_.find(uid);
-    if (found == byUID_.end())
+    auto found = firstEntry_.find(uid);
+    if (found == firstEntry_.end())
         return;
-    for (size_t i : found->second)
-        add(range[i]);
+    for (size_t entry = found->second; entry != kNoEntry; entry = nextEntry_[entry])
+        add(range[entry / 2]);
 }
 
 void SelectionSnapshot::collect(const std::vector<GLObject*>& objects, std::vector<Nodlet*>& modules,
@@ -168,6 +188,7 @@ SelectionSnapshot::Loaded SelectionSnapshot::load(const std::string& text, Nodle
     for (const std::string& uid : after)
         if (!before.count(uid))
             loaded.added.push_back(uid);
+    oldLinks.reserve(group->getLinks().size());
     for (const Link& link : group->getLinks())
         if (oldLinks.add(link))
             loaded.addedLinks.push_back(link);

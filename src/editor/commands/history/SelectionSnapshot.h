@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <map>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -71,6 +72,9 @@ public:
     explicit LinkGathering(std::vector<Link>& out);
     // Appends the link unless gathered; false when it was.
     bool add(const Link& link);
+    // Room for the links gathered to reach the count without the set of
+    // them growing step by step.
+    void reserve(size_t count);
     // Appends the links of range that name the UID at either end, in
     // range's order, those not gathered yet. range is indexed on its first
     // use and must not change while this gathering uses it.
@@ -84,7 +88,13 @@ private:
     std::vector<Link>& out_;
     std::unordered_set<Link, Hash> gathered_;
     const std::vector<Link>* indexed_ = nullptr;
-    std::unordered_map<std::string, std::vector<size_t>> byUID_;
+    // The indexed range's links by the UIDs they name: each UID's first
+    // entry, and for each entry the next of the same UID (entry 2i is link
+    // i's producer end, 2i+1 its listener end). The keys view the range's
+    // own strings, and no UID's list is a container of its own.
+    static constexpr size_t kNoEntry = size_t(-1);
+    std::unordered_map<std::string_view, size_t> firstEntry_;
+    std::vector<size_t> nextEntry_;
 };
 
 } // namespace tarvik
