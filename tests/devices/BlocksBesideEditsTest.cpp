@@ -63,9 +63,7 @@ protected:
     {
         DeviceManager::destroy();
         host = std::make_unique<PatchHost>(48000, 64);
-        source = &host->add(&(new TestModule())->pins(SignalSample, 0, 1));
-        end = &host->add(&(new TestModule())->pins(SignalSample, 1, 0).drivenEnd());
-        ASSERT_TRUE(host->link(*source, 0, *end, 0));
+        ASSERT_TRUE(addUntouchedChain(*host, source, end));
     }
     void TearDown() override
     {

@@ -150,6 +150,15 @@ inline int missedBesideSlowCables(PatchHost& host, Nodlet& listener)
     return steps == 2 ? driver.missed.load() : -1;
 }
 
+// The chain no edit touches: a source into an end its driver runs, added
+// to host. False when the cable between them was refused.
+inline bool addUntouchedChain(PatchHost& host, TestModule*& source, TestModule*& end)
+{
+    source = &host.add(&(new TestModule())->pins(SignalSample, 0, 1));
+    end = &host.add(&(new TestModule())->pins(SignalSample, 1, 0).drivenEnd());
+    return host.link(*source, 0, *end, 0);
+}
+
 // A patch that plays beside a module an edit changes: a source into the
 // first input of an end that no edit touches, and the module (added to the
 // host already) between two modules of its own, played into the end's

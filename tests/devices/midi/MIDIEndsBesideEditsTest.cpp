@@ -56,9 +56,7 @@ protected:
         service.pump();
         host = std::make_unique<PatchHost>(48000, 64);
         devices().enumerateMIDIDevices();
-        source = &host->add(&(new TestModule())->pins(SignalSample, 0, 1));
-        end = &host->add(&(new TestModule())->pins(SignalSample, 1, 0).drivenEnd());
-        ASSERT_TRUE(host->link(*source, 0, *end, 0));
+        ASSERT_TRUE(addUntouchedChain(*host, source, end));
         keys = &port("MidiInput_0", 1);
         synth = &port("MidiOutput_0", 0);
         thru = &host->add(new MIDIThrough());
