@@ -247,6 +247,8 @@ bool NodletInstance::removePostClockListener(ClockListener* listener)
         return false;
     if (auto* module = dynamic_cast<Nodlet*>(listener))
         NodletRunState::of(*module).ticksAfter = false;
+    // The fences kept for its group's steps name it (fenceGroupTicks).
+    fenceableGroups_.clear();
     return true;
 }
 

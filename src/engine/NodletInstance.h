@@ -297,12 +297,14 @@ private:
     static bool adapterMembersLeft(WrapperNodlet& adapter, std::vector<Nodlet*>* ticks);
     static bool groupMembersLeft(GroupAccess& group, std::vector<Nodlet*>* ticks);
     // Adds the fences of the adapter's members ticked on the instance's
-    // clock to those of a step (fenced so far, at most kMaxFences) where the
-    // module fenced is an adapter: false when they do not fit.
-    static bool fenceAdapterTicks(Nodlet& fenced, std::atomic<bool>** fences, size_t& count);
+    // clock to those of a step where the module fenced is an adapter: false
+    // when a member cannot be left so.
+    static bool fenceAdapterTicks(Nodlet& fenced, HandoverMutex::Fences& fences);
     // Takes the lock for a step fencing the module alone, an adapter with
     // its members' ticks (fenceAdapterTicks); else shutting blocks out.
-    static bool lockFencing(Nodlet& fenced, HandoverMutex& lock);
+    // A group fenced as a whole has its members ticked after the block
+    // fenced beside it (fenceGroupTicks).
+    bool lockFencing(Nodlet& fenced, HandoverMutex& lock);
     // A group an adapter runs (not a member of the level it names as its
     // parent), and the adapter of the top level that runs it (null: none).
     static bool runByAnAdapter(Nodlet& group, Nodlet* root);
@@ -343,11 +345,15 @@ private:
     // event pins only that the patch's walk runs alone, and none of whose members at
     // any depth something besides its walk runs (worker-owned, clock-ticked
     // or run-ahead, a device, a clock, FFT-hop or sync listener, an
-    // adapter). Kept for the hold (fenceableGroups_).
+    // adapter), but a member ticked after the block whose tick leaves it,
+    // fenced beside the group (fenceGroupTicks). Kept for the hold
+    // (fenceableGroups_).
     bool groupFenceable(Nodlet& group, Nodlet* root);
     // No member at any depth is run by anything but the group's walk;
     // nested groups may hand their sync records on (nestedGroupPassesAside).
-    static bool runOnlyByWalks(GroupAccess& group, bool aside = false);
+    // With ticks, a member ticked after the block that tickLeftWithGroup is
+    // added there instead.
+    static bool runOnlyByWalks(GroupAccess& group, bool aside = false, std::vector<Nodlet*>* ticks = nullptr);
     // A group inside another whose block-start pass, as a sync source,
     // leaves it and its members as they stand beside a step.
     static bool nestedGroupPassesAside(Nodlet& module);
@@ -380,14 +386,12 @@ private:
     // Whether a reader of a plug-in whose pins a step of a hold rebuilds
     // reads nothing of it while it is fenced (lockPinRebuild).
     bool readsBesideRebuild(Nodlet* reader, Nodlet* root);
-    // Adds the module's fence to those raised so far (at most kMaxFences),
-    // once: false when it does not fit.
-    static bool addFence(Nodlet& module, std::atomic<bool>** fences, size_t& fenced);
-    // Adds to the fences of a plug-in's held pin rebuild (fenced so far, at
-    // most kMaxFences) those of the adapters reading it; false when a reader
-    // would read what the rebuild frees, or the fences do not fit.
-    bool adaptersBesideRebuild(const std::vector<Nodlet*>& readers, Nodlet* root, std::atomic<bool>** fences,
-                               size_t& fenced);
+    // Adds the module's fence to those raised so far, once.
+    static bool addFence(Nodlet& module, HandoverMutex::Fences& fences);
+    // Adds to the fences of a plug-in's held pin rebuild those of the
+    // adapters reading it; false when a reader would read what the rebuild
+    // frees.
+    bool adaptersBesideRebuild(const std::vector<Nodlet*>& readers, Nodlet* root, HandoverMutex::Fences& fences);
     // The group of the top level, or the adapter of that level, a plug-in's
     // pin rebuild fences for the plug-in inside it; null: none
     // (lockPinRebuild).
@@ -396,10 +400,19 @@ private:
     // may fence the group alone (lockPinRebuild).
     bool groupPinsFenceable(Nodlet& group, Nodlet* root);
     // Adds the fences of the changed clock listeners that a group's fence
-    // stands for (fenced so far, at most kMaxFences): false when they do
-    // not fit.
-    bool fenceOwnTicks(std::initializer_list<Nodlet*> changed, Nodlet* root, std::atomic<bool>** fences,
-                       size_t& fenced);
+    // stands for.
+    bool fenceOwnTicks(std::initializer_list<Nodlet*> changed, Nodlet* root, HandoverMutex::Fences& fences);
+    // Adds the fences of the members ticked after the block, at any depth,
+    // of a group of the top level that a step fences as a whole
+    // (NodletInstanceGroupTicks.cpp); nothing for another module.
+    void fenceGroupTicks(Nodlet& fenced, HandoverMutex::Fences& fences);
+    // Keeps groupFenceable's answer for the group, with the fences of the
+    // ticked members it found where it is fenceable.
+    void keepFenceable(Nodlet& group, bool fenceable, const std::vector<Nodlet*>& ticks);
+    // A member ticked after the block whose tick leaves it while its own
+    // fence is raised (ClockListener::ticksBesideEdits): a group holding it
+    // is fenced with it (runOnlyByWalks' ticks).
+    static bool tickLeftWithGroup(Nodlet& member);
     // Whether a step outside a hold may run beside the blocks, its modules
     // fenced (lockGraphStep).
     bool fencesOutsideHolds() const;
@@ -480,8 +493,14 @@ private:
     std::unordered_set<const GroupAccess*> heldWalksEmptied_;
     // GUI thread: groupFenceable's answers in the hold under way, forgotten
     // at its ends and whenever a group's members change what runs them
-    // (membersChanged, a module joining a clock's lists).
-    std::unordered_map<const Nodlet*, bool> fenceableGroups_;
+    // (membersChanged, a module joining or leaving a clock's lists), with
+    // the fences of the members ticked after the block a fenced group
+    // raises beside its own (fenceGroupTicks).
+    struct FenceableGroup {
+        bool fenceable = false;
+        std::vector<std::atomic<bool>*> ticks;
+    };
+    std::unordered_map<const Nodlet*, FenceableGroup> fenceableGroups_;
     // A silent hold has waited out the block begun before it.
     bool silenceSettled_ = false;
     // What held edits removed, kept until the walks no longer name it.

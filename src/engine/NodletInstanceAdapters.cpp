@@ -44,9 +44,7 @@ bool NodletInstance::adapterFenceable(WrapperNodlet& adapter)
     if (!leftWithItsPins(adapter) || dynamic_cast<GroupAccess*>(&adapter) || dynamic_cast<ClockListener*>(&adapter) ||
         dynamic_cast<FFTSyncListener*>(&adapter) || dynamic_cast<SyncSource*>(&adapter))
         return false;
-    // Room for the adapter's fence and a module at a cable's other end.
-    std::vector<Nodlet*> ticks;
-    return adapterMembersLeft(adapter, &ticks) && ticks.size() + 2 <= HandoverMutex::kMaxFences;
+    return adapterMembersLeft(adapter, nullptr);
 }
 
 bool NodletInstance::adapterMembersLeft(WrapperNodlet& adapter, std::vector<Nodlet*>* ticks)
@@ -94,7 +92,7 @@ bool NodletInstance::groupMembersLeft(GroupAccess& group, std::vector<Nodlet*>* 
     return true;
 }
 
-bool NodletInstance::fenceAdapterTicks(Nodlet& fenced, std::atomic<bool>** fences, size_t& count)
+bool NodletInstance::fenceAdapterTicks(Nodlet& fenced, HandoverMutex::Fences& fences)
 {
     auto* adapter = dynamic_cast<WrapperNodlet*>(&fenced);
     if (!adapter)
@@ -102,24 +100,19 @@ bool NodletInstance::fenceAdapterTicks(Nodlet& fenced, std::atomic<bool>** fence
     std::vector<Nodlet*> ticks;
     if (!adapterMembersLeft(*adapter, &ticks))
         return false;
-    for (Nodlet* m : ticks) {
-        std::atomic<bool>* flag = &NodletRunState::of(*m).fenced;
-        if (std::find(fences, fences + count, flag) != fences + count)
-            continue;
-        if (count == HandoverMutex::kMaxFences)
-            return false;
-        fences[count++] = flag;
-    }
+    for (Nodlet* m : ticks)
+        fences.add(&NodletRunState::of(*m).fenced);
     return true;
 }
 
 bool NodletInstance::lockFencing(Nodlet& fenced, HandoverMutex& lock)
 {
-    std::atomic<bool>* fences[HandoverMutex::kMaxFences] = {&NodletRunState::of(fenced).fenced};
-    size_t count = 1;
-    if (!fenceAdapterTicks(fenced, fences, count))
+    HandoverMutex::Fences fences;
+    fences.add(&NodletRunState::of(fenced).fenced);
+    if (!fenceAdapterTicks(fenced, fences))
         return lock.lock();
-    return lock.lockFenced(fences, count);
+    fenceGroupTicks(fenced, fences);
+    return lock.lockFenced(fences);
 }
 
 bool NodletInstance::nestedAdapterLeft(Nodlet& module)

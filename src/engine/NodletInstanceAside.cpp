@@ -53,7 +53,7 @@ bool NodletInstance::readsBesideRebuild(Nodlet* reader, Nodlet* root)
 }
 
 bool NodletInstance::adaptersBesideRebuild(const std::vector<Nodlet*>& readers, Nodlet* root,
-                                           std::atomic<bool>** fences, size_t& fenced)
+                                           HandoverMutex::Fences& fences)
 {
     // A DSP or polyphony adapter of the top level reading the plug-in
     // through a cable the hold's walks still run is fenced beside it where
@@ -65,22 +65,18 @@ bool NodletInstance::adaptersBesideRebuild(const std::vector<Nodlet*>& readers, 
         if (!dynamic_cast<WrapperNodlet*>(reader)) {
             if (!readsBesideRebuild(reader, root))
                 return false;
+            fenceGroupTicks(*reader, fences);
             continue;
         }
-        if (!fenceable(*reader, root) || !addFence(*reader, fences, fenced))
+        if (!fenceable(*reader, root) || !addFence(*reader, fences))
             return false;
     }
     return true;
 }
 
-bool NodletInstance::addFence(Nodlet& module, std::atomic<bool>** fences, size_t& fenced)
+bool NodletInstance::addFence(Nodlet& module, HandoverMutex::Fences& fences)
 {
-    std::atomic<bool>* flag = &NodletRunState::of(module).fenced;
-    if (std::find(fences, fences + fenced, flag) != fences + fenced)
-        return true;
-    if (fenced == HandoverMutex::kMaxFences)
-        return false;
-    fences[fenced++] = flag;
+    fences.add(&NodletRunState::of(module).fenced);
     return true;
 }
 

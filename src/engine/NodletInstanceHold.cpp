@@ -334,11 +334,13 @@ bool NodletInstance::lockPinRebuild(Nodlet& module, const std::vector<Nodlet*>& 
     Nodlet* fenced = pinRebuildFenceable(module, root) || groupPinsFenceable(module, root)
                          ? &module
                          : groupForRebuild(module, root);
-    std::atomic<bool>* fences[HandoverMutex::kMaxFences] = {fenced ? &NodletRunState::of(*fenced).fenced : nullptr};
-    size_t count = 1;
-    if (!fenced || (fenced == &module && held && !adaptersBesideRebuild(readers, root, fences, count)))
+    HandoverMutex::Fences fences;
+    if (fenced)
+        fences.add(&NodletRunState::of(*fenced).fenced);
+    if (!fenced || (fenced == &module && held && !adaptersBesideRebuild(readers, root, fences)))
         return lock->lock();
-    return lock->lockFenced(fences, count);
+    fenceGroupTicks(*fenced, fences);
+    return lock->lockFenced(fences);
 }
 
 bool NodletInstance::pinRebuildFenceable(Nodlet& module, Nodlet* root) const
@@ -513,8 +515,7 @@ bool NodletInstance::ticksStandAside(Nodlet& module)
     return (!clocked || clocked->ticksBesideEdits()) && (!hops || hops->ticksBesideEdits());
 }
 
-bool NodletInstance::fenceOwnTicks(std::initializer_list<Nodlet*> changed, Nodlet* root,
-                                   std::atomic<bool>** fences, size_t& fenced)
+bool NodletInstance::fenceOwnTicks(std::initializer_list<Nodlet*> changed, Nodlet* root, HandoverMutex::Fences& fences)
 {
     // A clock listener inside a fenced group is fenced too, its own flag
     // raised beside the group's: its tick, which the group's being left
@@ -522,7 +523,7 @@ bool NodletInstance::fenceOwnTicks(std::initializer_list<Nodlet*> changed, Nodle
     for (Nodlet* m : changed) {
         if (!m || !dynamic_cast<ClockListener*>(m) || fenceFor(*m, root, true) == m)
             continue;
-        if (!addFence(*m, fences, fenced))
+        if (!addFence(*m, fences))
             return false;
     }
     return true;
@@ -572,17 +573,18 @@ bool NodletInstance::groupFenceable(Nodlet& group, Nodlet* root)
         !(runner_->runsAlone() || besideWorkers(group)))
         return false;
     if (auto known = fenceableGroups_.find(&group); known != fenceableGroups_.end())
-        return known->second;
+        return known->second.fenceable;
     const NodletRunState& state = NodletRunState::of(group);
     const bool pins = leftWithItsPins(group) || groupLeftWithItsFrames(group);
+    std::vector<Nodlet*> ticks;
     const bool alone = pins && !state.workerOwned && !state.ticksAfter && !state.runsAhead &&
                        !NodletRunState::pulledByDriver(group) && !dynamic_cast<WrapperNodlet*>(&group) &&
-                       runOnlyByWalks(*access);
-    fenceableGroups_.emplace(&group, alone);
+                       runOnlyByWalks(*access, false, &ticks);
+    keepFenceable(group, alone, ticks);
     return alone;
 }
 
-bool NodletInstance::runOnlyByWalks(GroupAccess& group, bool aside)
+bool NodletInstance::runOnlyByWalks(GroupAccess& group, bool aside, std::vector<Nodlet*>* ticks)
 {
     std::vector<Nodlet*> members;
     group.getChildren(members);
@@ -593,12 +595,17 @@ bool NodletInstance::runOnlyByWalks(GroupAccess& group, bool aside)
         // member joins the sources' pass, which leaves it as it stands all
         // the same (nestedGroupPassesAside).
         const bool source = dynamic_cast<SyncSource*>(m) && !passesStandAside(*m) && !nestedGroupPassesAside(*m);
-        if (state.workerOwned || state.ticksAfter || state.runsAhead || NodletRunState::pulledByDriver(*m) ||
+        // Ticked after the block: fenced beside the group where its tick
+        // leaves it so (fenceGroupTicks).
+        const bool ticked = state.ticksAfter && !(ticks && !aside && tickLeftWithGroup(*m));
+        if (state.workerOwned || ticked || state.runsAhead || NodletRunState::pulledByDriver(*m) ||
             (aside ? (dynamic_cast<ClockListener*>(m) && !tickedByNoClock(*m)) || dynamic_cast<FFTSyncListener*>(m)
                    : !ticksStandAside(*m)) ||
             (dynamic_cast<WrapperNodlet*>(m) && (aside || !nestedAdapterLeft(*m))) || source)
             return false;
-        if (nested && !runOnlyByWalks(*nested, aside))
+        if (state.ticksAfter && ticks)
+            ticks->push_back(m);
+        if (nested && !runOnlyByWalks(*nested, aside, ticks))
             return false;
     }
     return true;
@@ -624,28 +631,29 @@ bool NodletInstance::lockGraphStep(std::initializer_list<Nodlet*> changed)
     GroupAccess* rootGroup = document_ ? document_->getRootGroup() : nullptr;
     Nodlet* root = rootGroup ? rootGroup->asGroupNodlet() : nullptr;
     bool beside = root && (held || fencesOutsideHolds());
-    std::atomic<bool>* fences[HandoverMutex::kMaxFences] = {};
-    size_t fenced = 0;
+    HandoverMutex::Fences fences;
     for (Nodlet* m : changed) {
         if (!beside || !m || (held && !reachedByBlocks(*m, root)))
             continue;
         Nodlet* fence = fenceFor(*m, root, held || cableOfTopLevel(changed, root));
         std::atomic<bool>* flag = fence ? &NodletRunState::of(*fence).fenced : nullptr;
         // A cable inside a group, or a member leaving it: one fence.
-        if (flag && std::find(fences, fences + fenced, flag) != fences + fenced)
+        if (flag && fences.holds(flag))
             continue;
-        if (flag && fenced < HandoverMutex::kMaxFences)
-            fences[fenced++] = flag;
+        if (flag)
+            fences.add(flag);
         else
             beside = false;
         if (beside && fence)
-            beside = fenceAdapterTicks(*fence, fences, fenced);
+            beside = fenceAdapterTicks(*fence, fences);
+        if (beside && fence)
+            fenceGroupTicks(*fence, fences);
     }
-    if (beside && fenced > 0)
-        beside = fenceOwnTicks(changed, root, fences, fenced);
-    if (!beside || (!held && fenced == 0))
+    if (beside && !fences.empty())
+        beside = fenceOwnTicks(changed, root, fences);
+    if (!beside || (!held && fences.empty()))
         return lock->lock();
-    return fenced > 0 ? lock->lockFenced(fences, fenced) : lock->lockBeside();
+    return !fences.empty() ? lock->lockFenced(fences) : lock->lockBeside();
 }
 
 void NodletInstance::cableMade(Nodlet& producer, Nodlet& listener)

@@ -329,6 +329,16 @@ struct alignas(64) NodletRunState final : NodletRun {
     // The driving thread's, in a fenced walk: the stamp of the block that
     // leaves the module as it stands (fenced, or reading a fenced module).
     uint64_t skippedStamp = UINT64_MAX;
+    // A module ticked after the block that the block leaves as it stands
+    // for a step of an edit: the patch's walk left its entry, or it is
+    // fenced and no walk gathered its inputs for the block (a member of a
+    // group fenced as a whole, whose walk does not run; its tick would
+    // gather them through the group). Driving thread; allocates nothing.
+    static bool tickLeft(const Nodlet& m, uint64_t stamp)
+    {
+        const auto& state = static_cast<const NodletRunState&>(m.run());
+        return state.skippedStamp == stamp || (fencedNow(m) && state.gatheredStamp != stamp);
+    }
     // Claim.
     std::atomic<int32_t> busy{0};
     std::atomic<std::thread::id> ownerThread{};

@@ -148,7 +148,7 @@ void OSCCreatorBase::clockTick(uint64_t stamp, int preClock)
 {
     (void)preClock;
     if (getProcessingMode() != ModeProcess || !anyConnected_.load(std::memory_order_acquire) ||
-        NodletRunState::of(*this).skippedStamp == stamp)
+        NodletRunState::tickLeft(*this, stamp))
         return;
     gatherInputs(stamp, true);
     beginSend();

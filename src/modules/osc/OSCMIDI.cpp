@@ -118,7 +118,7 @@ void OSCMIDI::clockTick(uint64_t stamp, int preClock)
 {
     (void)preClock;
     if (getProcessingMode() != ModeProcess || outputPins().empty() || outputPins()[0].connections > 0 ||
-        NodletRunState::of(*this).skippedStamp == stamp)
+        NodletRunState::tickLeft(*this, stamp))
         return;
     gatherInputs(stamp, true);
     blockStep(stamp);

@@ -407,10 +407,10 @@ void AudioFileOutput::clockTick(uint64_t stamp, int /*preClock*/)
     if (getProcessingMode() != ModeProcess)
         return;
     // Left by the walk for a step of an edit that changes a cable into the
-    // recorder (NodletInstance::endFenceable): its inputs are the step's, so
-    // the take gets silence for the block, which keeps it as long as the
-    // time it was recording.
-    const bool left = NodletRunState::of(*this).skippedStamp == stamp;
+    // recorder (NodletInstance::endFenceable), or the group holding it: its
+    // inputs are the step's, so the take gets silence for the block, which
+    // keeps it as long as the time it was recording.
+    const bool left = NodletRunState::tickLeft(*this, stamp);
     if (!left)
         sink_.tick(stamp);
     if (!recording_.load(std::memory_order_acquire) || !lock_.tryLock())

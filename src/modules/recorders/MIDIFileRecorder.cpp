@@ -304,7 +304,7 @@ void MIDIFileRecorder::clockTick(uint64_t stamp, int /*preClock*/)
         return;
     // Left by the walk for a step of an edit that changes a cable into the
     // recorder (NodletInstance::endFenceable): its inputs are the step's.
-    const bool left = NodletRunState::of(*this).skippedStamp == stamp;
+    const bool left = NodletRunState::tickLeft(*this, stamp);
     if (!left)
         sink_.tick(stamp);
     recordBlock(left);

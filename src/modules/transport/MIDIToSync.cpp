@@ -167,7 +167,7 @@ void MIDIToSync::clockTick(uint64_t stamp, int preClock)
     // the clocks that came meanwhile are lost. The transport runs on at the
     // tempo, as between two clocks, so what follows it keeps time with the
     // rest of the patch.
-    const bool left = NodletRunState::of(*this).skippedStamp == stamp;
+    const bool left = NodletRunState::tickLeft(*this, stamp);
     if (left)
         leftQuarterNotes_ += info.playing ? dsp->bufferDuration * info.tempo / 60.0 : 0.0;
     else

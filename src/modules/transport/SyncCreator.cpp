@@ -103,7 +103,7 @@ void SyncCreator::clockTick(uint64_t stamp, int preClock)
     // transport runs on with the gates, tempo and offset of the block
     // before, as it would with its inputs held, so what follows it keeps
     // time with the rest of the patch; a reset meanwhile is lost.
-    if (NodletRunState::of(*this).skippedStamp == stamp || readInputs(stamp, frames))
+    if (NodletRunState::tickLeft(*this, stamp) || readInputs(stamp, frames))
         advance(frames, dsp->sampleRate);
 }
 

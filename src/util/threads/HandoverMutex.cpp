@@ -1,6 +1,7 @@
 #include "util/threads/HandoverMutex.h"
 
 #include <sched.h>
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -69,20 +70,34 @@ bool HandoverMutex::take(State how)
     return true;
 }
 
+void HandoverMutex::Fences::add(std::atomic<bool>* fence)
+{
+    if (fence && !holds(fence))
+        fences_.push_back(fence);
+}
+
+bool HandoverMutex::Fences::holds(const std::atomic<bool>* fence) const
+{
+    return std::find(fences_.begin(), fences_.end(), fence) != fences_.end();
+}
+
 bool HandoverMutex::lockFenced(std::atomic<bool>* const* fences, size_t count)
 {
     take(HeldBeside);
-    fenceCount_ = 0;
-    for (size_t i = 0; i < count && fenceCount_ < kMaxFences; ++i)
+    // Blocks run beside the step from here: the list may grow meanwhile.
+    fences_.clear();
+    for (size_t i = 0; i < count; ++i)
         if (fences[i])
-            fences_[fenceCount_++] = fences[i];
-    for (size_t i = 0; i < fenceCount_; ++i)
-        fences_[i]->store(true, std::memory_order_seq_cst);
+            fences_.push_back(fences[i]);
+    for (std::atomic<bool>* fence : fences_)
+        fence->store(true, std::memory_order_seq_cst);
     // A block that asks for the fences after this sees them; one that asked
     // before (and walks without asking each module) has entered before the
     // count below is read, and is waited out. All seq_cst: the raise, the
     // block's entry, its ask, and this read of the count.
-    raised_.fetch_add(1, std::memory_order_seq_cst);
+    // Counted only with a fence raised: unlock() counts it off with them.
+    if (!fences_.empty())
+        raised_.fetch_add(1, std::memory_order_seq_cst);
     waitOutBlocks();
     return true;
 }
@@ -100,12 +115,12 @@ bool HandoverMutex::tryLock()
 
 bool HandoverMutex::unlock()
 {
-    if (fenceCount_ > 0) {
+    if (!fences_.empty()) {
         // What the step changed is seen by every block that finds a fence
         // lowered, or no fence raised.
-        for (size_t i = 0; i < fenceCount_; ++i)
-            fences_[i]->store(false, std::memory_order_release);
-        fenceCount_ = 0;
+        for (std::atomic<bool>* fence : fences_)
+            fence->store(false, std::memory_order_release);
+        fences_.clear();
         raised_.fetch_sub(1, std::memory_order_seq_cst);
     }
     state_.store(Free, std::memory_order_seq_cst);

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace tarvik {
 
@@ -60,6 +61,10 @@ namespace tarvik {
 //   fenced: the value displays, the audio statistics, the parameter
 //   modulators and the MIDI-to-parameter converters, which hold what they
 //   last showed or set.
+//   Inside a group fenced as a whole each such member, at any depth (a
+//   recorder and a plug-in on the post-clock list too), has its own fence
+//   raised beside the group's, its tick left so (NodletInstance::
+//   fenceGroupTicks); a step raises as many fences as it needs (Fences).
 //   So are the trigger, ticked before the block, whose press waits for the
 //   first block after the step, the dummies, the key sender, which lets go
 //   of a key held down, the note-on value list and the event monitors.
@@ -135,10 +140,27 @@ public:
     // Never fails.
     virtual bool lockBeside();
     // Takes the mutex for a step that changes the modules whose fences are
-    // given (at most kMaxFences; see above): returns once no block that
-    // could miss the raised fences still runs. Never fails; sleeps.
-    static constexpr size_t kMaxFences = 4;
+    // given (any number; see above): returns once no block that could miss
+    // the raised fences still runs. Never fails; sleeps.
     virtual bool lockFenced(std::atomic<bool>* const* fences, size_t count);
+
+    // The fences one step raises, gathered by the thread that takes the
+    // mutex for it before it does (lockFenced copies them): each once, as
+    // many as the step changes. Never seen by a block driver, which reads
+    // only the modules' own flags.
+    class Fences {
+    public:
+        // Adds the fence unless it is there already (null: nothing).
+        void add(std::atomic<bool>* fence);
+        bool holds(const std::atomic<bool>* fence) const;
+        std::atomic<bool>* const* data() const { return fences_.data(); }
+        size_t size() const { return fences_.size(); }
+        bool empty() const { return fences_.empty(); }
+
+    private:
+        std::vector<std::atomic<bool>*> fences_;
+    };
+    bool lockFenced(const Fences& fences) { return lockFenced(fences.data(), fences.size()); }
     // True while a step anywhere in the process holds modules fenced: a
     // walk then asks each module's fence. Any thread; allocates nothing.
     static bool fencesRaised() { return raised_.load(std::memory_order_seq_cst) != 0; }
@@ -190,9 +212,9 @@ private:
     std::atomic<uint64_t> blocks_{0};
     // A block runs (or is about to) beside a step.
     std::atomic<bool> inBeside_{false};
-    // The fences the holder raised (lockFenced), lowered by unlock().
-    std::atomic<bool>* fences_[kMaxFences] = {};
-    size_t fenceCount_ = 0;
+    // The fences the holder raised (lockFenced), lowered by unlock(): the
+    // holder's alone, filled once it holds the mutex.
+    std::vector<std::atomic<bool>*> fences_;
     // Fenced steps held in the process.
     static std::atomic<uint32_t> raised_;
 };
