@@ -489,6 +489,53 @@ TEST_F(TestPluginTest, ThePatchPlaysEveryBlockWhileACableIntoAPluginTickedAfterT
     DeviceManager::destroy();
 }
 
+// The same plug-ins inside a group of the top level, beside a module of the
+// group whose cable into the plug-in is made and taken away, each step
+// lasting four blocks beside them: the step fences the group, and the
+// plug-in beside it (its tick leaves it), so the untouched chain plays every
+// block.
+TEST_F(TestPluginTest, ThePatchPlaysEveryBlockWhileACableInsideAGroupHoldingAPluginTickedAfterTheBlockChanges)
+{
+    LogCapture quiet;
+    const std::pair<const char*, std::function<void(TestPluginControl&)>> kinds[] = {
+        {"sending its transport", [](TestPluginControl& c) { c.sendTime = true; }},
+        {"without outputs",
+         [](TestPluginControl& c) {
+             c.numOutputs = 0;
+             c.sendMidi = false;
+         }},
+    };
+    DeviceManager::destroy();
+    for (const auto& [what, place] : kinds) {
+        SCOPED_TRACE(what);
+        control->reset();
+        place(*control);
+        PatchHost host(48000, 64);
+        TestModule* source = nullptr;
+        TestModule* end = nullptr;
+        ASSERT_TRUE(addUntouchedChain(host, source, end));
+        NodletGroup& group = host.addGroup();
+        NodletVST& vst = *makeTestModule();
+        auto* side = new SteppedModule();
+        side->pins(SignalSample, 0, 1);
+        for (Nodlet* m : {static_cast<Nodlet*>(&vst), static_cast<Nodlet*>(side)}) {
+            m->setContext(&host.instance());
+            m->init(&host.instance(), host.instance().getDSPInfo());
+            group.addNodlet(m);
+        }
+        ASSERT_TRUE(NodletRunState::ticksAfterBlock(vst));
+        BlockDriver driver(host.instance(), *source, *end);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (driver.ran.load() <= 4 && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        EXPECT_EQ(cableInAndOutSlowly(host, driver, *side, vst), 2);
+        driver.stop();
+        EXPECT_EQ(driver.missed.load(), 0);
+        EXPECT_TRUE(NodletRunState::ticksAfterBlock(vst));
+    }
+    DeviceManager::destroy();
+}
+
 // A learning window as the module sees it: ids are marked from any thread,
 // the learn target is taken on the GUI thread only.
 class LearningWindow : public VSTGUIBase {
