@@ -459,6 +459,18 @@ TEST_F(TestPluginTest, ThePatchPlaysEveryBlockWhileAPluginInsideAGroupIsRelinked
     DeviceManager::destroy();
 }
 
+// The test plug-in set up to be ticked after the block: one that sends its
+// transport (its outputs read by the walk), and one without outputs (run by
+// its tick alone).
+const std::pair<const char*, std::function<void(TestPluginControl&)>> kTickedAfterTheBlock[] = {
+    {"sending its transport", [](TestPluginControl& c) { c.sendTime = true; }},
+    {"without outputs",
+     [](TestPluginControl& c) {
+         c.numOutputs = 0;
+         c.sendMidi = false;
+     }},
+};
+
 // The test plug-in placed to be ticked after the block: one that sends its
 // transport (its outputs read by the walk), and one without outputs (run by
 // its tick alone). A cable from a module of the patch into it is made and
@@ -467,16 +479,8 @@ TEST_F(TestPluginTest, ThePatchPlaysEveryBlockWhileAPluginInsideAGroupIsRelinked
 TEST_F(TestPluginTest, ThePatchPlaysEveryBlockWhileACableIntoAPluginTickedAfterTheBlockChanges)
 {
     LogCapture quiet;
-    const std::pair<const char*, std::function<void(TestPluginControl&)>> kinds[] = {
-        {"sending its transport", [](TestPluginControl& c) { c.sendTime = true; }},
-        {"without outputs",
-         [](TestPluginControl& c) {
-             c.numOutputs = 0;
-             c.sendMidi = false;
-         }},
-    };
     DeviceManager::destroy();
-    for (const auto& [what, place] : kinds) {
+    for (const auto& [what, place] : kTickedAfterTheBlock) {
         SCOPED_TRACE(what);
         control->reset();
         place(*control);
@@ -497,16 +501,8 @@ TEST_F(TestPluginTest, ThePatchPlaysEveryBlockWhileACableIntoAPluginTickedAfterT
 TEST_F(TestPluginTest, ThePatchPlaysEveryBlockWhileACableInsideAGroupHoldingAPluginTickedAfterTheBlockChanges)
 {
     LogCapture quiet;
-    const std::pair<const char*, std::function<void(TestPluginControl&)>> kinds[] = {
-        {"sending its transport", [](TestPluginControl& c) { c.sendTime = true; }},
-        {"without outputs",
-         [](TestPluginControl& c) {
-             c.numOutputs = 0;
-             c.sendMidi = false;
-         }},
-    };
     DeviceManager::destroy();
-    for (const auto& [what, place] : kinds) {
+    for (const auto& [what, place] : kTickedAfterTheBlock) {
         SCOPED_TRACE(what);
         control->reset();
         place(*control);

@@ -11,14 +11,11 @@
 #include "model/groups/NodletGroup.h"
 #include "model/module/Link.h"
 #include "modules/adapters/PolyphonicNodlet.h"
-#include "modules/midi/buffers/LoopBufferTestSupport.h"
-#include "modules/monitors/AudioStats.h"
 #include "modules/monitors/AudioValueDisplay.h"
 #include "modules/monitors/MIDIValueDisplay.h"
+#include "modules/monitors/TickedKinds.h"
 #include "modules/osc/OSCCreator.h"
-#include "modules/param/MIDICCToParams.h"
 #include "modules/param/MIDINoteToParams.h"
-#include "modules/param/ParameterModulator.h"
 #include "modules/recorders/AudioFileOutput.h"
 #include "modules/recorders/MIDIFileRecorder.h"
 #include "support/BlockDriver.h"
@@ -26,13 +23,14 @@
 #include "support/LogCapture.h"
 #include "support/PatchHost.h"
 #include "support/ScratchFolder.h"
+#include "support/TakeBesideSteps.h"
 #include "support/TestModule.h"
-#include "support/WaveFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -125,19 +123,8 @@ struct GroupPlayed {
     SteppedModule* side = nullptr;
 };
 
-struct TickedKind {
-    const char* name;
-    int32_t signal;  // of its input
-    std::function<Nodlet*()> make;
-};
-
+// Beside those of tickedAfterTheBlock: the recorders and an OSC sender.
 const TickedKind kKinds[] = {
-    {"AudioValueDisplay", SignalSample, [] { return new AudioValueDisplay(1); }},
-    {"MIDIValueDisplay", SignalMIDI, [] { return new MIDIValueDisplay(1); }},
-    {"AudioStats", SignalSample, [] { return new AudioStats(); }},
-    {"ParameterModulator", SignalSample, [] { return new ParameterModulator(); }},
-    {"ParameterModulatorRelative", SignalSample, [] { return new ParameterModulatorRelative(); }},
-    {"MIDICCToParams", SignalMIDI, [] { return new MIDICCToParams(); }},
     {"MIDINoteVelocityToParams", SignalMIDI, [] { return new MIDINoteVelocityToParams(); }},
     {"AudioFileOutput", SignalSample, [] { return new AudioFileOutput(1); }},
     {"MIDIFileRecorder", SignalMIDI, [] { return new MIDIFileRecorder(); }},
@@ -150,7 +137,9 @@ TEST(TickedMembersBesideEditsThreads, ACableInsideAGroupHoldingAModuleTickedAfte
 {
     LogCapture quiet;
     DeviceManager::destroy();
-    for (const TickedKind& kind : kKinds)
+    std::vector<TickedKind> kinds = tickedAfterTheBlock();
+    kinds.insert(kinds.end(), std::begin(kKinds), std::end(kKinds));
+    for (const TickedKind& kind : kinds)
         for (int depth : {1, 2})
             for (bool held : {false, true}) {
                 SCOPED_TRACE(std::string(kind.name) + " " + std::to_string(depth) + " deep" +
@@ -213,33 +202,23 @@ TEST(TickedMembersBesideEditsThreads, ARecorderInAGroupRecordsSilenceForTheBlock
         // blocks on a loaded machine).
         played.host.instance().setOffline(true);
         auto& recorder = static_cast<AudioFileOutput&>(played.addTicked(new AudioFileOutput(1), SignalSample));
-        setText(recorder, AudioFileOutput::File, folder / "take.wav");
-        recorder.executeCommand(AudioFileOutput::kSetFilename, "");
         BlockDriver driver(played.host.instance(), *played.source, *played.end);
-        PatchHost::setAndTell(recorder, AudioFileOutput::Recording, 1);
-        ASSERT_TRUE(waitFor([&] { return recorder.framesRecorded() >= 4 * 64; }));
-        EXPECT_EQ(cableSlowly(played.host, driver, *played.side, *played.side, *played.member), 2);
-        const uint64_t frames = recorder.framesRecorded();
-        ASSERT_TRUE(waitFor([&] { return recorder.framesRecorded() >= frames + 4 * 64; }));
-        PatchHost::setAndTell(recorder, AudioFileOutput::Recording, 0);
+        EXPECT_TRUE(recordAround(recorder, folder / "take.wav", [&] {
+            EXPECT_EQ(cableSlowly(played.host, driver, *played.side, *played.side, *played.member), 2);
+        }));
         driver.stop();
         EXPECT_EQ(driver.missed.load(), 0);
     }
     DeviceManager::destroy();
-    SF_INFO info;
-    const std::vector<float> take = readWave(folder / "take.wav", info);
-    ASSERT_GT(info.frames, 0);
-    ASSERT_EQ(info.frames % 64, 0);
+    const std::vector<float> levels = blockLevels(folder / "take.wav", 64);
+    ASSERT_FALSE(levels.empty());
     int silent = 0;
-    for (size_t b = 0; b < take.size() / 64; ++b) {
-        const float first = take[b * 64];
-        EXPECT_TRUE(first == 0.25f || first == 0.0f) << b << " " << first;
-        for (size_t k = 1; k < 64; ++k)
-            ASSERT_EQ(take[b * 64 + k], first) << b;
-        silent += first == 0.0f ? 1 : 0;
+    for (size_t b = 0; b < levels.size(); ++b) {
+        EXPECT_TRUE(levels[b] == 0.25f || levels[b] == 0.0f) << b << " " << levels[b];
+        silent += levels[b] == 0.0f ? 1 : 0;
     }
     EXPECT_GE(silent, 2 * 3);
-    EXPECT_EQ(take.back(), 0.25f);
+    EXPECT_EQ(levels.back(), 0.25f);
 }
 
 } // namespace ticked_members_beside_edits_test

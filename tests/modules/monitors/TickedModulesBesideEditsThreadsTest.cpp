@@ -8,6 +8,7 @@
 #include "modules/audio/routing/AudioDummy.h"
 #include "modules/discrete/DiscreteDummy.h"
 #include "modules/midi/MIDIDummy.h"
+#include "modules/monitors/TickedKinds.h"
 #include "modules/monitors/DiscreteMonitor.h"
 #include "modules/monitors/MIDIMonitor.h"
 #include "modules/monitors/MIDIMonitor2.h"
@@ -40,7 +41,9 @@
 #include <chrono>
 #include <functional>
 #include <thread>
+#include <iterator>
 #include <utility>
+#include <vector>
 
 namespace tarvik::test {
 namespace ticked_modules_beside_edits_test {
@@ -105,19 +108,8 @@ struct Played : UntouchedChain {
     int blocks = 0;  // that ran
 };
 
-struct TickedKind {
-    const char* name;
-    int32_t signal;  // of the cable into the module
-    std::function<Nodlet*()> make;
-};
-
+// Beside those of tickedAfterTheBlock.
 const TickedKind kKinds[] = {
-    {"AudioValueDisplay", SignalSample, [] { return new AudioValueDisplay(1); }},
-    {"MIDIValueDisplay", SignalMIDI, [] { return new MIDIValueDisplay(1); }},
-    {"AudioStats", SignalSample, [] { return new AudioStats(); }},
-    {"ParameterModulator", SignalSample, [] { return new ParameterModulator(); }},
-    {"ParameterModulatorRelative", SignalSample, [] { return new ParameterModulatorRelative(); }},
-    {"MIDICCToParams", SignalMIDI, [] { return new MIDICCToParams(); }},
     {"MIDINoteNumberToParam", SignalMIDI, [] { return new MIDINoteNumberToParam(); }},
     {"MIDINoteVelocityToParams", SignalMIDI, [] { return new MIDINoteVelocityToParams(); }},
     {"MIDIRPNToParams", SignalMIDI, [] { return new MIDIRPNToParams(); }},
@@ -152,7 +144,9 @@ const TickedKind kKinds[] = {
 TEST(TickedModulesBesideEditsThreads, ACableIntoATickedModuleChangesBesideTheBlocks)
 {
     LogCapture quiet;
-    for (const TickedKind& kind : kKinds) {
+    std::vector<TickedKind> kinds = tickedAfterTheBlock();
+    kinds.insert(kinds.end(), std::begin(kKinds), std::end(kKinds));
+    for (const TickedKind& kind : kinds) {
         SCOPED_TRACE(kind.name);
         Played played(44100, 64, kind.signal);
         played.side->outputLevel = 0.25;

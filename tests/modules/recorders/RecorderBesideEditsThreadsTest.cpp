@@ -12,6 +12,7 @@
 #include "support/LogCapture.h"
 #include "support/PatchHost.h"
 #include "support/ScratchFolder.h"
+#include "support/TakeBesideSteps.h"
 #include "support/TestModule.h"
 #include "support/WaveFiles.h"
 
@@ -67,33 +68,22 @@ TEST(RecorderBesideEditsThreads, ACableIntoARecordingRecorderChangesBesideTheBlo
         auto& side = steppedSource(host, 0.25);
         auto& recorder = host.add(new AudioFileOutput(1));
         ASSERT_TRUE(host.link(level, 0, recorder, 0));
-        setText(recorder, AudioFileOutput::File, folder / "take.wav");
-        recorder.executeCommand(AudioFileOutput::kSetFilename, "");
         BlockDriver driver(host.instance(), source, end);
-        PatchHost::setAndTell(recorder, AudioFileOutput::Recording, 1);
-        ASSERT_TRUE(waitFor([&] { return recorder.framesRecorded() >= 4 * 64; }));
-        EXPECT_EQ(cableInAndOutSlowly(host, driver, side, recorder), 2);
-        const uint64_t frames = recorder.framesRecorded();
-        ASSERT_TRUE(waitFor([&] { return recorder.framesRecorded() >= frames + 4 * 64; }));
-        PatchHost::setAndTell(recorder, AudioFileOutput::Recording, 0);
+        EXPECT_TRUE(recordAround(recorder, folder / "take.wav",
+                                 [&] { EXPECT_EQ(cableInAndOutSlowly(host, driver, side, recorder), 2); }));
         driver.stop();
         EXPECT_EQ(driver.missed.load(), 0);
     }
     DeviceManager::destroy();
-    SF_INFO info;
-    const std::vector<float> take = readWave(folder / "take.wav", info);
-    ASSERT_GT(info.frames, 0);
-    ASSERT_EQ(info.frames % 64, 0);
+    const std::vector<float> levels = blockLevels(folder / "take.wav", 64);
+    ASSERT_FALSE(levels.empty());
     int silent = 0;
-    for (size_t b = 0; b < take.size() / 64; ++b) {
-        const float first = take[b * 64];
-        EXPECT_TRUE(first == 0.5f || first == 0.75f || first == 0.0f) << b << " " << first;
-        for (size_t k = 1; k < 64; ++k)
-            ASSERT_EQ(take[b * 64 + k], first) << b;
-        silent += first == 0.0f ? 1 : 0;
+    for (size_t b = 0; b < levels.size(); ++b) {
+        EXPECT_TRUE(levels[b] == 0.5f || levels[b] == 0.75f || levels[b] == 0.0f) << b << " " << levels[b];
+        silent += levels[b] == 0.0f ? 1 : 0;
     }
     EXPECT_GE(silent, 2 * 3);
-    EXPECT_EQ(take.back(), 0.5f);
+    EXPECT_EQ(levels.back(), 0.5f);
 }
 
 // A note-on in every other block and its note-off in the next, each note
