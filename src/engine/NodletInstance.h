@@ -366,6 +366,12 @@ private:
     // (ClockListener::ticksBesideEdits). Its frames are its own buffers,
     // which the step leaves as they are.
     static bool leftWithItsFrames(Nodlet& module);
+    // Spectral pins, and sample or event pins besides.
+    static bool pinsOfFrames(Nodlet& module);
+    // A plug-in host with spectral pins whose tick and block-start pass
+    // stand aside (passesStandAside): the walk leaves it as it stands, its
+    // frames in buffers of its own.
+    static bool pluginLeftWithItsFrames(Nodlet& module);
     // Whether the walks of a patch with worker items can leave the module
     // as it stands (BlockRunner::runsBesideWorkers): the walk after the
     // items, or the items and the walk before them too.

@@ -1,5 +1,6 @@
 // What stands aside from a step of an edit that blocks run beside: the
-// modules whose own passes leave them as they stand, and the readers and
+// modules whose own passes leave them as they stand (a plug-in with
+// spectral pins among them), and the readers and
 // holders of a plug-in whose pins are rebuilt (NodletInstance.h).
 #include "engine/NodletInstance.h"
 
@@ -26,6 +27,31 @@ bool NodletInstance::passesStandAside(Nodlet& module)
         return false;
     return (!source || source->passesBesideEdits()) && ticksStandAside(module) &&
            !dynamic_cast<GroupAccess*>(&module) && !dynamic_cast<WrapperNodlet*>(&module);
+}
+
+bool NodletInstance::pinsOfFrames(Nodlet& module)
+{
+    bool frames = false;
+    for (int32_t direction : {Nodlet::Inputs, Nodlet::Outputs})
+        for (const PinInfo& pin : module.getConnectors(direction)) {
+            if (pin.type == SignalMagnitude || pin.type == SignalFrequency)
+                frames = true;
+            else if (pin.type != SignalSample && pin.type != SignalMIDI && pin.type != SignalDiscrete)
+                return false;
+        }
+    return frames;
+}
+
+bool NodletInstance::pluginLeftWithItsFrames(Nodlet& module)
+{
+    // A plug-in of the own SDK writes the frames it hands on into the
+    // module's own spectral buffers and reads those of its inputs only in
+    // its block, through frame pointers taken afresh from the gathered
+    // inputs before every call (NodletPlug::runInstance). Fenced, it keeps
+    // the frames of its block before, which nothing reads meanwhile (every
+    // entry reading it is left too), and its tick and pass leave it as it
+    // stands: after the step it runs on from the frames of that block.
+    return pinsOfFrames(module) && passesStandAside(module);
 }
 
 bool NodletInstance::aheadStandsAside(Nodlet& module)

@@ -48,7 +48,7 @@ bool NodletInstance::endFenceable(Nodlet& end)
     const bool ticked = tickedEndFenceable(end);
     if (state.workerOwned || (state.ticksAfter && !ticked) || state.runsAhead)
         return false;
-    return leftWithItsPins(end) && !dynamic_cast<GroupAccess*>(&end) &&
+    return (leftWithItsPins(end) || pluginLeftWithItsFrames(end)) && !dynamic_cast<GroupAccess*>(&end) &&
            (ticked || !dynamic_cast<ClockListener*>(&end)) &&
            !dynamic_cast<FFTSyncListener*>(&end) && !dynamic_cast<WrapperNodlet*>(&end) &&
            passesBesideEdits(end);

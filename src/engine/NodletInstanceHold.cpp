@@ -459,7 +459,7 @@ bool NodletInstance::fenceable(Nodlet& module, Nodlet* root) const
     if (auto* adapter = dynamic_cast<WrapperNodlet*>(&module))
         return adapterFenceable(*adapter);
     if (passesStandAside(module))
-        return leftWithItsPins(module);
+        return leftWithItsPins(module) || pluginLeftWithItsFrames(module);
     return leftWithItsPins(module) && !dynamic_cast<GroupAccess*>(&module) && !dynamic_cast<ClockListener*>(&module) &&
            !dynamic_cast<FFTSyncListener*>(&module) && !dynamic_cast<WrapperNodlet*>(&module) &&
            !dynamic_cast<SyncSource*>(&module);
@@ -496,15 +496,7 @@ bool NodletInstance::leftWithItsFrames(Nodlet& module)
     // frame pointers are set when its pins are built): a fenced one keeps
     // the frames of its block before, which nothing reads meanwhile, as
     // every entry that reads it is left too (BlockSchedule::readsFenced).
-    bool frames = false;
-    for (int32_t direction : {Nodlet::Inputs, Nodlet::Outputs})
-        for (const PinInfo& pin : module.getConnectors(direction)) {
-            if (pin.type == SignalMagnitude || pin.type == SignalFrequency)
-                frames = true;
-            else if (pin.type != SignalSample && pin.type != SignalMIDI && pin.type != SignalDiscrete)
-                return false;
-        }
-    return frames && !dynamic_cast<GroupAccess*>(&module) && !dynamic_cast<WrapperNodlet*>(&module) &&
+    return pinsOfFrames(module) && !dynamic_cast<GroupAccess*>(&module) && !dynamic_cast<WrapperNodlet*>(&module) &&
            !dynamic_cast<SyncSource*>(&module) && ticksStandAside(module);
 }
 

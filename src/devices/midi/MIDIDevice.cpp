@@ -269,13 +269,21 @@ void MIDIDevice::clockTick(uint64_t stamp, int preClock)
     // (a reader may have missed them, should the fence have risen while
     // that block ran), and the output port sends a note-off for every note
     // it had sent on. A second note-off for a note that is off is harmless.
+    // A fence may rise after the port's tick has taken its messages, before
+    // the walk (a block that entered beside the step before, which ended
+    // meanwhile): where that walk left the port, it left every reader too,
+    // so all the port took then is handed again after the step.
     if (preClock && numIns_ > 0) {
         // Claimed and marked done for the stamp, so that the graph's readers
         // take the outputs as they are instead of processing again.
         if (!claimStep(*this, stamp))
             return;
         const bool left = NodletRunState::fencedNow(*this);
-        if (!midiPorts().outputs().empty()) {
+        const bool owed = owesAll_ || (!leftForStep_ && tickedStamp_ != UINT64_MAX &&
+                                       NodletRunState::of(*this).skippedStamp == tickedStamp_);
+        tickedStamp_ = stamp;
+        owesAll_ = owed && left;
+        if (!midiPorts().outputs().empty() && !owed) {
             if (left || leftForStep_)
                 keepNoteOffs(midiPorts().out(0));
             else

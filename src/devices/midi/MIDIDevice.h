@@ -140,6 +140,10 @@ private:
     bool hadClock_ = false;
     // Block thread: the ticks before left the port for a step of an edit.
     bool leftForStep_ = false;
+    // Block thread: the input port's messages taken in a block whose walk
+    // then left its readers, all owed to them; the stamp of its last tick.
+    bool owesAll_ = false;
+    uint64_t tickedStamp_ = UINT64_MAX;
     SoundingNotes sounding_;  // the output port's
     Clock* joinedClock_ = nullptr;       // the settings' clock joined, or
     NodletContext* joinedContext_ = nullptr;  // the instance's clock joined

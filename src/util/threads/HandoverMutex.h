@@ -100,7 +100,9 @@ namespace tarvik {
 //   tick leaves it while fenced and its block-start pass reads nothing the
 //   step changes (NodletInstance::passesStandAside). So does one of the
 //   own SDK's (NodletPlug), and either kind on the post-clock list is
-//   fenced as an end its tick runs.
+//   fenced as an end its tick runs. So is an own-SDK plug-in with
+//   spectral pins, its frames in buffers of its own
+//   (NodletInstance::pluginLeftWithItsFrames).
 //   A plug-in's rebuild read by an adapter fences the adapter beside it
 //   (adaptersBesideRebuild); inside an adapter's group it fences the
 //   adapter, a plug-in no clock ticks counting as run by the walks alone

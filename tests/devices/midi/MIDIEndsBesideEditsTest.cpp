@@ -4,6 +4,8 @@
 // hanging for it.
 #include "devices/midi/MIDIDevice.h"
 #include "devices/midi/MIDITestSupport.h"
+#include "engine/NodletRunState.h"
+#include "model/context/Clock.h"
 #include "model/context/GraphChangeHold.h"
 #include "model/module/Link.h"
 #include "support/BlockDriver.h"
@@ -184,6 +186,95 @@ TEST_F(MIDIEndsBesideEditsTest, CablesOutOfTheInputPortChangeBesideTheBlocks)
     EXPECT_GE(thru->noteOffs.load(), 1);
     waitFor([&] { return offsSent() > 0; });
     EXPECT_GE(offsSent(), 1);
+}
+
+// Two ticks before each block, on either side of the input port's: once
+// armed, the first holds the next block, which has entered beside the step
+// under way, until that step is over (the port no longer fenced), and the
+// second, the port's messages taken, until the next step has raised the
+// port's fence, as a driving thread descheduled between its ticks and the
+// walk would be held there.
+class HeldAroundThePort : public ClockListener {
+public:
+    HeldAroundThePort(NodletInstance& instance, MIDIDevice& port) : instance_(instance), port_(port)
+    {
+        instance_.removePreClockListener(&port_);
+        instance_.addPreClockListener(&before_);
+        instance_.addPreClockListener(&port_);
+        instance_.addPreClockListener(this);
+    }
+    ~HeldAroundThePort() override
+    {
+        instance_.removePreClockListener(this);
+        instance_.removePreClockListener(&before_);
+    }
+    void clockTick(uint64_t, int preClock) override
+    {
+        if (!preClock || !holding.exchange(false))
+            return;
+        held.store(true);
+        waitWhile([this] { return !NodletRunState::fencedNow(port_); });
+    }
+    std::atomic<bool> armed{false};
+    std::atomic<bool> entered{false};
+    std::atomic<bool> holding{false};
+    std::atomic<bool> held{false};
+
+private:
+    struct Before : ClockListener {
+        explicit Before(HeldAroundThePort& owner) : owner(owner) {}
+        void clockTick(uint64_t, int preClock) override
+        {
+            if (!preClock || !owner.armed.exchange(false))
+                return;
+            owner.entered.store(true);
+            waitWhile([this] { return NodletRunState::fencedNow(owner.port_); });
+            owner.holding.store(true);
+        }
+        HeldAroundThePort& owner;
+    };
+    static void waitWhile(const std::function<bool()>& held)
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (held() && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::microseconds(20));
+    }
+
+    NodletInstance& instance_;
+    MIDIDevice& port_;
+    Before before_{*this};
+};
+
+// A cable out of the input port made and taken away; the keyboard plays a
+// key released and one pressed during the first step, and the block that
+// enters at its end is held before its walk, the messages taken, until the
+// second step has raised the port's fence: that walk leaves thru, and the
+// messages reach thru once the second step is over, the key pressed once.
+TEST_F(MIDIEndsBesideEditsTest, MessagesTheInputPortTookJustBeforeAStepReachItsReadersOnce)
+{
+    LogCapture quiet;
+    pressKey(60);
+    HeldAroundThePort hold(host->instance(), *keys);
+    side->inStep = [&] {
+        if (steps == 0) {
+            releaseKey(60);
+            service.deliver(keysPort, bytesOf({0x90, 62, 100}), 0);
+        }
+        blocksBeside();
+        if (steps == 1) {
+            hold.armed.store(true);
+            waitFor([&] { return hold.entered.load(); });
+        }
+    };
+    EXPECT_TRUE(host->root().linkNodlets(cable(*keys, *side), true));
+    waitFor([&] { return hold.held.load(); });
+    EXPECT_TRUE(host->root().unlinkNodlets(cable(*keys, *side), true));
+    side->inStep = nullptr;
+    waitFor([&] { return thru->noteOns.load() > 1 && thru->noteOffs.load() > 0; });
+    EXPECT_TRUE(hold.held.load()) << "a block was held";
+    EXPECT_EQ(driver->missed.load(), 0);
+    EXPECT_EQ(thru->noteOns.load(), 2);
+    EXPECT_GE(thru->noteOffs.load(), 1);
 }
 
 // keys -> side -> synth, side deleted in a hold and put back in another

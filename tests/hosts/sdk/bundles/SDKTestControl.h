@@ -56,6 +56,10 @@ typedef struct SDKTestControl {
     uint8_t received[256];
     int64_t receivedSize;
     int32_t deleted;
+    /* Spectral frames made so far: bin 0 of each output frame is its number
+     * (counted from 1, every output's frame f of a block alike), bin 1 bin 0
+     * of the frame the first input of its kind held. */
+    int64_t framesMade;
 } SDKTestControl;
 
 typedef SDKTestControl* (*SDKTestControlProc)(void);

@@ -108,12 +108,25 @@ static int64_t dispatcher(NodletSDKInstance* instance, int32_t opcode, void* p1,
     return 0;
 }
 
+static void writeFrames(float*** in, float*** out, int64_t outputs)
+{
+    const int64_t frames = control.dspInfo.framesPerBlock;
+    for (int64_t p = 0; out && control.dspInfo.fftBins >= 2 && p < outputs; ++p)
+        for (int64_t f = 0; f < frames; ++f) {
+            out[p][f][0] = (float)(control.framesMade + f + 1);
+            out[p][f][1] = in ? in[0][f][0] : 0.0f;
+        }
+}
+
 static void process(NodletSDKInstance* instance, float** audioIn, float** audioOut, NodletSDKMIDIBuffer* midiIn,
                     NodletSDKMIDIBuffer* midiOut, float*** frequencyIn, float*** frequencyOut, float*** magnitudeIn,
                     float*** magnitudeOut, const NodletSDKSyncInfo* syncIn, NodletSDKSyncInfo* syncOut)
 {
-    (void)instance, (void)frequencyIn, (void)frequencyOut, (void)magnitudeIn, (void)magnitudeOut;
+    (void)instance;
     ++control.processCalls;
+    writeFrames(frequencyIn, frequencyOut, control.pinCounts[5]);
+    writeFrames(magnitudeIn, magnitudeOut, control.pinCounts[7]);
+    control.framesMade += control.dspInfo.framesPerBlock;
     if (audioIn)
         control.firstInput = audioIn[0][0];
     for (int64_t c = 0; audioOut && c < control.pinCounts[1]; ++c)
