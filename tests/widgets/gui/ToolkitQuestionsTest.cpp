@@ -194,8 +194,9 @@ TEST_F(ToolkitQuestionsTest, APluginsEditorGetsTheFileChosenInTheDialog)
         EXPECT_EQ(control.fileAnswer, 1);
         ASSERT_EQ(control.chosenCount, command == vst2::kVstFileLoad ? 1 : 2);
         EXPECT_STREQ(control.chosenPaths[0], answer[0].c_str());
-        if (command == vst2::kVstMultipleFilesLoad)
+        if (command == vst2::kVstMultipleFilesLoad) {
             EXPECT_STREQ(control.chosenPaths[1], answer[1].c_str());
+        }
         ASSERT_EQ(dialogs.seen.size(), 1u);
         EXPECT_EQ(dialogs.seen[0].wildcard, "Wave (*.wav)|*.wav|AIFF (*.aif)|*.aif");
         EXPECT_EQ(dialogs.seen[0].folder, folder.path());
