@@ -148,6 +148,14 @@ public:
     // leave it as a whole (leftAsAWhole); else the step shuts blocks out.
     // GUI thread; unlock() ends the step.
     bool lockAdapting(Nodlet& module);
+    // A held edit that puts a new polyphony adapter in the place of a group
+    // the walks kept running still run publishes the walks of the patch as
+    // it now stands once the adapter has its inputs, before the group's
+    // readers are turned to it, the adapter in the schedule though no end
+    // reads it yet: from the next block on a walk runs it, so they never
+    // read a module no walk runs. What the hold removed is still kept to its
+    // end. GUI thread; nothing outside a hold.
+    void publishHeldChanges(Nodlet& adapter);
     void cableMade(Nodlet& producer, Nodlet& listener) override;
     void membersChanged() override;
 
@@ -258,8 +266,15 @@ private:
     // The direct children of the root group, then its pin modules.
     void collectRootMembers(std::vector<Nodlet*>& out, bool withPins);
     void applyAudioSettings();
-    // Compiles the root group's children into the runner's next schedule.
-    void publishSchedule();
+    // Compiles the root group's children into the runner's next schedule;
+    // unread (an adapter whose readers are not turned to it yet) is run with
+    // what it reads though no end reads it (addUnreadPart).
+    void publishSchedule(Nodlet* unread = nullptr);
+    static void addUnreadPart(const std::vector<Nodlet*>& members, Nodlet& unread, std::vector<Nodlet*>& part);
+    // Orders the listeners a hold's end silences: the modules of the top
+    // level before those inside groups and adapters (places: placeInPatch).
+    static void topLevelFirst(std::vector<Nodlet*>& listeners,
+                              const std::unordered_map<const Nodlet*, Nodlet*>& places);
     // Compiles the walks of every group the schedule runs (GroupWalks.h).
     void publishWalks();
     // What changes left to compile (the schedule, the walks), then lets

@@ -3,6 +3,7 @@
 #include "engine/NodletInstance.h"
 
 #include "engine/walk/BlockRunner.h"
+#include "engine/walk/BlockSchedule.h"
 #include "engine/NodletRunState.h"
 #include "model/context/Clock.h"
 #include "model/context/DSPInfo.h"
@@ -14,6 +15,7 @@
 #include "util/threads/HandoverMutex.h"
 
 #include <algorithm>
+#include <unordered_set>
 #include <vector>
 
 namespace tarvik {
@@ -210,6 +212,47 @@ bool NodletInstance::lockAdapting(Nodlet& module)
     if (!stepsBesideBlocks() || !leftAsAWhole(module))
         return lock->lock();
     return lockFencing(module, *lock);
+}
+
+void NodletInstance::publishHeldChanges(Nodlet& adapter)
+{
+    if (!stepsBesideBlocks())
+        return;
+    // As at the hold's end, the groups' walks before the schedule that names
+    // them; a block begun before runs the walks it took over, over modules
+    // that all still exist.
+    if (walksPending_.load(std::memory_order_acquire))
+        publishWalks();
+    publishSchedule(&adapter);
+}
+
+void NodletInstance::addUnreadPart(const std::vector<Nodlet*>& members, Nodlet& unread, std::vector<Nodlet*>& part)
+{
+    // No end reads the adapter before its readers are turned to it: the
+    // schedule runs it, and what it reads, all the same, in the members'
+    // order as drivenPart gives it.
+    if (std::find(part.begin(), part.end(), &unread) != part.end())
+        return;
+    const std::vector<Nodlet*> extra = BlockSchedule::drivenPart(members, &unread, true);
+    std::unordered_set<Nodlet*> kept(part.begin(), part.end());
+    kept.insert(extra.begin(), extra.end());
+    part.clear();
+    for (Nodlet* m : members)
+        if (kept.count(m) != 0)
+            part.push_back(m);
+}
+
+void NodletInstance::topLevelFirst(std::vector<Nodlet*>& listeners,
+                                   const std::unordered_map<const Nodlet*, Nodlet*>& places)
+{
+    // A reader of a new polyphony adapter lost its cables from the group the
+    // adapter took in: silenced after the group's inputs, which fence the
+    // adapter, it would gather silence for the fenced adapter in that step.
+    // The modules of the top level go first.
+    std::stable_partition(listeners.begin(), listeners.end(), [&](Nodlet* listener) {
+        auto place = places.find(listener);
+        return place != places.end() && place->second == listener;
+    });
 }
 
 } // namespace tarvik

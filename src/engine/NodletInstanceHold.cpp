@@ -257,6 +257,7 @@ void NodletInstance::silenceUnlinkedInputs()
     std::unordered_map<const Nodlet*, Nodlet*> places;
     if (!unlinkedListeners_.empty())
         placeInPatch(places);
+    topLevelFirst(unlinkedListeners_, places);
     HandoverMutex* lock = getGraphLock();
     for (Nodlet* listener : unlinkedListeners_) {
         if (freed.count(listener) != 0)
@@ -756,14 +757,16 @@ void NodletInstance::publishPending()
     freeRetired(true);
 }
 
-void NodletInstance::publishSchedule()
+void NodletInstance::publishSchedule(Nodlet* unread)
 {
     if (!runner_)
         return;
     schedulePending_.store(false, std::memory_order_relaxed);
     std::vector<Nodlet*> members;
     collectRootMembers(members, false);
-    const std::vector<Nodlet*> part = BlockSchedule::drivenPart(members);
+    std::vector<Nodlet*> part = BlockSchedule::drivenPart(members);
+    if (unread)
+        addUnreadPart(members, *unread, part);
     // What the schedule names, and what it reads as it stands (a disabled
     // producer), is reached by blocks until a later one is settled.
     ++walkGeneration_;

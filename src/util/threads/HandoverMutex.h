@@ -95,6 +95,9 @@ namespace tarvik {
 //   inside a group of the top level is left with the group, which such a
 //   step fences (nestedAdapterLeft). The polyphony adapter's voices are
 //   taken out of it fenced, and the emptied adapter keeps its outputs.
+//   A polyphony adapter made of a group is run by walks published within
+//   the hold before the group's readers are turned to it
+//   (NodletInstance::publishHeldChanges).
 //   A cable into or out of a plug-in that hosts a transport (a clock
 //   listener and sync source) fences it too, its relink's included: its
 //   tick leaves it while fenced and its block-start pass reads nothing the

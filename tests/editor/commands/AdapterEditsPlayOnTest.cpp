@@ -192,20 +192,21 @@ public:
         lastHeard.store(heard);
         if (heard == 0)
             silent.fetch_add(1);
+        else if (heard > Sample(0.5))
+            loud.fetch_add(1);
     }
     std::atomic<Sample> lastHeard{-1};
     std::atomic<int> silent{0};
+    // Blocks that heard more than one voice's tone.
+    std::atomic<int> loud{0};
 
 private:
     TestModule& sink_;
 };
 
-// A polyphony adapter whose voices sound (a note every block, each voice a
-// tone into both its outputs) into a module that reads it, beside the
-// source and the end: the commands that take the adapter apart, and the
-// polyphonize's undo, leave that reader the adapter's last block until the
-// group plays in its place; it never hears the adapter go silent.
-class SoundingVoicesTest : public AdapterPatchFixture, public ::testing::WithParamInterface<bool> {
+// A group the patch plays (a note into it every block, a tone into both its
+// outputs) into a module that reads it, beside the source and the end.
+class ToneGroupFixture : public AdapterPatchFixture {
 protected:
     void SetUp() override
     {
@@ -231,13 +232,43 @@ protected:
         sink->drivenEnd();
         linkGroup(notes, sink);
         patch = std::make_unique<HearingPatch>(*instance, *source, *end, *sink);
+    }
+    // The edit run with the editor asleep at the end of every step under
+    // the lock: every block of the untouched chain heard, and the reader
+    // never silent, nor hearing the tone more than once.
+    void hearAsleep(bool oneCore, const std::function<bool()>& edit)
+    {
+        patch->silent.store(0);
+        patch->loud.store(0);
+        const SleepyRun run = playBesideSleepyEdits(
+            *patch, static_cast<SteppedInstance&>(*instance).steps, oneCore, edit,
+            [](const Heard& h) { return h.direct == h.level && h.chain == h.level; }, 1);
+        ASSERT_TRUE(run.edited);
+        EXPECT_GT(run.sleeps, 5);
+        EXPECT_TRUE(run.silent.empty()) << run.silent.size() << " of " << run.ran << " blocks silent";
+        EXPECT_EQ(patch->silent.load(), 0) << "blocks in which the reader heard silence, of " << run.ran;
+        EXPECT_EQ(patch->loud.load(), 0) << "blocks in which it heard the tone more than once";
+        patch->settled();
+        EXPECT_EQ(patch->lastHeard.load(), Sample(0.5)) << "what took the other's place plays";
+    }
+
+    std::unique_ptr<HearingPatch> patch;
+};
+
+// A polyphony adapter whose voices sound, made of the group: the commands
+// that take the adapter apart, and the polyphonize's undo, leave its reader
+// the adapter's last block until the group plays in its place; it never
+// hears the adapter go silent.
+class SoundingVoicesTest : public ToneGroupFixture, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override
+    {
+        ToneGroupFixture::SetUp();
         ASSERT_TRUE(history->submit(new PolyphonizeCommand(root, group, instance.get(), 2, 0, 0, false)));
         patch->settled();
         ASSERT_GT(patch->lastHeard.load(), Sample(0)) << "the voices sound";
         patch->silent.store(0);
     }
-
-    std::unique_ptr<HearingPatch> patch;
 };
 
 // The adapter taken apart, and (the adapter made again in between) the
@@ -272,6 +303,38 @@ TEST_P(SoundingVoicesTest, WhatReadsTheAdapterHearsItUntilTheGroupPlaysInItsPlac
 }
 
 INSTANTIATE_TEST_SUITE_P(Cores, SoundingVoicesTest, ::testing::Bool(),
+                         [](const auto& info) { return std::string(info.param ? "OneCore" : "AllCores"); });
+
+// A polyphony adapter made of the group, and (the adapter taken apart in
+// between) the taking apart undone: what reads the group hears it until the
+// adapter plays in its place.
+class PolyphonizedToneTest : public ToneGroupFixture, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(PolyphonizedToneTest, WhatReadsTheGroupHearsItUntilTheAdapterPlaysInItsPlace)
+{
+    LogCapture quiet;
+    patch->settled();
+    ASSERT_EQ(patch->lastHeard.load(), Sample(0.5)) << "the group plays";
+    {
+        SCOPED_TRACE("Polyphonize");
+        hearAsleep(GetParam(), [&] {
+            return history->submit(new PolyphonizeCommand(root, group, instance.get(), 2, 0, 0, false));
+        });
+    }
+    ASSERT_NE(adapter(), nullptr);
+    EXPECT_EQ(root->getNodlet(group->getUID()), nullptr) << "the adapter runs the group";
+    ASSERT_TRUE(history->submit(
+        new UnPolyphonizeCommand(root, dynamic_cast<PolyphonicNodlet*>(adapter()), instance.get())));
+    patch->settled();
+    ASSERT_EQ(adapter(), nullptr);
+    {
+        SCOPED_TRACE("UnPolyphonize undone");
+        hearAsleep(GetParam(), [&] { return history->undo(); });
+    }
+    EXPECT_NE(adapter(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cores, PolyphonizedToneTest, ::testing::Bool(),
                          [](const auto& info) { return std::string(info.param ? "OneCore" : "AllCores"); });
 
 } // namespace

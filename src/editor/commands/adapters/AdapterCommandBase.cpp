@@ -59,6 +59,19 @@ void AdapterCommandBase::relink(NodletGroup* group, const std::vector<Link>& lin
             createCable(link, group);
 }
 
+void AdapterCommandBase::relinkAdapter(NodletGroup* group, const std::vector<Link>& links,
+                                       const std::string& adapterUID) const
+{
+    std::vector<Link> into;
+    std::vector<Link> from;
+    for (const Link& link : links)
+        (link.producerUID == adapterUID ? from : into).push_back(link);
+    relink(group, into);
+    if (Nodlet* adapter = instance_ ? findNodletByUID(adapterUID) : nullptr)
+        instance_->publishHeldChanges(*adapter);
+    relink(group, from);
+}
+
 int32_t AdapterCommandBase::matchingOutput(const std::vector<PinInfo>& fromOutputs, int32_t index, Nodlet* to)
 {
     for (const PinInfo& from : fromOutputs) {

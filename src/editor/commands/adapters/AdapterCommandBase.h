@@ -58,6 +58,12 @@ protected:
     // Links each record in the group (lock taken) and gives it a cable;
     // records the group refuses are dropped.
     void relink(NodletGroup* group, const std::vector<Link>& links) const;
+    // Relinks the records of a polyphony adapter made in a group's place:
+    // those into the adapter, then, the walks of the patch as it now stands
+    // published (NodletInstance::publishHeldChanges), those out of it. What
+    // read the group hears it until a walk runs the adapter, and the adapter
+    // from then on, never an adapter that no walk runs yet.
+    void relinkAdapter(NodletGroup* group, const std::vector<Link>& links, const std::string& adapterUID) const;
     // The output of `to` with the signal type and index within that type of
     // `from`'s output `index` (from the copied list), or -1.
     static int32_t matchingOutput(const std::vector<PinInfo>& fromOutputs, int32_t index, Nodlet* to);

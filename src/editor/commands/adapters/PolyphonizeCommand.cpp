@@ -62,9 +62,9 @@ bool PolyphonizeCommand::Do()
     ParameterPool::instance()->registerSource(poly);
     placeBody(poly, takeBodies(group));
     removeCables(savedLinks_);
-    relink(parent, moveLinks(savedLinks_, groupUID_, groupOutputs, poly));
     if (instance_ && instance_->getPlayState() == 1)
         poly->start();
+    relinkAdapter(parent, moveLinks(savedLinks_, groupUID_, groupOutputs, poly), polyphonicUID_);
     requestRedraw();
     return true;
 }

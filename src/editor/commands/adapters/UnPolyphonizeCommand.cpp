@@ -95,7 +95,7 @@ bool UnPolyphonizeCommand::Undo()
     parent->addNodlet(poly);
     ParameterPool::instance()->registerSource(poly);
     placeBody(poly, place);
-    relink(parent, savedLinks_);
+    relinkAdapter(parent, savedLinks_, polyphonicUID_);
     parent->orderLinksAs(linkOrder_);
     requestRedraw();
     return undone(true);
