@@ -48,6 +48,10 @@ namespace tarvik {
 //   every worker-owned module of its level, and a group's walk hands
 //   out its worker-owned members that nothing in the group reads too
 //   (BlockSchedule::groupWalkPart), so no pass pulls a group's pin.
+//   A module of the top level put on a worker or taken off one is fenced
+//   so too, the walk that hands it out (or not) published in the step; the
+//   worker's passes read a list published whole and leave a fenced module
+//   (assignToWorker, DSPWorkerThread::publishModules).
 //   Only what the changed modules play misses the blocks the step lasts;
 //   the rest of the patch plays on, however long the holder is descheduled.
 //   An end its driver runs (an audio device) is fenced so too: the driver
