@@ -52,6 +52,9 @@ namespace tarvik {
 //   so too, the walk that hands it out (or not) published in the step; the
 //   worker's passes read a list published whole and leave a fenced module
 //   (assignToWorker, DSPWorkerThread::publishModules).
+//   A group's walk emptied (an edit's step under the whole lock, a patch
+//   closing) keeps its worker-owned members out of the passes
+//   (clearGroupWalk): a pass another patch wakes runs none of them.
 //   Only what the changed modules play misses the blocks the step lasts;
 //   the rest of the patch plays on, however long the holder is descheduled.
 //   An end its driver runs (an audio device) is fenced so too: the driver
