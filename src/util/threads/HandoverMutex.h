@@ -40,8 +40,9 @@ namespace tarvik {
 //   Where the items leave what is fenced (BlockSchedule::itemsLeaveFenced),
 //   any module of the walk is, an item or node too: the items, the nodes
 //   and the walk before them leave it and what reads it as they stand, an
-//   item with the sources it runs first; not an item gathered through the
-//   pull, nor what it pulls. The walk published last tells, taken over or
+//   item with the sources it runs first, an item gathered through the
+//   pull while anything it may pull, itself included, is fenced
+//   (BlockSchedule::leavesPulledItem). The walk published last tells, taken over or
 //   not: the blocks that see the fences take it over at their start
 //   (BlockRunner::runsBesideWorkers). Never while the pool
 //   runs passes of its own, which pull as they go; the walk hands out

@@ -106,6 +106,25 @@ struct NestedPatch {
     TestModule *end, *source, *a, *b, *h1, *h2;
 };
 
+// A source into a group into an end, in a root of their own: the test adds
+// the group's members.
+struct GroupPatch {
+    explicit GroupPatch(DSPInfo& dsp) : context(&dsp), root(nullptr)
+    {
+        root.init(&context, &dsp);
+        group = NestedPatch::group(root);
+        source = NestedPatch::add(root, 0);
+        end = NestedPatch::add(root, 1);
+        end->drivenEnd();
+        NestedPatch::link(root, *source, *group);
+        NestedPatch::link(root, *group, *end);
+    }
+    test::FakeNodletContext context;
+    NodletGroup root;
+    NodletGroup* group;
+    TestModule *source, *end;
+};
+
 class GroupWorkItems : public ::testing::Test {
 protected:
     GroupWorkItems() : dsp(44100, 64, 512, 2, 0, 0) { dsp.offline = 1; }
@@ -370,23 +389,17 @@ TEST_F(GroupWorkItems, AMemberNothingInItsGroupReadsIsItsWalksItemNotAPoolPass)
 {
     DSPWorkerThreadPool* pool = DSPWorkerThreadPool::instance();
     pool->createWorkers(2);
-    test::FakeNodletContext context(&dsp);
-    NodletGroup root(nullptr);
-    root.init(&context, &dsp);
-    NodletGroup* group = NestedPatch::group(root);
-    TestModule* source = NestedPatch::add(root, 0);
-    TestModule* end = NestedPatch::add(root, 1);
-    end->drivenEnd();
+    GroupPatch patch(dsp);
+    NodletGroup* group = patch.group;
+    TestModule* end = patch.end;
     TestModule* read = NestedPatch::add(*group, 1);
     TestModule* unread = NestedPatch::add(*group, 1);
-    NestedPatch::link(root, *source, *group);
-    NestedPatch::link(root, *group, *end);
     NestedPatch::link(*group, *group, *read);
     NestedPatch::link(*group, *group, *unread);
     NestedPatch::link(*group, *read, *group);
     ASSERT_GE(pool->assignWorker(unread, 0), 0);
     BlockRunner runner(0);
-    NestedPatch::publishRoot(runner, root);
+    NestedPatch::publishRoot(runner, patch.root);
     static DSPWorkerThreadPool* woken;
     woken = pool;
     auto wakePasses = [](uint64_t stamp) { woken->wakeWorkers(stamp); };
@@ -416,25 +429,17 @@ TEST_F(GroupWorkItems, APassAnotherPatchWakesLeavesTheMembersOfAnEmptiedGroupWal
 {
     DSPWorkerThreadPool* pool = DSPWorkerThreadPool::instance();
     pool->createWorkers(1);
-    test::FakeNodletContext context(&dsp);
-    NodletGroup root(nullptr);
-    root.init(&context, &dsp);
-    NodletGroup* group = NestedPatch::group(root);
-    TestModule* source = NestedPatch::add(root, 0);
-    TestModule* end = NestedPatch::add(root, 1);
-    end->drivenEnd();
-    TestModule* member = NestedPatch::add(*group, 1);
-    NestedPatch::link(root, *source, *group);
-    NestedPatch::link(root, *group, *end);
-    NestedPatch::link(*group, *group, *member);
-    NestedPatch::link(*group, *member, *group);
+    GroupPatch patch(dsp);
+    TestModule* member = NestedPatch::add(*patch.group, 1);
+    NestedPatch::link(*patch.group, *patch.group, *member);
+    NestedPatch::link(*patch.group, *member, *patch.group);
     ASSERT_EQ(pool->assignWorker(member, 0), 0);
     BlockRunner runner(0);
-    NestedPatch::publishRoot(runner, root);
+    NestedPatch::publishRoot(runner, patch.root);
     ASSERT_TRUE(runner.runBlock(64, nullptr));
-    end->evaluateForStamp(64);
+    patch.end->evaluateForStamp(64);
     ASSERT_EQ(member->blocks, 1);
-    clearGroupWalk(*group);
+    clearGroupWalk(*patch.group);
     DSPWorkerThread* worker = pool->getWorker(0);
     for (uint64_t stamp = 1 << 20; stamp < (1 << 20) + 4 * 64; stamp += 64) {
         const uint64_t passes = worker->passCount();
@@ -444,7 +449,7 @@ TEST_F(GroupWorkItems, APassAnotherPatchWakesLeavesTheMembersOfAnEmptiedGroupWal
         ASSERT_GT(worker->passCount(), passes);
     }
     EXPECT_EQ(member->blocks, 1) << "run by the pool's passes";
-    EXPECT_EQ(source->blocks, 1) << "pulled through the group's input pin";
+    EXPECT_EQ(patch.source->blocks, 1) << "pulled through the group's input pin";
     pool->removeFromWorker(0, member);
 }
 
