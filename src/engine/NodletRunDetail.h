@@ -46,8 +46,8 @@ public:
         module.busy.store(0, std::memory_order_release);
         // Without the condition's lock: a wake-up lost here only costs the
         // waiter the rest of its slice (at most 160 us).
-        if (module.workerOwned && module.outputsReady)
-            module.outputsReady->broadcast();
+        if (Condition* ready = module.outputsReady.load(std::memory_order_acquire); ready && module.workerOwned)
+            ready->broadcast();
     }
 
 private:

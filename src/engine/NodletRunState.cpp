@@ -164,18 +164,15 @@ NodletRunState::~NodletRunState()
 {
     delete groupWalk.load(std::memory_order_acquire);
     delete endsWalk.load(std::memory_order_acquire);
+    delete outputsReady.load(std::memory_order_acquire);
 }
 
 void NodletRunState::setThreaded(bool threaded)
 {
     const bool changed = threaded != workerOwned;
-    workerOwned = threaded;
-    if (threaded) {
-        if (!outputsReady)
-            outputsReady = std::make_unique<Condition>("QxnMP");
-    } else {
-        outputsReady.reset();
-    }
+    if (threaded && !outputsReady.load(std::memory_order_acquire))
+        outputsReady.store(new Condition("QxnMP"), std::memory_order_release);
+    workerOwned.store(threaded, std::memory_order_release);
     // Worker-owned modules are the worker items of the schedule or of their
     // group's walk: the patch's whole schedule changes, and so does the
     // group's walk (compiled again at once on the GUI thread; while a
@@ -263,7 +260,7 @@ bool NodletRunState::awaitStamp(uint64_t stamp)
         }
         if (now >= deadline)
             return false;
-        if (Condition* ready = outputsReady.get()) {
+        if (Condition* ready = outputsReady.load(std::memory_order_acquire)) {
             if (ready->lock()) {
                 if (busy.load(std::memory_order_acquire) != 0)
                     ready->timedWaitNanos(slice);

@@ -342,8 +342,9 @@ struct alignas(64) NodletRunState final : NodletRun {
     // Claim.
     std::atomic<int32_t> busy{0};
     std::atomic<std::thread::id> ownerThread{};
-    // Worker ownership.
-    bool workerOwned = false;
+    // Worker ownership: set and cleared on the GUI thread in a step that
+    // fences the module (WorkerAssignment), read on any thread.
+    std::atomic<bool> workerOwned{false};
     // GUI thread: a worker item of the schedule compiled last that holds
     // the module, or one such an item may pull, where those items cannot
     // leave it as it stands (BlockSchedule's markReadByWorkers): a step may
@@ -369,7 +370,10 @@ struct alignas(64) NodletRunState final : NodletRun {
     std::atomic<bool> walkedItem{false};
     int32_t workerIndexValue = -1;
     std::vector<InputConnection*> deferredConnections;  // not owned
-    std::unique_ptr<Condition> outputsReady;            // only while worker-owned
+    // Made when the module first goes to a worker and kept to the end: an
+    // item late from a block before the step that took it off may still
+    // broadcast it, and a reader may still wait on it.
+    std::atomic<Condition*> outputsReady{nullptr};
     // Processing-mode fades.
     uint32_t fadePosition = 0;
     bool muteCleared = false;

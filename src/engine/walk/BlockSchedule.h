@@ -213,9 +213,9 @@ public:
     // Beside its worker items: the items, the nodes and the walk before
     // them leave a fenced module, and each that reads one, as they stand
     // too (leavesItem, runNode), an item with the sources it runs first, so
-    // a step may fence any module of the walk, an item or a node included,
-    // but for an item gathered through the pull and what it may pull
-    // (NodletRunState::readByWorkers).
+    // a step may fence any module of the walk, an item or a node included;
+    // an item gathered through the pull is left while anything it may pull
+    // is fenced (leavesPulledItem).
     bool itemsLeaveFenced() const { return itemsLeaveFenced_; }
     // Worker-owned members in its listed groups, which the pool's passes
     // run while their group's walk does not hand them out.
@@ -419,8 +419,15 @@ private:
     void markReadByWorkers(const std::vector<Nodlet*>& modules, const Plan& plan);
     bool walksBesideWorkers_ = false;
     bool itemsLeaveFenced_ = false;
-    // Marks the items gathered through the pull, and what they may pull.
+    // Lists, for each item gathered through the pull, what it may pull.
     void markPulledItems();
+    // An item gathered through the pull is left as it stands while a step
+    // fences anything it may pull (BlockScheduleFenced.cpp).
+    bool leavesPulledItem(const WorkerItem& run, uint64_t stamp) const;
+    // What each pulled item may pull, itself first: [begin, end) in
+    // pulledReach_ for each of workerRuns_ (empty for the others).
+    std::vector<NodletRunState*> pulledReach_;
+    std::vector<std::pair<uint32_t, uint32_t>> pulledReachOf_;
     // The part walked before the items while fences are raised
     // (itemsLeaveFenced), each entry under its claim.
     void runFencedEarly(uint32_t from, uint32_t to, uint64_t stamp) const;

@@ -55,6 +55,8 @@ bool BlockSchedule::compiledBesideWorkers() const
 void BlockSchedule::markReadByWorkers(const std::vector<Nodlet*>& modules, const Plan& plan)
 {
     itemsLeaveFenced_ = walksBesideWorkers_;
+    pulledReach_.clear();
+    pulledReachOf_.clear();
     for (Nodlet* m : modules)
         NodletRunState::of(*m).readByWorkers = false;
     if (itemsLeaveFenced_) {
@@ -69,26 +71,53 @@ void BlockSchedule::markReadByWorkers(const std::vector<Nodlet*>& modules, const
 
 void BlockSchedule::markPulledItems()
 {
-    // An item gathered through the pull would pull a fenced producer: the
-    // item and everything it may pull, through any cable, stay unfenced, so
-    // it never meets a fence (leavesItem). An item that runs sources first
-    // is left with them: their listeners are all its own (itemSourcesPass),
-    // which it leaves as it stands, as an item late from the block before
-    // skips its sources.
+    // An item gathered through the pull would pull a fenced producer: it is
+    // left as it stands while anything it may pull, through any cable, is
+    // fenced (leavesPulledItem), so a step may fence those as any other
+    // module. An item that runs sources first is left with them: their
+    // listeners are all its own (itemSourcesPass), which it leaves as it
+    // stands, as an item late from the block before skips its sources.
+    pulledReach_.clear();
+    pulledReachOf_.assign(workerRuns_.size(), {0, 0});
     std::vector<Nodlet*> pending;
-    for (const WorkerItem& run : workerRuns_)
-        if (run.entry == kPulledItem)
-            pending.push_back(&run.state->module);
     std::unordered_set<Nodlet*> marked;
-    while (!pending.empty()) {
-        Nodlet* m = pending.back();
-        pending.pop_back();
-        if (!marked.insert(m).second)
+    for (size_t i = 0; i < workerRuns_.size(); ++i) {
+        if (workerRuns_[i].entry != kPulledItem)
             continue;
-        NodletRunState::of(*m).readByWorkers = true;
-        for (const InputConnection* c : m->getInputConnections())
-            pending.push_back(c->producer);
+        const auto begin = static_cast<uint32_t>(pulledReach_.size());
+        pending.assign(1, &workerRuns_[i].state->module);
+        marked.clear();
+        while (!pending.empty()) {
+            Nodlet* m = pending.back();
+            pending.pop_back();
+            if (!marked.insert(m).second)
+                continue;
+            pulledReach_.push_back(&NodletRunState::of(*m));
+            for (const InputConnection* c : m->getInputConnections())
+                pending.push_back(c->producer);
+        }
+        pulledReachOf_[i] = {begin, static_cast<uint32_t>(pulledReach_.size())};
     }
+}
+
+bool BlockSchedule::leavesPulledItem(const WorkerItem& run, uint64_t stamp) const
+{
+    const auto [begin, end] = pulledReachOf_[static_cast<size_t>(&run - workerRuns_.data())];
+    bool reachesFenced = false;
+    for (uint32_t i = begin; i < end && !reachesFenced; ++i)
+        reachesFenced = pulledReach_[i]->fenced.load(std::memory_order_acquire);
+    if (!reachesFenced)
+        return false;
+    // Left as a compiled item reading a fenced module is: done for the
+    // stamp, so its readers read its samples of the block before.
+    NodletRunState& state = *run.state;
+    if (!state.takeWalkClaim(stamp))
+        return true;
+    NodletClaim claimed(state);
+    if (!state.fenced.load(std::memory_order_acquire))
+        state.leaveWithoutEvents();
+    claimed.finish(stamp);
+    return true;
 }
 
 bool BlockSchedule::readsFenced(const Entry& e) const
@@ -120,9 +149,10 @@ bool BlockSchedule::leftForStep(const Entry& e) const
 
 bool BlockSchedule::leavesItem(const WorkerItem& run, uint64_t stamp) const
 {
-    // A pulled item reaches nothing fenced (markPulledItems).
-    if (!itemsLeaveFenced_ || run.entry == kPulledItem || !HandoverMutex::fencesRaised())
+    if (!itemsLeaveFenced_ || !HandoverMutex::fencesRaised())
         return false;
+    if (run.entry == kPulledItem)
+        return leavesPulledItem(run, stamp);
     const Entry& e = itemEntries_[run.entry].entry;
     NodletRunState& state = *run.state;
     if (!readsFenced(e))

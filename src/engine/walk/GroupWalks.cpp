@@ -86,11 +86,13 @@ void publishNestedWalks(Nodlet& module)
 
 void clearGroupWalk(GroupAccess& group)
 {
-    // Its worker-owned members go back to the pool's passes with the walk.
-    std::vector<Nodlet*> members;
-    group.getChildren(members);
-    for (Nodlet* m : members)
-        NodletRunState::of(*m).walkedItem.store(false, std::memory_order_release);
+    // Its worker-owned members stay out of the pool's passes: no block runs
+    // an emptied walk (the step that empties it and compiles it again takes
+    // the whole lock, a patch closing holds its blocks, and an adapter's
+    // block is silent while its settings change), and a pass, which any
+    // patch's block may wake, would run such a member by itself, pulling
+    // its group's pins while the GUI thread changes or frees them. The walk
+    // compiled next hands them out afresh (BlockRunner::handOutItems).
     // Both places: a group that gained an output pin since its walk was
     // published still has the walk it kept itself.
     Nodlet* outputPin = group.getOutputPinModule();

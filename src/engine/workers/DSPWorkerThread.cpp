@@ -12,6 +12,8 @@
 #include "util/threads/ProcessingPass.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 namespace tarvik {
 
@@ -48,7 +50,10 @@ void* DSPWorkerThread::Entry()
     }
 }
 
-DSPWorkerThread::~DSPWorkerThread() = default;
+DSPWorkerThread::~DSPWorkerThread()
+{
+    delete passModules_.load(std::memory_order_acquire);
+}
 
 void DSPWorkerThread::wake(uint64_t stamp)
 {
@@ -66,6 +71,7 @@ void DSPWorkerThread::addNodlet(Nodlet* module)
     {
         MutexLocker locker(mutex_);
         modules_.push_back(module);
+        publishModules();
     }
     setActive(true);
 }
@@ -80,6 +86,7 @@ bool DSPWorkerThread::removeNodlet(Nodlet* module)
     Log::info("Removing %s from worker thread %d", module->getName().c_str(), index_);
     module->setWorkerIndex(-1);
     modules_.erase(it);
+    publishModules();
     if (modules_.empty()) {
         averageLoad_.store(0.0, std::memory_order_relaxed);
         currentLoad_.store(0.0, std::memory_order_relaxed);
@@ -99,6 +106,21 @@ void DSPWorkerThread::groupChanged(const NodletGroupEvent& event)
     Log::info("nodlet deleted: Removing %s from worker thread %d", event.module->getName().c_str(),
               index_);
     modules_.erase(it);
+    publishModules();
+}
+
+void DSPWorkerThread::publishModules()
+{
+    // A pass counts itself in before it loads the list, and this reads the
+    // count after the new list is in place (both sequentially consistent):
+    // a pass that counted itself in later loads the new list, and one
+    // counted in before is waited for.
+    const std::vector<Nodlet*>* old = passModules_.exchange(new std::vector<Nodlet*>(modules_));
+    const uint64_t seen = passes_.load();
+    if (seen % 2 != 0)
+        while (passes_.load() == seen)
+            std::this_thread::sleep_for(std::chrono::microseconds(20));
+    delete old;
 }
 
 std::vector<Nodlet*> DSPWorkerThread::getModules()
@@ -129,10 +151,11 @@ void DSPWorkerThread::runPass()
 {
     if (crashed_.load(std::memory_order_acquire))
         return;
-    // An assignment change holds the list: this block is skipped rather
-    // than waited for.
-    if (!mutex_.tryLock())
-        return;
+    // The list published last, read without a lock (publishModules).
+    passes_.fetch_add(1);
+    static const std::vector<Nodlet*> none;
+    const std::vector<Nodlet*>* published = passModules_.load();
+    const std::vector<Nodlet*>& modules = published ? *published : none;
     uint64_t stamp = stamp_.load(std::memory_order_acquire);
     Nodlet* current = nullptr;
     {
@@ -140,12 +163,14 @@ void DSPWorkerThread::runPass()
         ProcessingPass pass;
         uint64_t start = PHostTimeNanos();
         try {
-            for (Nodlet* module : modules_) {
+            for (Nodlet* module : modules) {
                 // A compiled walk hands it out (an item of the patch's or of
                 // its group's walk), or it has run for the stamp: not again.
+                // Nor while a step fences it: it is being put on a worker or
+                // taken off one, or changed otherwise.
                 const NodletRunState& state = NodletRunState::of(*module);
                 if (state.walkedItem.load(std::memory_order_acquire) ||
-                    state.lastStamp.load(std::memory_order_acquire) == stamp)
+                    state.lastStamp.load(std::memory_order_acquire) == stamp || NodletRunState::fencedNow(*module))
                     continue;
                 current = module;
                 module->evaluateForStamp(stamp);
@@ -160,7 +185,7 @@ void DSPWorkerThread::runPass()
         }
         recordLoad(PHostTimeNanos() - start);
     }
-    mutex_.unlock();
+    passes_.fetch_add(1);
 }
 
 } // namespace tarvik

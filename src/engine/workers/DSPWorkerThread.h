@@ -24,9 +24,11 @@ class Nodlet;
 //
 // Threads: the driver wakes it (wake) and reads the loads on the real-time
 // thread; assignments (addNodlet, removeNodlet, groupChanged) come from the
-// GUI thread under the instance's graph lock, so no block runs meanwhile.
-// "DSWTM" guards the module list; a pass only tries it and skips the block
-// when an assignment change holds it.
+// GUI thread, in a step that fences the module (WorkerAssignment), so blocks
+// play on meanwhile. "DSWTM" guards the list the GUI thread changes; a pass
+// reads a copy of it published whole, and takes no lock: the copy it may
+// still read is freed once that pass is over (publishModules). A pass
+// leaves a fenced module as it stands.
 class DSPWorkerThread : public ProcessingThread, public NodletGroupListener {
 public:
     explicit DSPWorkerThread(int32_t index, std::shared_ptr<BlockBarrier> barrier = nullptr);
@@ -72,8 +74,16 @@ protected:
     void wakeElsewhere() override;
 
 private:
+    // Publishes modules_ to the passes and frees the copy they read before,
+    // once no pass can still read it. Sleeps for the end of a pass under way.
+    void publishModules();
+
     std::vector<Nodlet*> modules_;  // under mutex_
     MutexOLD mutex_;                // "DSWTM"
+    // What the passes run: a copy of modules_, replaced whole.
+    std::atomic<const std::vector<Nodlet*>*> passModules_{nullptr};
+    // Odd while a pass runs: each start and end of one counts.
+    std::atomic<uint64_t> passes_{0};
     std::atomic<uint64_t> stamp_{0};
     std::atomic<double> loadFactor_{0.0};
     std::atomic<double> averageLoad_{0.0};

@@ -41,14 +41,22 @@ namespace tarvik {
 //   Where the items leave what is fenced (BlockSchedule::itemsLeaveFenced),
 //   any module of the walk is, an item or node too: the items, the nodes
 //   and the walk before them leave it and what reads it as they stand, an
-//   item with the sources it runs first; not an item gathered through the
-//   pull, nor what it pulls. The walk published last tells, taken over or
+//   item with the sources it runs first, an item gathered through the
+//   pull while anything it may pull, itself included, is fenced
+//   (BlockSchedule::leavesPulledItem). The walk published last tells, taken over or
 //   not: the blocks that see the fences take it over at their start
 //   (BlockRunner::runsBesideWorkers). Never while the pool
 //   runs passes of its own, which pull as they go; the walk hands out
 //   every worker-owned module of its level, and a group's walk hands
 //   out its worker-owned members that nothing in the group reads too
 //   (BlockSchedule::groupWalkPart), so no pass pulls a group's pin.
+//   A module of the top level put on a worker or taken off one is fenced
+//   so too, the walk that hands it out (or not) published in the step; the
+//   worker's passes read a list published whole and leave a fenced module
+//   (assignToWorker, DSPWorkerThread::publishModules).
+//   A group's walk emptied (an edit's step under the whole lock, a patch
+//   closing) keeps its worker-owned members out of the passes
+//   (clearGroupWalk): a pass another patch wakes runs none of them.
 //   Only what the changed modules play misses the blocks the step lasts;
 //   the rest of the patch plays on, however long the holder is descheduled.
 //   An end its driver runs (an audio device) is fenced so too: the driver

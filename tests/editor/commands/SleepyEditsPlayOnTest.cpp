@@ -16,6 +16,7 @@
 #include "devices/manager/DeviceManager.h"
 #include "engine/workers/DSPWorkerThread.h"
 #include "engine/workers/DSPWorkerThreadPool.h"
+#include "engine/workers/WorkerAssignment.h"
 #include "model/context/UserMessenger.h"
 #include "model/groups/NodletGroupListener.h"
 #include "support/TestModule.h"
@@ -157,6 +158,54 @@ TEST_P(SleepyEditsPlayOnTest, BlocksPlayOnWhileTheEditorSleepsInStepsOverModules
                     1);
     const Heard after = patch->settled();
     EXPECT_EQ(after.chain, after.level) << "the chain through the worker plays";
+    offWorkers();
+}
+
+// A patch with a DSP worker running the Gain of the chain into the first
+// end: one of two Gains from the source into a second end is put on the
+// worker and taken off again, 20 times each, the editor asleep in every
+// step; the other Gain was put on the worker from the start. Each step
+// fences the moved Gain alone: the first end hears every block, and the
+// second end hears from the moved Gain, on the worker and off it, exactly
+// what it hears from the other.
+TEST_P(SleepyEditsPlayOnTest, BlocksPlayOnWhileTheEditorSleepsInStepsPuttingAModuleOnAWorkerAndBack)
+{
+    LogCapture quiet;
+    buildPatch(1);
+    TestModule* sideEnd = add(new TestModule("com.tarvik.test.End"), 2, 0);
+    sideEnd->drivenEnd();
+    Nodlet* moved = make("com.tarvik.Gain", root);
+    Nodlet* placed = make("com.tarvik.Gain", root);
+    for (const Link& l : {link(source, 0, moved, 0), link(moved, 0, sideEnd, 0), link(source, 0, placed, 0),
+                          link(placed, 0, sideEnd, 1)})
+        ASSERT_TRUE(root->linkNodlets(l, true));
+    ASSERT_NO_FATAL_FAILURE(onWorkers({static_cast<Body*>(chain[0])->module}));
+    ASSERT_EQ(assignToWorker(instance.get(), *placed, 0), 0);
+    const auto heardAlike = [&](const char* where) {
+        SCOPED_TRACE(where);
+        const Heard h = patch->settled();
+        EXPECT_EQ(h.chain, h.level) << "the chain through the worker plays";
+        const Sample* in = sideEnd->samplePorts().in(0);
+        const Sample* reference = sideEnd->samplePorts().in(1);
+        EXPECT_EQ(in[sideEnd->dsp().bufferSize - 1], h.level);
+        EXPECT_TRUE(std::equal(in, in + sideEnd->dsp().bufferSize, reference)) << "not the same block";
+    };
+    heardAlike("before");
+    const bool edited = editWhileSleepy(
+        [&] {
+            bool assigned = true;
+            for (int i = 0; i < 41; ++i)
+                assigned = assignToWorker(instance.get(), *moved, 0) == (i % 2 == 0 ? 0 : -1) && assigned;
+            return assigned && moved->isWorkerOwned();
+        },
+        [](const Heard& h) { return h.direct == h.level && h.chain == h.level; }, 1);
+    ASSERT_TRUE(edited);
+    expectNoneSilent(40);
+    heardAlike("on the worker");
+    ASSERT_EQ(assignToWorker(instance.get(), *moved, 0), -1);
+    EXPECT_FALSE(moved->isWorkerOwned());
+    heardAlike("off it again");
+    ASSERT_EQ(assignToWorker(instance.get(), *placed, 0), -1);
     offWorkers();
 }
 

@@ -693,11 +693,13 @@ TEST_F(CompiledItems, AnItemReadsAPulledItemNoThreadHadStarted)
 }
 
 // A walk with an item the pull gathers for (it reads a module outside the
-// list) beside a compiled one: the pulled item and what it may pull keep
-// their marks, so no step fences them, and nothing else of the walk is
-// marked. A block beside a step that fences the compiled item leaves it,
-// and the end reading it, as they stand and plays the pulled item on.
-TEST_F(CompiledItems, APulledItemKeepsWhatItPullsOutOfAStepsFences)
+// list) beside a compiled one: no mark keeps a step from fencing either,
+// or what the pulled item pulls. A block beside a step that fences the
+// compiled item leaves it, and the end reading it, as they stand and plays
+// the pulled item on; one beside a step that fences what the pulled item
+// pulls, or the pulled item, leaves the pulled item as it stands (the end
+// reading its samples of the block before) and plays the compiled item on.
+TEST_F(CompiledItems, APulledItemIsLeftWhileAStepFencesWhatItPulls)
 {
     TestModule outside, pulled, source, item, end;
     outside.pins(SignalSample, 0, 1);
@@ -717,30 +719,40 @@ TEST_F(CompiledItems, APulledItemKeepsWhatItPullsOutOfAStepsFences)
     schedule.build({&pulled, &source, &item, &end});
     ASSERT_EQ(schedule.workerItemCount(), 2u);
     EXPECT_TRUE(schedule.itemsLeaveFenced());
-    const std::pair<TestModule*, bool> marks[] = {
-        {&outside, true}, {&pulled, true}, {&source, false}, {&item, false}, {&end, false}};
-    for (const auto& [m, marked] : marks)
-        EXPECT_EQ(NodletRunState::of(*m).readByWorkers, marked) << m->getUID();
-    auto block = [&](uint64_t stamp) {
+    for (TestModule* m : {&outside, &pulled, &source, &item, &end})
+        EXPECT_FALSE(NodletRunState::of(*m).readByWorkers) << m->getUID();
+    uint64_t stamp = 0;
+    auto block = [&] {
+        stamp += 64;
         schedule.runBeforeWorkers(stamp);
         for (uint32_t i = 0; i < schedule.workerItemCount(); ++i)
             BlockSchedule::runItem(schedule.workerRun(i), stamp);
         schedule.runAfterWorkers(stamp);
     };
-    block(64);
-    HandoverMutex lock("fenced");
-    std::atomic<bool>* fences[] = {&NodletRunState::of(item).fenced};
-    lock.lockFenced(fences, 1);
-    block(128);
-    block(192);
-    lock.unlock();
-    EXPECT_EQ(pulled.blocks, 3);
-    EXPECT_EQ(outside.blocks, 3);
-    EXPECT_EQ(item.blocks, 1) << "left as it stands";
-    EXPECT_EQ(end.blocks, 1) << "it reads the fenced item";
-    block(256);
-    EXPECT_EQ(item.blocks, 2);
-    EXPECT_EQ(end.blocks, 2);
+    block();
+    struct Case {
+        TestModule* fenced;
+        int pulledRuns, itemRuns, endRuns;  // in the two blocks beside the step
+    };
+    const Case cases[] = {{&item, 2, 0, 0}, {&outside, 0, 2, 2}, {&pulled, 0, 2, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fenced == &item ? "item" : c.fenced == &outside ? "outside" : "pulled");
+        const int before[] = {outside.blocks, pulled.blocks, item.blocks, end.blocks};
+        HandoverMutex lock("fenced");
+        std::atomic<bool>* fences[] = {&NodletRunState::of(*c.fenced).fenced};
+        lock.lockFenced(fences, 1);
+        block();
+        block();
+        lock.unlock();
+        EXPECT_EQ(pulled.blocks - before[1], c.pulledRuns);
+        EXPECT_EQ(outside.blocks - before[0], c.pulledRuns) << "pulled by the pulled item alone";
+        EXPECT_EQ(item.blocks - before[2], c.itemRuns);
+        EXPECT_EQ(end.blocks - before[3], c.endRuns);
+        block();
+        EXPECT_EQ(pulled.blocks - before[1], c.pulledRuns + 1) << "plays again";
+        EXPECT_EQ(item.blocks - before[2], c.itemRuns + 1);
+        EXPECT_EQ(end.blocks - before[3], c.endRuns + 1);
+    }
     pulled.setThreaded(false);
     item.setThreaded(false);
 }

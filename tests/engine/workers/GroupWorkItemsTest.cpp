@@ -2,6 +2,7 @@
 #include "engine/walk/BlockSchedule.h"
 #include "engine/walk/GroupWalks.h"
 #include "engine/NodletRunState.h"
+#include "engine/workers/DSPWorkerThread.h"
 #include "engine/workers/DSPWorkerThreadPool.h"
 
 #include "model/context/DSPInfo.h"
@@ -16,8 +17,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace tarvik {
@@ -103,6 +106,25 @@ struct NestedPatch {
     TestModule *end, *source, *a, *b, *h1, *h2;
 };
 
+// A source into a group into an end, in a root of their own: the test adds
+// the group's members.
+struct GroupPatch {
+    explicit GroupPatch(DSPInfo& dsp) : context(&dsp), root(nullptr)
+    {
+        root.init(&context, &dsp);
+        group = NestedPatch::group(root);
+        source = NestedPatch::add(root, 0);
+        end = NestedPatch::add(root, 1);
+        end->drivenEnd();
+        NestedPatch::link(root, *source, *group);
+        NestedPatch::link(root, *group, *end);
+    }
+    test::FakeNodletContext context;
+    NodletGroup root;
+    NodletGroup* group;
+    TestModule *source, *end;
+};
+
 class GroupWorkItems : public ::testing::Test {
 protected:
     GroupWorkItems() : dsp(44100, 64, 512, 2, 0, 0) { dsp.offline = 1; }
@@ -170,10 +192,10 @@ TEST_F(GroupWorkItems, WorkerOwnedMembersAreTheirGroupsWalkItemsAndGiveTheOneThr
                 EXPECT_TRUE(walk->workerItem(i)->walkedItem.load());
             }
         }
-        // A walk emptied by an edit leaves its worker-owned members to the
-        // pool's passes until it is compiled again.
+        // A walk emptied by an edit leaves its worker-owned members to no
+        // pass until it is compiled again.
         clearGroupWalk(*walked.outer);
-        EXPECT_TRUE(runner.current()->needsWorkerPasses());
+        EXPECT_FALSE(runner.current()->needsWorkerPasses());
         walked.publish(runner);
         EXPECT_FALSE(runner.current()->needsWorkerPasses());
         for (int i : c.onWorkers)
@@ -367,23 +389,17 @@ TEST_F(GroupWorkItems, AMemberNothingInItsGroupReadsIsItsWalksItemNotAPoolPass)
 {
     DSPWorkerThreadPool* pool = DSPWorkerThreadPool::instance();
     pool->createWorkers(2);
-    test::FakeNodletContext context(&dsp);
-    NodletGroup root(nullptr);
-    root.init(&context, &dsp);
-    NodletGroup* group = NestedPatch::group(root);
-    TestModule* source = NestedPatch::add(root, 0);
-    TestModule* end = NestedPatch::add(root, 1);
-    end->drivenEnd();
+    GroupPatch patch(dsp);
+    NodletGroup* group = patch.group;
+    TestModule* end = patch.end;
     TestModule* read = NestedPatch::add(*group, 1);
     TestModule* unread = NestedPatch::add(*group, 1);
-    NestedPatch::link(root, *source, *group);
-    NestedPatch::link(root, *group, *end);
     NestedPatch::link(*group, *group, *read);
     NestedPatch::link(*group, *group, *unread);
     NestedPatch::link(*group, *read, *group);
     ASSERT_GE(pool->assignWorker(unread, 0), 0);
     BlockRunner runner(0);
-    NestedPatch::publishRoot(runner, root);
+    NestedPatch::publishRoot(runner, patch.root);
     static DSPWorkerThreadPool* woken;
     woken = pool;
     auto wakePasses = [](uint64_t stamp) { woken->wakeWorkers(stamp); };
@@ -403,6 +419,38 @@ TEST_F(GroupWorkItems, AMemberNothingInItsGroupReadsIsItsWalksItemNotAPoolPass)
     EXPECT_EQ(walk->workerItemCount(), 1u);
     EXPECT_TRUE(NodletRunState::of(*unread).walkedItem.load());
     pool->removeFromWorker(0, unread);
+}
+
+// A group's walk emptied as its patch closes (or an edit empties it): a
+// pass of the pool that another patch's block wakes leaves the group's
+// worker-owned member, which it would otherwise run by itself, pulling the
+// group's input pin beside the GUI thread that frees them.
+TEST_F(GroupWorkItems, APassAnotherPatchWakesLeavesTheMembersOfAnEmptiedGroupWalk)
+{
+    DSPWorkerThreadPool* pool = DSPWorkerThreadPool::instance();
+    pool->createWorkers(1);
+    GroupPatch patch(dsp);
+    TestModule* member = NestedPatch::add(*patch.group, 1);
+    NestedPatch::link(*patch.group, *patch.group, *member);
+    NestedPatch::link(*patch.group, *member, *patch.group);
+    ASSERT_EQ(pool->assignWorker(member, 0), 0);
+    BlockRunner runner(0);
+    NestedPatch::publishRoot(runner, patch.root);
+    ASSERT_TRUE(runner.runBlock(64, nullptr));
+    patch.end->evaluateForStamp(64);
+    ASSERT_EQ(member->blocks, 1);
+    clearGroupWalk(*patch.group);
+    DSPWorkerThread* worker = pool->getWorker(0);
+    for (uint64_t stamp = 1 << 20; stamp < (1 << 20) + 4 * 64; stamp += 64) {
+        const uint64_t passes = worker->passCount();
+        pool->wakeWorkers(stamp);
+        for (int ms = 0; ms < 5000 && worker->passCount() == passes; ++ms)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_GT(worker->passCount(), passes);
+    }
+    EXPECT_EQ(member->blocks, 1) << "run by the pool's passes";
+    EXPECT_EQ(patch.source->blocks, 1) << "pulled through the group's input pin";
+    pool->removeFromWorker(0, member);
 }
 
 } // namespace

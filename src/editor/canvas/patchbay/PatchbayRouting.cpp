@@ -11,7 +11,7 @@
 #include "editor/dialogs/LearnDialog.h"
 #include "engine/DSPAdapter.h"
 #include "engine/NodletInstance.h"
-#include "engine/workers/DSPWorkerThreadPool.h"
+#include "engine/workers/WorkerAssignment.h"
 #include "model/context/UserMessenger.h"
 #include "model/groups/NodletGroup.h"
 #include "model/midi/MIDIParamsSource.h"
@@ -21,7 +21,6 @@
 #include "model/sync/SyncSourceManager.h"
 #include "osc/client/OSCClient.h"
 #include "util/StringTools.h"
-#include "util/threads/MutexOLD.h"
 #include "widgets/Translate.h"
 #include "widgets/windows/SingleCCChoiceDialog.h"
 
@@ -126,23 +125,9 @@ void Patchbay::onMPAssign(wxCommandEvent& event)
         showError(title + tr("Cannot MP Assign a MIDI device"));
         return;
     }
-    MutexOLD* lock = instance_ ? instance_->getGraphLock() : nullptr;
-    const bool locked = lock && lock->lock();
-    DSPWorkerThreadPool* pool = DSPWorkerThreadPool::instance();
-    const int32_t n = event.GetId() - CanvasMenuIds::WorkerFirst;
-    if (module->isWorkerOwned()) {
-        const int32_t current = module->getWorkerIndex();
-        pool->removeFromWorker(current, module);
-        // The checked worker again takes the module off.
-        if (n == current)
-            module->setWorkerIndex(-1);
-        else
-            pool->assignWorker(module, n);
-    } else {
-        pool->assignWorker(module, n);
-    }
-    if (locked)
-        lock->unlock();
+    // A step beside the blocks, the module fenced: the rest of the patch
+    // plays on.
+    assignToWorker(instance_, *module, event.GetId() - CanvasMenuIds::WorkerFirst);
     markRoutingChanged(instance_);
 }
 
