@@ -45,26 +45,19 @@ import subprocess
 import sys
 import tempfile
 
+import bench_options
+
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 EVENTS = ["Ir", "Dr", "Dw", "I1mr", "D1mr", "D1mw", "ILmr", "DLmr", "DLmw"]
-ROW = re.compile(r"^\s*([\d,]+) \([\s\d.]+%\)\s+([\d,]+) \([\s\d.]+%\)\s+([\d,]+) \([\s\d.]+%\)\s+"
-                 r"([\d,]+) \([\s\d.]+%\)\s+(\S.*)$")
+# A count and its share, or "." for none.
+COUNT = r"(?:([\d,]+) \([\s\d.]+%\)|(\.))\s+"
+ROW = re.compile(r"^\s*" + COUNT * 4 + r"(\S.*)$")
 
 
 def options(argv):
-    opts = {"sizes": "5000,10000", "steps": "paste delete group", "cores": "12,13,14",
-            "ll": "1048576,16,64", "functions": "0", "over": "2.2", "keep": "", "from": ""}
-    benches = []
-    for arg in argv:
-        if arg.startswith("--") and "=" in arg:
-            key, value = arg[2:].split("=", 1)
-            if key not in opts:
-                sys.exit("unknown option " + arg)
-            opts[key] = value
-        elif "=" in arg:
-            benches.append(tuple(arg.split("=", 1)))
-        else:
-            sys.exit(__doc__)
+    opts, benches = bench_options.parse(argv, {
+        "sizes": "5000,10000", "steps": "paste delete group", "cores": "12,13,14", "ll": "1048576,16,64",
+        "functions": "0", "over": "2.2", "keep": "", "from": ""}, __doc__)
     if not benches and not opts["from"]:
         sys.exit(__doc__)
     return opts, benches
@@ -144,17 +137,17 @@ def functions(path, inclusive):
         match = ROW.match(line)
         if not match:
             continue
-        where = re.sub(r" \[[^\]]*\]$", "", match.group(5))
+        where = re.sub(r" \[[^\]]*\]$", "", match.group(9))
+        ir, il, dl, dw = (int((match.group(i) or "0").replace(",", "")) for i in (1, 3, 5, 7))
         if where == "PROGRAM TOTALS":
-            total = match.group(1)
+            total = ir
             continue
         # The step's whole cost shows under the bench's own frame in both
         # listings (where the counting was switched on): not a function's own.
-        if not inclusive and match.group(1) == total:
+        if not inclusive and ir == total:
             continue
         source, _, function = where.partition(":")
         key = os.path.basename(source) + ":" + function
-        ir, il, dl, dw = (int(match.group(i).replace(",", "")) for i in range(1, 5))
         if key not in out or out[key][0] < ir:
             out[key] = (ir, il + dl + dw)
     return out
