@@ -12,6 +12,10 @@
 // NODLET_BENCH_PROFILE (whole names with '-' for a space, e.g. "group" or
 // "group-undo"), under
 //   perf record --control=fifo:ctl-fifo,ack-fifo -D -1 ...
+// NODLET_BENCH_CALLGRIND=1 counts each step's main-thread instructions and
+// cache misses under
+//   valgrind --tool=callgrind --cache-sim=yes --instr-atstart=no --collect-atstart=no ...
+// one dump a step, named after it (bench/app/command-counts.py runs it).
 #include "../common/GainChainPatch.h"
 #include "app/mainwindow/RunningMainWindowTest.h"
 #include "app/menus/MenuBar.h"
@@ -40,6 +44,11 @@
 #include <malloc.h>
 #include <sys/resource.h>
 #include <wx/app.h>
+
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define NODLET_HAS_CALLGRIND 1
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -104,6 +113,41 @@ void perfControl(const std::string& step, const char* command)
     std::ifstream(ack) >> answer;
 }
 
+// Counts the calling thread's work only while a step runs and writes one
+// dump a step. The simulated caches are fed from the first step on, so
+// every step starts from what the steps before left in them, as it does
+// without the counter.
+class StepCounts {
+public:
+    StepCounts() : on_(std::getenv("NODLET_BENCH_CALLGRIND") != nullptr) {}
+    void begin()
+    {
+#ifdef NODLET_HAS_CALLGRIND
+        if (!on_)
+            return;
+        if (!instrumenting_)
+            CALLGRIND_START_INSTRUMENTATION;
+        instrumenting_ = true;
+        CALLGRIND_ZERO_STATS;
+        CALLGRIND_TOGGLE_COLLECT;
+#endif
+    }
+    void end([[maybe_unused]] int n, [[maybe_unused]] const std::string& step)
+    {
+#ifdef NODLET_HAS_CALLGRIND
+        if (!on_)
+            return;
+        CALLGRIND_TOGGLE_COLLECT;
+        const std::string name = std::to_string(n) + " " + step;
+        CALLGRIND_DUMP_STATS_AT(name.c_str());
+#endif
+    }
+
+private:
+    bool on_;
+    bool instrumenting_ = false;
+};
+
 class CommandsInProgram : public test::RunningMainWindowTest {
 protected:
     void installTools() override
@@ -112,6 +156,7 @@ protected:
         installToolWindows();
         installParameterWindows();
     }
+    StepCounts counts;
     EditHistory* history() const { return EditHistory::of(instance.get()); }
     Scene* scene() const { return window->canvas()->getScene(); }
     NodletGroup* root() const { return document->getRoot(); }
@@ -146,12 +191,14 @@ protected:
         const double cpuStart = mainThreadSeconds();
         const long faultsStart = mainThreadFaults();
         perfControl(name, "enable");
+        counts.begin();
         {
             test::AllocationGuard counted;
             step();
             wxTheApp->ProcessPendingEvents();
             wxTheApp->ProcessIdle();
         }
+        counts.end(n, name);
         perfControl(name, "disable");
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         const double cpu = mainThreadSeconds() - cpuStart;

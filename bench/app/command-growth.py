@@ -30,23 +30,16 @@ import subprocess
 import sys
 import tempfile
 
+import bench_options
+
 LINE = re.compile(r"\s*(\d+) Gains: (.*?)\s+[\d.]+ s, main thread\s+([\d.]+) s CPU")
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
 
 def options(argv):
-    opts = {"rounds": "5", "sizes": "5000,10000", "steps": "paste delete group", "one": "", "many": "", "keep": ""}
-    benches = []
-    for arg in argv:
-        if arg.startswith("--") and "=" in arg:
-            key, value = arg[2:].split("=", 1)
-            if key not in opts:
-                sys.exit("unknown option " + arg)
-            opts[key] = value
-        elif "=" in arg:
-            benches.append(tuple(arg.split("=", 1)))
-        else:
-            sys.exit(__doc__)
+    opts, benches = bench_options.parse(argv, {
+        "rounds": "5", "sizes": "5000,10000", "steps": "paste delete group", "one": "", "many": "", "keep": ""},
+        __doc__)
     if not benches or not (opts["one"] or opts["many"]):
         sys.exit(__doc__)
     return opts, benches
