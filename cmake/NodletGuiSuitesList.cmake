@@ -2,6 +2,9 @@
 # NodletGuiSuites.cmake): run with -P after the binary is linked. RUNNER, when
 # given, runs the binary (the window tests' virtual display); TESTS_VAR names
 # the list of the tests written, for the include files read after this one.
+# A script run with -P starts with no policies set: without these, if()
+# took the TRUE and FALSE passed to _add below for names of variables.
+cmake_policy(VERSION 3.25)
 execute_process(COMMAND "${BINARY}" --gtest_list_tests
                 OUTPUT_VARIABLE listing RESULT_VARIABLE status TIMEOUT 60)
 if(NOT status EQUAL 0)
@@ -13,7 +16,9 @@ function(_quoted out text)
   set(${out} "[==[${text}]==]" PARENT_SCOPE)
 endfunction()
 
-# A suite may take as long as several of its cases.
+# A suite may take as long as several of its cases; so may a case of a
+# parameterised suite, run alone (the sleepy-editor cases take up to 97 s of
+# a 120 s test's limit on a loaded machine).
 math(EXPR suite_timeout "${TIMEOUT} * 4")
 if(suite_timeout LESS 600)
   set(suite_timeout 600)
@@ -40,11 +45,7 @@ macro(_add name filter skip)
   string(APPEND script "add_test(${qname} ${runner} ${binary} ${qfilter})\n")
   string(APPEND names " ${qname}")
   string(APPEND script "set_tests_properties(${qname} PROPERTIES WORKING_DIRECTORY ${workdir} ${properties}")
-  if(${skip})
-    string(APPEND script " TIMEOUT ${TIMEOUT}")
-  else()
-    string(APPEND script " TIMEOUT ${suite_timeout}")
-  endif()
+  string(APPEND script " TIMEOUT ${suite_timeout}")
   if(${skip})
     # A case alone is skipped when it says so; a suite counts its skipped
     # cases as passed (GoogleTest lists them in its output).

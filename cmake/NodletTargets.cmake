@@ -171,9 +171,23 @@ endfunction()
 
 # Has CTest start the longest tests of this folder first (tests/LongTests.cmake);
 # called at the end of each folder that lists tests, after their discovery.
+# The program's own starts (RESOURCE_LOCK nodlet_app_start) run one after
+# another, so together they are the least a test stage takes: one the list
+# does not name yet starts early all the same, at a program start's usual
+# cost, instead of after every other test, where the ones left over ran alone
+# at the stage's end (the list is read again by CTest, after this).
+set(NODLET_APP_START_COST 20)
 function(nodlet_order_long_tests)
   include(${PROJECT_SOURCE_DIR}/tests/LongTests.cmake)
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${PROJECT_SOURCE_DIR}/tests/LongTests.cmake)
+  get_property(tests DIRECTORY PROPERTY TESTS)
+  foreach(test IN LISTS tests)
+    get_test_property(${test} RESOURCE_LOCK lock)
+    get_test_property(${test} COST cost)
+    if(lock AND "nodlet_app_start" IN_LIST lock AND NOT cost)
+      set_tests_properties(${test} PROPERTIES COST ${NODLET_APP_START_COST})
+    endif()
+  endforeach()
 endfunction()
 
 # Drops the precompiled header of every target that compiles fewer than
