@@ -97,7 +97,7 @@ std::unique_ptr<DSPInfo> DSPAdapter::makeInnerSettings(const DSPInfo& outer, boo
 }
 
 DSPAdapter::DSPAdapter(NodletContext* context, NodletGroup* group, const DSPInfo* prototype,
-                       bool resampling, double factor)
+                       bool resampling, double factor, bool adopt)
     : group_(group), resampling_(resampling), factor_(resampling ? factor : 1.0)
 {
     if (!group_ || !prototype)
@@ -154,10 +154,8 @@ DSPAdapter::DSPAdapter(NodletContext* context, NodletGroup* group, const DSPInfo
 
     bodyGeometry().setBodies(group_->getGeometries());
 
-    forEachChildAndPin(group_, [](Nodlet* m) { m->preDSPInfoChanged(); });
-    group_->resetDSPInfo(inner_.get());
-    group_->wrapperMarked = true;
-    group_->wrapperOwnerUID = uidRef();
+    if (adopt)
+        adoptGroup();
 
     int32_t quality = 4;
     readConfigIntValue(setting::DSP_resamplerQuality, quality);
@@ -180,6 +178,14 @@ DSPAdapter::~DSPAdapter()
     // clock) until they are gone.
     delete group_;
     group_ = nullptr;
+}
+
+void DSPAdapter::adoptGroup()
+{
+    forEachChildAndPin(group_, [](Nodlet* m) { m->preDSPInfoChanged(); });
+    group_->resetDSPInfo(inner_.get());
+    group_->wrapperMarked = true;
+    group_->wrapperOwnerUID = uidRef();
 }
 
 NodletGroup* DSPAdapter::releaseGroup()

@@ -45,9 +45,10 @@ public:
 
     // The group must already be out of its parent. prototype: the inner
     // settings (makeInnerSettings); copied, the caller keeps it. Throws
-    // InstantiationException when prototype is null.
+    // InstantiationException when prototype is null. adopt: the group is
+    // reset to the inner settings at once; else adoptGroup() does it later.
     DSPAdapter(NodletContext* context, NodletGroup* group, const DSPInfo* prototype,
-               bool resampling, double factor);
+               bool resampling, double factor, bool adopt = true);
     ~DSPAdapter() override;
 
     // Connectors from the group's pins, pin names, resampling state. False
@@ -58,6 +59,10 @@ public:
     // adapter then keeps its factor.
     bool setRateFactor(double factor);
     NodletGroup* getGroup() const { return group_; }
+    // Resets the group to the inner settings and marks it the adapter's: a
+    // walk that still runs the group as a module of the patch must not
+    // run it after this (the commands do it in a step that fences both).
+    void adoptGroup();
     // The unadapt command takes the group back; the adapter then leaves it.
     NodletGroup* releaseGroup();
     bool isResampling() const { return resampling_; }

@@ -148,6 +148,15 @@ public:
     // leave it as a whole (leftAsAWhole); else the step shuts blocks out.
     // GUI thread; unlock() ends the step.
     bool lockAdapting(Nodlet& module);
+    // The step of a held edit in which a new DSP adapter takes over the
+    // group it was made of: the group is reset to the adapter's settings,
+    // its readers are turned to the adapter and the walks published within
+    // it (publishHeldChanges). The group, the adapter and the readers are
+    // fenced, so that no block runs the group reset, nor reads it: the
+    // readers keep their last block for the step's blocks, and hear the
+    // adapter from the first block after it. Where one of them cannot be
+    // fenced, the step shuts blocks out. GUI thread; unlock() ends it.
+    bool lockAdopting(Nodlet& group, Nodlet& adapter, const std::vector<Nodlet*>& readers);
     // A held edit that puts a new polyphony adapter in the place of a group
     // the walks kept running still run publishes the walks of the patch as
     // it now stands once the adapter has its inputs, before the group's

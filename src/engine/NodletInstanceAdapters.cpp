@@ -5,6 +5,7 @@
 #include "engine/walk/BlockRunner.h"
 #include "engine/walk/BlockSchedule.h"
 #include "engine/NodletRunState.h"
+#include "engine/services/PatchDocument.h"
 #include "model/context/Clock.h"
 #include "model/context/DSPInfo.h"
 #include "model/context/FFTSync.h"
@@ -212,6 +213,32 @@ bool NodletInstance::lockAdapting(Nodlet& module)
     if (!stepsBesideBlocks() || !leftAsAWhole(module))
         return lock->lock();
     return lockFencing(module, *lock);
+}
+
+bool NodletInstance::lockAdopting(Nodlet& group, Nodlet& adapter, const std::vector<Nodlet*>& readers)
+{
+    HandoverMutex* lock = getGraphLock();
+    if (!lock)
+        return false;
+    if (!stepsBesideBlocks() || !leftAsAWhole(group))
+        return lock->lock();
+    GroupAccess* rootGroup = document_ ? document_->getRootGroup() : nullptr;
+    Nodlet* root = rootGroup ? rootGroup->asGroupNodlet() : nullptr;
+    HandoverMutex::Fences fences;
+    fences.add(&NodletRunState::of(group).fenced);
+    fenceGroupTicks(group, fences);
+    // The adapter is in no walk yet, but the walks published in the step
+    // run it: its fence stands from the step's start.
+    std::vector<Nodlet*> fenced{&adapter};
+    fenced.insert(fenced.end(), readers.begin(), readers.end());
+    for (Nodlet* m : fenced) {
+        Nodlet* fence = root ? fenceFor(*m, root, true) : nullptr;
+        if (!fence || !fenceAdapterTicks(*fence, fences))
+            return lock->lock();
+        fences.add(&NodletRunState::of(*fence).fenced);
+        fenceGroupTicks(*fence, fences);
+    }
+    return lock->lockFenced(fences);
 }
 
 void NodletInstance::publishHeldChanges(Nodlet& adapter)

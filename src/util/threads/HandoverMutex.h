@@ -106,6 +106,9 @@ namespace tarvik {
 //   A polyphony adapter made of a group is run by walks published within
 //   the hold before the group's readers are turned to it
 //   (NodletInstance::publishHeldChanges).
+//   A DSP adapter made of a group takes the group over in one step that
+//   fences the group, the adapter and the group's readers, and publishes
+//   the walks before it ends (NodletInstance::lockAdopting).
 //   A cable into or out of a plug-in that hosts a transport (a clock
 //   listener and sync source) fences it too, its relink's included: its
 //   tick leaves it while fenced and its block-start pass reads nothing the

@@ -305,37 +305,59 @@ TEST_P(SoundingVoicesTest, WhatReadsTheAdapterHearsItUntilTheGroupPlaysInItsPlac
 INSTANTIATE_TEST_SUITE_P(Cores, SoundingVoicesTest, ::testing::Bool(),
                          [](const auto& info) { return std::string(info.param ? "OneCore" : "AllCores"); });
 
-// A polyphony adapter made of the group, and (the adapter taken apart in
-// between) the taking apart undone: what reads the group hears it until the
-// adapter plays in its place.
-class PolyphonizedToneTest : public ToneGroupFixture, public ::testing::WithParamInterface<bool> {};
+// The adapters a group becomes, the DSP one run sample by sample at the
+// patch's rate, so that no resampler's latency stands between.
+const AdapterEdit kToneEdits[] = {
+    {"Polyphonize",
+     [](CommandFixture& f, NodletGroup* group) -> wxCommand* {
+         return new PolyphonizeCommand(f.root, group, f.instance.get(), 2, 0, 0, false);
+     },
+     [](CommandFixture& f, Nodlet* adapter) -> wxCommand* {
+         return new UnPolyphonizeCommand(f.root, dynamic_cast<PolyphonicNodlet*>(adapter), f.instance.get());
+     }},
+    {"DSPAdapt",
+     [](CommandFixture& f, NodletGroup* group) -> wxCommand* {
+         return new DSPAdaptCommand(f.root, group, f.instance.get(), false, 1.0);
+     },
+     [](CommandFixture& f, Nodlet* adapter) -> wxCommand* {
+         return new DSPUnAdaptCommand(f.root, dynamic_cast<DSPAdapter*>(adapter), f.instance.get(), false, 1.0);
+     }},
+};
 
-TEST_P(PolyphonizedToneTest, WhatReadsTheGroupHearsItUntilTheAdapterPlaysInItsPlace)
+// An adapter made of the group, and (the adapter taken apart in between)
+// the taking apart undone: what reads the group hears it until the adapter
+// plays in its place.
+class AdaptedToneTest : public ToneGroupFixture,
+                        public ::testing::WithParamInterface<std::tuple<AdapterEdit, bool>> {};
+
+TEST_P(AdaptedToneTest, WhatReadsTheGroupHearsItUntilTheAdapterPlaysInItsPlace)
 {
     LogCapture quiet;
+    const auto& [edit, oneCore] = GetParam();
     patch->settled();
     ASSERT_EQ(patch->lastHeard.load(), Sample(0.5)) << "the group plays";
     {
-        SCOPED_TRACE("Polyphonize");
-        hearAsleep(GetParam(), [&] {
-            return history->submit(new PolyphonizeCommand(root, group, instance.get(), 2, 0, 0, false));
-        });
+        SCOPED_TRACE("adapted");
+        hearAsleep(oneCore, [&] { return history->submit(edit.adapt(*this, group)); });
     }
     ASSERT_NE(adapter(), nullptr);
     EXPECT_EQ(root->getNodlet(group->getUID()), nullptr) << "the adapter runs the group";
-    ASSERT_TRUE(history->submit(
-        new UnPolyphonizeCommand(root, dynamic_cast<PolyphonicNodlet*>(adapter()), instance.get())));
+    ASSERT_TRUE(history->submit(edit.unadapt(*this, adapter())));
     patch->settled();
     ASSERT_EQ(adapter(), nullptr);
     {
-        SCOPED_TRACE("UnPolyphonize undone");
-        hearAsleep(GetParam(), [&] { return history->undo(); });
+        SCOPED_TRACE("taking apart undone");
+        hearAsleep(oneCore, [&] { return history->undo(); });
     }
     EXPECT_NE(adapter(), nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cores, PolyphonizedToneTest, ::testing::Bool(),
-                         [](const auto& info) { return std::string(info.param ? "OneCore" : "AllCores"); });
+INSTANTIATE_TEST_SUITE_P(Cores, AdaptedToneTest,
+                         ::testing::Combine(::testing::ValuesIn(kToneEdits), ::testing::Bool()),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) +
+                                    (std::get<1>(info.param) ? "OneCore" : "AllCores");
+                         });
 
 } // namespace
 } // namespace tarvik::test

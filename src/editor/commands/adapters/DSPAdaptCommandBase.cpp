@@ -8,6 +8,7 @@
 #include "model/groups/NodletGroup.h"
 #include "model/parameters/ParameterPool.h"
 #include "util/Log.h"
+#include "util/threads/HandoverMutex.h"
 
 #include <memory>
 
@@ -45,7 +46,10 @@ bool DSPAdaptCommandBase::wrap()
     {
         AdaptingLock lock(instance_, *group);
         try {
-            adapter = new DSPAdapter(instance_, group, inner.get(), resampling_, factor_);
+            // The group keeps the patch's settings, and the walks the hold
+            // keeps running keep running it, until the adapter takes it over
+            // (adopt).
+            adapter = new DSPAdapter(instance_, group, inner.get(), resampling_, factor_, false);
         } catch (const std::exception& e) {
             Log::error("DSP Adapter: %s", e.what());
         }
@@ -63,7 +67,6 @@ bool DSPAdaptCommandBase::wrap()
         }
     }
     if (!adapter) {
-        group->resetDSPInfo(parent->getDSPInfo());
         parent->addNodlet(group);
         relink(parent, savedLinks_);
         return false;
@@ -86,16 +89,55 @@ bool DSPAdaptCommandBase::wrap()
             link.listenerUID = adapterUID_;
         moved.push_back(link);
     }
-    relink(parent, moved);
+    adopt(parent, *adapter, moved);
     restoreLinkOrder(parent, before);
+    requestRedraw();
+    return true;
+}
+
+void DSPAdaptCommandBase::adopt(NodletGroup* parent, DSPAdapter& adapter, const std::vector<Link>& links)
+{
+    // The adapter's inputs first; then, in one step, the group reset to the
+    // inner settings, its readers turned to the adapter and the walks
+    // published: a block runs either the group at the patch's settings or
+    // the adapter, and what read the group never hears a module no walk
+    // runs (NodletInstance::lockAdopting).
+    std::vector<Link> into;
+    std::vector<Link> from;
+    for (const Link& link : links)
+        (link.producerUID == adapterUID_ ? from : into).push_back(link);
+    relink(parent, into);
+    std::vector<Nodlet*> readers;
+    for (const Link& link : from)
+        if (Nodlet* reader = parent->getNodlet(link.listenerUID))
+            readers.push_back(reader);
+    NodletGroup* group = adapter.getGroup();
+    HandoverMutex* lock = instance_ ? instance_->getGraphLock() : nullptr;
+    if (lock && !instance_->lockAdopting(*group, adapter, readers))
+        lock = nullptr;
+    adapter.adoptGroup();
     if (instance_ && instance_->getPlayState() == 1) {
         std::vector<Nodlet*> inside;
         group->getChildren(inside);
         for (Nodlet* module : inside)
             module->start();
     }
-    requestRedraw();
-    return true;
+    std::vector<Link> made;
+    for (const Link& link : from)
+        if (parent->linkNodlets(link, false))
+            made.push_back(link);
+    if (instance_) {
+        instance_->publishHeldChanges(adapter);
+        // A block begun before the walks were published may still run the
+        // group as a module of the patch once the fences are down: the step
+        // ends when none is left.
+        if (lock)
+            lock->waitOutBlocks();
+    }
+    if (lock)
+        lock->unlock();
+    for (const Link& link : made)
+        createCable(link, parent);
 }
 
 bool DSPAdaptCommandBase::unwrap()

@@ -3,6 +3,8 @@
 
 namespace tarvik {
 
+class DSPAdapter;
+
 // What the DSP adapter commands share: the wrap step (a group of the parent
 // goes inside a new DSP adapter that takes its place and cables) and the
 // unwrap step (the adapter gives its group back to the parent). Neither
@@ -23,6 +25,9 @@ public:
 protected:
     bool wrap();
     bool unwrap();
+    // Relinks the records of the adapter made in the group's place and lets
+    // it take the group over (DSPAdapter::adoptGroup).
+    void adopt(NodletGroup* parent, DSPAdapter& adapter, const std::vector<Link>& links);
     // Either step may be the Do, the other its undo: each puts the
     // parent's links in the order they had before the step it follows
     // (relinking appends), then keeps `before`, the order it found.
