@@ -8,6 +8,10 @@
 #include "util/Log.h"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include <cstdio>
 #include <cstdlib>
@@ -172,6 +176,35 @@ TEST(ModuleAllocation, GuardCountsMallocLocksAndFiles)
         EXPECT_GE(AllocationGuard::waits() - w, 2u);
         EXPECT_EQ(AllocationGuard::fileOpens() - o, 1u);
     }
+}
+
+// A JACK client thread is cancelled asynchronously wherever it waits: the
+// guard's wrapped lock must let that unwind pass (a C++ noexcept frame there
+// ended the whole test process with std::terminate).
+TEST(ModuleAllocation, AThreadCancelledWhileItWaitsForALockEndsCancelled)
+{
+    static pthread_mutex_t held = PTHREAD_MUTEX_INITIALIZER;
+    static std::atomic<bool> started{false};
+    ASSERT_EQ(pthread_mutex_lock(&held), 0);
+    pthread_t thread;
+    ASSERT_EQ(pthread_create(
+                  &thread, nullptr,
+                  [](void*) -> void* {
+                      pthread_setcanceltype(PTHREAD_CANCEL_ASYNCHRONOUS, nullptr);
+                      started.store(true);
+                      pthread_mutex_lock(&held);
+                      return nullptr;
+                  },
+                  nullptr),
+              0);
+    while (!started.load())
+        std::this_thread::yield();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_EQ(pthread_cancel(thread), 0);
+    void* result = nullptr;
+    ASSERT_EQ(pthread_join(thread, &result), 0);
+    EXPECT_EQ(result, PTHREAD_CANCELED);
+    pthread_mutex_unlock(&held);
 }
 
 } // namespace

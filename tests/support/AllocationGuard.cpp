@@ -169,12 +169,18 @@ void AllocationGuard::resetLargestRequest()
     tarvik::test::largestRequest.store(0, std::memory_order_relaxed);
 }
 
+#ifndef NODLET_GUARD_SANITIZED
+// Defined beside the counting of waits, so that a binary linking this file
+// links that one too (from the static library it would be left out).
+extern "C" const bool nodlet_waits_counted;
+#endif
+
 bool AllocationGuard::countsWaitsAndFiles()
 {
 #ifdef NODLET_GUARD_SANITIZED
     return false;
 #else
-    return true;
+    return nodlet_waits_counted;
 #endif
 }
 
@@ -299,54 +305,11 @@ F realFunction(F& cache, const char* name)
 
 } // namespace
 
+// The waits are counted in WaitCounting.c (see there why in C).
 extern "C" {
-int pthread_mutex_lock(pthread_mutex_t* m) noexcept
+void nodlet_count_wait(void)
 {
-    static int (*real)(pthread_mutex_t*) = nullptr;
     tarvik::test::countWait();
-    return realFunction(real, "pthread_mutex_lock")(m);
-}
-
-int pthread_rwlock_rdlock(pthread_rwlock_t* l) noexcept
-{
-    static int (*real)(pthread_rwlock_t*) = nullptr;
-    tarvik::test::countWait();
-    return realFunction(real, "pthread_rwlock_rdlock")(l);
-}
-
-int pthread_rwlock_wrlock(pthread_rwlock_t* l) noexcept
-{
-    static int (*real)(pthread_rwlock_t*) = nullptr;
-    tarvik::test::countWait();
-    return realFunction(real, "pthread_rwlock_wrlock")(l);
-}
-
-int pthread_cond_wait(pthread_cond_t* c, pthread_mutex_t* m)
-{
-    static int (*real)(pthread_cond_t*, pthread_mutex_t*) = nullptr;
-    tarvik::test::countWait();
-    return realFunction(real, "pthread_cond_wait")(c, m);
-}
-
-int pthread_cond_timedwait(pthread_cond_t* c, pthread_mutex_t* m, const struct timespec* t)
-{
-    static int (*real)(pthread_cond_t*, pthread_mutex_t*, const struct timespec*) = nullptr;
-    tarvik::test::countWait();
-    return realFunction(real, "pthread_cond_timedwait")(c, m, t);
-}
-
-int sem_wait(sem_t* s)
-{
-    static int (*real)(sem_t*) = nullptr;
-    tarvik::test::countWait();
-    return realFunction(real, "sem_wait")(s);
-}
-
-int sem_timedwait(sem_t* s, const struct timespec* t)
-{
-    static int (*real)(sem_t*, const struct timespec*) = nullptr;
-    tarvik::test::countWait();
-    return realFunction(real, "sem_timedwait")(s, t);
 }
 
 // The mode is read only when the flags create a file, as open(2) does.
