@@ -8,9 +8,13 @@
 #include "files/backend/RUVOFactory.h"
 #include "files/backend/Sndfile.h"
 #include "files/media/PxAudioFile.h"
+#include "files/stream/AudioFile.h"
+#include "files/stream/IORequest.h"
+#include "files/stream/Streamer.h"
 #include "model/context/GroupAccess.h"
 #include "model/module/Nodlet.h"
 #include "model/parameters/Parameter.h"
+#include "platform/hosttime/PHostTime.h"
 #include "platform/preferences/Settings.h"
 #include "support/DocumentHost.h"
 #include "support/ScratchFolder.h"
@@ -18,6 +22,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <climits>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -25,6 +32,7 @@
 #include <string>
 #include <vector>
 
+#include <dirent.h>
 #include <unistd.h>
 
 namespace tarvik::test {
@@ -298,6 +306,90 @@ TEST_F(MissingMediaFileTest, PoolChangesMarkThePatch)
     pool.unloadAll();
 }
 
+// A patch of one streamed player of file.
+std::string streamerPatchXml(const std::string& file)
+{
+    return "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<BoardLayout scaleFactor=\"-1\">\n"
+           "<NodletGroup id=\"UID_1\" displayName=\"Song\">\n"
+           "<Nodlet id=\"UID_2\" type=\"com.tarvik.AudioFileInput_2\" displayName=\"Streamer\">\n"
+           "<Parameter id=\"0\">" + file + "</Parameter>\n</Nodlet>\n</NodletGroup>\n</BoardLayout>\n";
+}
+
+// Holds the disk thread inside one request until the holder goes; the
+// streamer's work queued meanwhile waits behind it.
+class DiskThreadHold {
+public:
+    DiskThreadHold() : file_(new HeldFile)
+    {
+        Streamer* streamer = Streamer::instance();
+        streamer->addToRequestQueue(streamer->createReadRequest(file_, 0));
+        const uint64_t until = PHostTimeNanos() + 10'000'000'000ull;
+        while (!file_->entered.load() && PHostTimeNanos() < until)
+            PmilliSleep(1);
+    }
+    ~DiskThreadHold()
+    {
+        file_->released.store(true);
+        // Waits for the held request, then deletes the file.
+        IORequest::createCloseRequest(file_, true);
+    }
+    bool holding() const { return file_->entered.load(); }
+
+private:
+    struct HeldFile : AudioFile {
+        HeldFile() : AudioFile("held", "held", 4) {}
+        void processRequest(IORequest&) override
+        {
+            entered.store(true);
+            while (!released.load())
+                PmilliSleep(1);
+        }
+        void releaseBuffers() override {}
+        void flush() override {}
+        std::atomic<bool> entered{false};
+        std::atomic<bool> released{false};
+    };
+    HeldFile* file_;
+};
+
+// True when this process has path open.
+bool isOpenHere(const std::string& path)
+{
+    char resolved[PATH_MAX];
+    if (!::realpath(path.c_str(), resolved))
+        return false;
+    DIR* fds = ::opendir("/proc/self/fd");
+    if (!fds)
+        return false;
+    bool open = false;
+    while (const dirent* entry = ::readdir(fds)) {
+        char target[PATH_MAX] = {};
+        const std::string link = std::string("/proc/self/fd/") + entry->d_name;
+        const ssize_t length = ::readlink(link.c_str(), target, sizeof target - 1);
+        open = open || (length > 0 && std::string(target, size_t(length)) == resolved);
+    }
+    ::closedir(fds);
+    return open;
+}
+
+// A patch closed while the disk thread is busy leaves none of its streamed
+// files open: the back end may go right after it.
+TEST_F(MissingMediaFileTest, AClosedPatchLeavesNoStreamedFileOpen)
+{
+    ScratchFolder folder;
+    const std::string hat = folder / "hat.wav";
+    ASSERT_TRUE(writeWave(hat));
+    const std::string patch = folder.write("song.nodlet", streamerPatchXml(hat));
+    DiskThreadHold hold;
+    ASSERT_TRUE(hold.holding());
+    {
+        DocumentHost host(44100, 256);
+        ASSERT_TRUE(host.open(patch));
+        ASSERT_TRUE(isOpenHere(hat)) << "the streamer did not open its file";
+    }
+    EXPECT_FALSE(isOpenHere(hat)) << "the patch is gone and its streamed file is still open";
+}
+
 // A player's own file located at load is saved under its new path: the
 // patch is changed.
 TEST_F(MissingMediaFileTest, AModulesLocatedFileMarksThePatch)
@@ -305,12 +397,7 @@ TEST_F(MissingMediaFileTest, AModulesLocatedFileMarksThePatch)
     ScratchFolder folder;
     const std::string moved = folder / "hat.wav";
     ASSERT_TRUE(writeWave(moved));
-    const std::string patch = folder.write("song.nodlet",
-        "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<BoardLayout scaleFactor=\"-1\">\n"
-        "<NodletGroup id=\"UID_1\" displayName=\"Song\">\n"
-        "<Nodlet id=\"UID_2\" type=\"com.tarvik.AudioFileInput_2\" displayName=\"Streamer\">\n"
-        "<Parameter id=\"0\">" + (folder / "gone/hat.wav") + "</Parameter>\n</Nodlet>\n</NodletGroup>\n"
-        "</BoardLayout>\n");
+    const std::string patch = folder.write("song.nodlet", streamerPatchXml(folder / "gone/hat.wav"));
     BrowseAnswers answers(moved);
     DocumentHost host(44100, 256);
     ASSERT_TRUE(host.open(patch));

@@ -95,7 +95,10 @@ AudioFileStreamer::~AudioFileStreamer()
 {
     clock_.detach();
     std::lock_guard<std::mutex> hold(lock_);
-    closeFile();
+    // Closed here rather than on the disk thread: once the module is gone
+    // nothing of its file is left open, whatever is torn down next (the
+    // audio file back end included).
+    closeFile(true);
 }
 
 void AudioFileStreamer::initialize()
@@ -255,7 +258,7 @@ void AudioFileStreamer::giveBackBlock()
     currentBlock_ = nullptr;
 }
 
-void AudioFileStreamer::closeFile()
+void AudioFileStreamer::closeFile(bool synchronous)
 {
     StreamedAudioFileRead* reader = getStreamedFile();
     if (!reader)
@@ -263,7 +266,7 @@ void AudioFileStreamer::closeFile()
     giveBackBlock();
     reader_.store(nullptr, std::memory_order_release);
     channelCount_ = 0;
-    IORequest::createCloseRequest(reader, false);
+    IORequest::createCloseRequest(reader, synchronous);
 }
 
 bool AudioFileStreamer::openFile(const std::string& path)

@@ -94,7 +94,9 @@ public:
     bool takeWindowStopped() { return windowStopped_.exchange(false, std::memory_order_acq_rel); }
 
 private:
-    void closeFile();
+    // Closes the reader on the disk thread, or on this thread (after its
+    // queued requests) when synchronous.
+    void closeFile(bool synchronous = false);
     void startPlaying();
     void silence(uint32_t from, uint32_t count);
     void giveBackBlock();
