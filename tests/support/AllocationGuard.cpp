@@ -13,13 +13,7 @@
 #include <pthread.h>
 #include <semaphore.h>
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define NODLET_GUARD_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define NODLET_GUARD_SANITIZED 1
-#endif
-#endif
+#include "support/GuardSanitized.h"
 
 #ifdef NODLET_GUARD_SANITIZED
 #if __has_include(<sanitizer/allocator_interface.h>)

@@ -7,13 +7,7 @@
 // unwind that meets a noexcept frame ends the process (std::terminate). A C
 // frame has unwind tables and no exception rules, so the cancelled thread
 // unwinds through it as through the C library's own.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define NODLET_GUARD_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define NODLET_GUARD_SANITIZED 1
-#endif
-#endif
+#include "support/GuardSanitized.h"
 
 #ifndef NODLET_GUARD_SANITIZED
 #ifndef _GNU_SOURCE
