@@ -293,6 +293,12 @@ private:
     void heldChange(GroupAccess* group, GroupAccess* root);
     // Turns the hold silent: an empty schedule, blocks held.
     void silenceHeldBlocks();
+    // The worker-owned modules among these, at every depth, marked as left
+    // by the pool's passes, the passes under way waited out; and, at the
+    // end of a silent hold of a patch that stays, its top-level ones handed
+    // back before the walks are compiled again (NodletInstanceClose.cpp).
+    static void keepOutOfPasses(const std::vector<Nodlet*>& modules);
+    void returnHeldToPasses();
     // True while what an edit removes is kept for the hold's end.
     bool keepsRemoved() const;
     // Waits out a block begun before (HandoverMutex::waitOutBlocks): every
@@ -533,6 +539,9 @@ private:
     std::unordered_map<const Nodlet*, FenceableGroup> fenceableGroups_;
     // A silent hold has waited out the block begun before it.
     bool silenceSettled_ = false;
+    // A silent hold of a patch that stays kept its modules out of the
+    // pool's passes (returnHeldToPasses).
+    bool heldOutOfPasses_ = false;
     // What held edits removed, kept until the walks no longer name it.
     std::vector<Nodlet*> retired_;
     // Filled under the graph lock, into room made before it

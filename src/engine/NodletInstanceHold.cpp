@@ -137,8 +137,8 @@ void NodletInstance::silenceHeldBlocks()
     blocksHeld_.store(true, std::memory_order_release);
     std::vector<Nodlet*> members;
     collectRootMembers(members, false);
-    for (Nodlet* m : members)
-        NodletRunState::of(*m).walkedItem.store(false, std::memory_order_release);
+    keepOutOfPasses(members);
+    heldOutOfPasses_ = !members.empty();
     runner_->publish({});
 }
 
@@ -748,6 +748,7 @@ void NodletInstance::publishPending()
 {
     // The groups' walks first: a schedule naming a group whose walk is not
     // yet compiled would have its block pull the group's members.
+    returnHeldToPasses();
     if (walksPending_.load(std::memory_order_acquire))
         publishWalks();
     if (schedulePending_.load(std::memory_order_acquire))

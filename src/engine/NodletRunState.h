@@ -366,7 +366,8 @@ struct alignas(64) NodletRunState final : NodletRun {
     // A worker-owned module a compiled walk (the patch's or its group's)
     // hands out as a worker item: the worker pool's passes leave it. Written
     // on the GUI thread under the graph lock (BlockRunner::publish,
-    // publishGroup, clearGroupWalk, setThreaded).
+    // publishGroup, clearGroupWalk, setThreaded), and set for every one of
+    // a patch held silent (NodletInstance::keepOutOfPasses).
     std::atomic<bool> walkedItem{false};
     int32_t workerIndexValue = -1;
     std::vector<InputConnection*> deferredConnections;  // not owned

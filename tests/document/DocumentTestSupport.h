@@ -1,4 +1,7 @@
 #pragma once
+#include "document/NodletDocument.h"
+#include "engine/NodletInstance.h"
+#include "engine/services/CommandProcessor.h"
 #include "model/context/DSPInfo.h"
 #include "model/context/UserMessenger.h"
 #include "model/groups/NodletGroup.h"
@@ -43,6 +46,21 @@ public:
     void process() override {}
     void setGUITypeValue(int32_t t) { changeCapabilities().window(t); }
 };
+
+// An instance of the real document (no editing history), 64-frame blocks;
+// document is set to it. Its patch is none until one is opened.
+inline std::unique_ptr<NodletInstance> makeDocumentInstance(NodletDocument*& document)
+{
+    InstanceServices services;
+    services.makeDocument = [&document](NodletInstance& owner, std::unique_ptr<CommandProcessor> commands) {
+        auto made = std::make_unique<NodletDocument>(owner, std::move(commands));
+        document = made.get();
+        return made;
+    };
+    auto instance = std::make_unique<NodletInstance>(services);
+    instance->init(44100, 64, "", false);
+    return instance;
+}
 
 // A DSP context with a group fixture helper.
 struct DocumentContext {

@@ -116,11 +116,16 @@ void DSPWorkerThread::publishModules()
     // a pass that counted itself in later loads the new list, and one
     // counted in before is waited for.
     const std::vector<Nodlet*>* old = passModules_.exchange(new std::vector<Nodlet*>(modules_));
+    waitOutPass();
+    delete old;
+}
+
+void DSPWorkerThread::waitOutPass()
+{
     const uint64_t seen = passes_.load();
     if (seen % 2 != 0)
         while (passes_.load() == seen)
             std::this_thread::sleep_for(std::chrono::microseconds(20));
-    delete old;
 }
 
 std::vector<Nodlet*> DSPWorkerThread::getModules()

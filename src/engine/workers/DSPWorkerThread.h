@@ -49,6 +49,11 @@ public:
 
     // The modules, copied under the lock. GUI thread.
     std::vector<Nodlet*> getModules();
+    // Sleeps until a pass under way (counted in before this reads the
+    // count, sequentially consistent) is over; at once when none runs. What
+    // the GUI thread stored before, sequentially consistent, every later
+    // pass sees. GUI thread.
+    void waitOutPass();
 
     // Loads: fractions of one block period. Written by the worker, read by
     // the driver (a one-block-old value only shows on the status line).

@@ -170,6 +170,12 @@ void DSPWorkerThreadPool::wakeWorkUnitThread()
         workerThread_->requestPass();
 }
 
+void DSPWorkerThreadPool::waitOutPasses() const
+{
+    for (const auto& [index, worker] : workers_)
+        worker->waitOutPass();
+}
+
 void DSPWorkerThreadPool::clearCrashFlags()
 {
     for (auto& [index, worker] : workers_)

@@ -83,6 +83,11 @@ public:
     // is overloaded. Allocates only past the vector's reserved room.
     static bool appendExistingLoads(std::vector<float>& loads);
 
+    // Sleeps until every pass under way on a worker is over
+    // (DSPWorkerThread::waitOutPass): a mark the passes read, stored
+    // before, holds for every pass from here on. GUI thread.
+    void waitOutPasses() const;
+
     // Processing starts again: workers whose module threw run again.
     void clearCrashFlags();
 

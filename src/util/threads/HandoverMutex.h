@@ -57,6 +57,9 @@ namespace tarvik {
 //   A group's walk emptied (an edit's step under the whole lock, a patch
 //   closing) keeps its worker-owned members out of the passes
 //   (clearGroupWalk): a pass another patch wakes runs none of them.
+//   A patch held silent (an adapter deleted with its groups) keeps every
+//   worker-owned module of it out of the passes until its walks are
+//   compiled again (NodletInstance::keepOutOfPasses).
 //   Only what the changed modules play misses the blocks the step lasts;
 //   the rest of the patch plays on, however long the holder is descheduled.
 //   An end its driver runs (an audio device) is fenced so too: the driver
