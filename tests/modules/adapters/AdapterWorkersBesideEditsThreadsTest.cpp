@@ -8,8 +8,6 @@
 #include "engine/DSPAdapter.h"
 #include "engine/NodletInstance.h"
 #include "engine/NodletRunState.h"
-#include "engine/workers/DSPWorkerThread.h"
-#include "engine/workers/DSPWorkerThreadPool.h"
 #include "model/context/DSPInfo.h"
 #include "model/context/GraphChangeHold.h"
 #include "model/groups/NodletGroup.h"
@@ -18,6 +16,7 @@
 #include "model/registry/Factory.h"
 #include "model/registry/NodletFactory.h"
 #include "modules/adapters/PolyphonicNodlet.h"
+#include "support/AdapterWorkers.h"
 #include "support/BlockDriver.h"
 #include "support/LogCapture.h"
 #include "support/PatchHost.h"
@@ -164,7 +163,7 @@ void waitUntil(const std::function<bool()>& done)
 
 // The untouched chain (source -> end) and the adapter fed by a module of
 // its own into an end that reads it as a device does (the driver's second
-// end), every voice's worked member on worker 0.
+// end), every voice's worked member on a worker (putOutputMembersOnAWorker).
 class AdapterWorkersBesideEditsThreads : public ::testing::TestWithParam<WorkedAdapter> {
 protected:
     void SetUp() override
@@ -181,22 +180,8 @@ protected:
         sink = &host->add(&(new TestModule())->pins(SignalSample, 1, 0).drivenEnd());
         ASSERT_TRUE(host->link(into, 0, *adapter, 0));
         ASSERT_TRUE(host->link(*adapter, 0, *sink, 0));
-        DSPWorkerThreadPool* pool = DSPWorkerThreadPool::instance();
-        pool->createWorkers(1);
-        std::vector<Nodlet*> groups;
-        adapter->getRunGroups(groups);
-        ASSERT_FALSE(groups.empty());
-        for (Nodlet* g : groups) {
-            // The member the group's output reads.
-            Nodlet* out = dynamic_cast<GroupAccess*>(g)->getOutputPinModule();
-            ASSERT_TRUE(out && !out->getInputConnections().empty());
-            Nodlet* member = out->getInputConnections()[0]->producer;
-            ASSERT_EQ(pool->assignWorker(member, 0), 0);
-            worked.push_back(member);
-            runGroups.push_back(dynamic_cast<NodletGroup*>(g));
-        }
-        for (Nodlet* m : worked)
-            ASSERT_TRUE(NodletRunState::of(*m).walkedItem.load()) << "an item of its group's walk";
+        putOutputMembersOnAWorker(*adapter, worked, runGroups);
+        ASSERT_FALSE(HasFatalFailure());
         driver = std::make_unique<BlockDriver>(host->instance(), *source, *end, sink);
         waitUntil([&] { return driver->ran.load() > 8 && driver->otherHeard.load() == GetParam().heard; });
         ASSERT_EQ(driver->otherHeard.load(), GetParam().heard) << "the adapter plays its worked member";
@@ -205,14 +190,7 @@ protected:
     {
         HalfAndQuarter::inStep() = nullptr;
         driver.reset();
-        if (DSPWorkerThreadPool* pool = DSPWorkerThreadPool::existing()) {
-            for (Nodlet* m : worked)
-                pool->removeFromWorker(0, m);
-            if (pool->workerCount() > 0)
-                for (NodletGroup* g : runGroups)
-                    g->removeListener(pool->getWorker(0));
-            DSPWorkerThreadPool::destroy();
-        }
+        releaseAdapterWorkers(worked, runGroups);
         host.reset();
     }
 
