@@ -353,6 +353,10 @@ private:
     // group's walk runs it, and only its own walks and block its members
     // (runOnlyByWalks).
     static bool nestedAdapterLeft(Nodlet& module);
+    // A worker-owned member of an adapter's group that a step fencing the
+    // adapter leaves with it, added to fenced: one its group's walk hands
+    // out (NodletInstanceAdapterWorkers.cpp).
+    static bool workerLeftWithAdapter(Nodlet& member, std::vector<Nodlet*>* fenced);
     // The module whose fence a step that changes the given one raises: the
     // module where fenceable; else the group of the patch's top level that
     // holds it, at any depth, or (inside a hold) that it is, where that

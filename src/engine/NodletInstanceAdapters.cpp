@@ -67,15 +67,16 @@ bool NodletInstance::groupMembersLeft(GroupAccess& group, std::vector<Nodlet*>* 
     // What the adapter's block runs stands still with it. A member the
     // instance's clock ticks (a display inside a polyphony adapter's voice,
     // or a plug-in) is ticked all the same: fenced beside the adapter, its
-    // tick leaves it as it stands. Nothing else may run a member: a worker,
+    // tick leaves it as it stands. Nothing else may run a member: a worker
+    // (but as an item of its group's walk, fenced beside the adapter too),
     // a driver, a walk run ahead, a sync source's pass that reads cables,
     // another adapter.
     std::vector<Nodlet*> members;
     group.getChildren(members);
     for (Nodlet* m : members) {
         const NodletRunState& state = NodletRunState::of(*m);
-        if (state.workerOwned || state.runsAhead || NodletRunState::pulledByDriver(*m) ||
-            dynamic_cast<WrapperNodlet*>(m))
+        if ((state.workerOwned && !workerLeftWithAdapter(*m, ticks)) || state.runsAhead ||
+            NodletRunState::pulledByDriver(*m) || dynamic_cast<WrapperNodlet*>(m))
             return false;
         if (auto* nested = dynamic_cast<GroupAccess*>(m)) {
             if (!groupMembersLeft(*nested, ticks))

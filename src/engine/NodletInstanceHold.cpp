@@ -338,7 +338,8 @@ bool NodletInstance::lockPinRebuild(Nodlet& module, const std::vector<Nodlet*>& 
     HandoverMutex::Fences fences;
     if (fenced)
         fences.add(&NodletRunState::of(*fenced).fenced);
-    if (!fenced || (fenced == &module && held && !adaptersBesideRebuild(readers, root, fences)))
+    if (!fenced || (fenced == &module && held && !adaptersBesideRebuild(readers, root, fences)) ||
+        !fenceAdapterTicks(*fenced, fences))
         return lock->lock();
     fenceGroupTicks(*fenced, fences);
     return lock->lockFenced(fences);

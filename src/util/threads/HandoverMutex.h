@@ -106,6 +106,10 @@ namespace tarvik {
 //   inside a group of the top level is left with the group, which such a
 //   step fences (nestedAdapterLeft). The polyphony adapter's voices are
 //   taken out of it fenced, and the emptied adapter keeps its outputs.
+//   A member of its groups on a DSP worker, an item of its group's walk,
+//   is fenced beside it (in a plug-in's rebuild inside them too: lockPinRebuild):
+//   no item runs it while the adapter runs no block, and the pool's passes
+//   leave it while the step compiles the group's walk again (workerLeftWithAdapter).
 //   A polyphony adapter made of a group is run by walks published within
 //   the hold before the group's readers are turned to it
 //   (NodletInstance::publishHeldChanges).

@@ -3,6 +3,7 @@
 // playing: blocks on their own thread hear every block of a cable no edit
 // touches while the editor is descheduled in every step of the commands and
 // their undos, on one core too.
+#include "editor/commands/AdapterPatchFixture.h"
 #include "editor/commands/CommandTestSupport.h"
 #include "editor/commands/PlayingPatch.h"
 #include "editor/commands/adapters/DSPAdaptCommand.h"
@@ -55,60 +56,6 @@ const AdapterEdit kEdits[] = {
      [](CommandFixture& f, Nodlet* adapter) -> wxCommand* {
          return new UnPolyphonizeCommand(f.root, dynamic_cast<PolyphonicNodlet*>(adapter), f.instance.get());
      }},
-};
-
-// A source into both inputs of an end, and beside them a group the patch
-// plays, which a polyphony adapter can run (one MIDI input, two sample
-// outputs), its cables made by the fixtures.
-class AdapterPatchFixture : public PlayingCommandFixture {
-protected:
-    std::unique_ptr<NodletInstance> makeInstance() override
-    {
-        return makeEditedInstance<SteppedInstance>(document, folder, 64);
-    }
-    void SetUp() override
-    {
-        PlayingCommandFixture::SetUp();
-        source = add(new TestModule("com.tarvik.test.Source"), 0, 1);
-        end = add(new TestModule("com.tarvik.test.End"), 2, 0);
-        end->drivenEnd();
-        ASSERT_TRUE(root->linkNodlets(link(source, 0, end, 0), true));
-        ASSERT_TRUE(root->linkNodlets(link(source, 0, end, 1), true));
-        group = new NodletGroup(root);
-        group->init(instance.get(), root->getDSPInfo());
-        root->addNodlet(group);
-        group->setChannels(0, 2, 1, 0, 0, 0, 0, 0, 0, 0);
-        Body::create(canvas->scene.get(), group, Vec3f{60.0f, 40.0f, 0.0f}, 100.0, 20.0);
-    }
-    TestModule* add(TestModule* module, uint32_t inputs, uint32_t outputs, int32_t type = SignalSample)
-    {
-        module->pins(type, inputs, outputs);
-        module->init(instance.get(), root->getDSPInfo());
-        root->addNodlet(module);
-        return module;
-    }
-    // A MIDI source into the group's input, its two outputs into the sink.
-    void linkGroup(TestModule* notes, TestModule* sink)
-    {
-        for (const Link& l : {link(notes, 0, group, 0), link(group, 0, sink, 0), link(group, 1, sink, 1)}) {
-            ASSERT_TRUE(root->linkNodlets(l, true));
-            new Cable(canvas->scene.get(), l);
-        }
-    }
-    // The adapter of the patch's top level, if any.
-    Nodlet* adapter() const
-    {
-        std::vector<std::string> uids;
-        root->getChildUIDs(uids);
-        for (const std::string& uid : uids)
-            if (auto* wrapper = dynamic_cast<WrapperNodlet*>(root->getNodlet(uid)))
-                return wrapper;
-        return nullptr;
-    }
-
-    TestModule* source = nullptr;
-    TestModule* end = nullptr;
-    NodletGroup* group = nullptr;
 };
 
 // The group's two sample outputs into a module of their own.
