@@ -23,9 +23,20 @@ recording and screenshots stay in <output folder>/<label>-<gains>-assign/.
 CLICK_AT=x,y is where the Gain is right-clicked in the main window (the
 default: the label of the pack's last Gain at 1280x1024); ASSIGN_PROBE=1
 only opens its "MP Assign" submenu and takes a screenshot (menu.png).
+
+GROUP_DEPTH=1 (or 2) moves a member of a group instead: the shipped patch's
+left channel runs from its Pan through a group (holding, at 2, a group of its
+own between its pins) with one Gain between the innermost pins; the group
+is entered on the main canvas by a Ctrl double click on it (OPEN_AT=x,y on the
+screen, and again for the inner one at OPEN_INNER_AT=x,y), and the Gain inside right-clicked
+there (CLICK_AT, on the screen then; its default the Gain's label on the
+group's canvas).
+The group's output keeps its block before while a step fences it, so no run
+of zeros on either channel is the step's own.
 """
 import importlib.util
 import os
+import re
 import subprocess
 import sys
 import time
@@ -41,14 +52,68 @@ removal = soak.removal
 held = soak.held
 xdo = removal.xdo
 # The label of the pack's last Gain in the main window (CLICK_AT=x,y).
-CLICK = tuple(int(v) for v in os.environ.get("CLICK_AT", "926,183").split(","))
+DEPTH = int(os.environ.get("GROUP_DEPTH", "0"))
+CLICK = tuple(int(v) for v in os.environ.get("CLICK_AT", "926,183" if DEPTH == 0 else "560,671").split(","))
+OPEN = tuple(int(v) for v in os.environ.get("OPEN_AT", "930,671").split(","))
+OPEN_INNER = tuple(int(v) for v in os.environ.get("OPEN_INNER_AT", "549,671").split(","))
+
+
+def group_patch(path, depth):
+    """The patch at path with its Pan's left output running through a group
+    (depth 2: a group inside a group) holding one Gain; the output moves
+    right to make room, as reverb_patch's does."""
+    text = open(path, encoding="latin-1").read()
+    pan = re.search(r'<Nodlet id="(UID_\d+)" type="com.tarvik.Pan"', text).group(1)
+    out = re.search(r'<Nodlet id="(UID_\d+)" type="AudioDuplex_0"', text).group(1)
+    text = re.sub(r'(type="AudioDuplex_0" processingMode="process">\n\t+<Geometry x=")(\d+)"',
+                  lambda m: '%s%d"' % (m.group(1), int(m.group(2)) + 160), text)
+    text = text.replace('<Link producerId="%s" producerChannel="0" listenerId="%s" listenerChannel="0"/>' % (pan, out),
+                        '<Link producerId="%s" producerChannel="0" listenerId="UID_950" listenerChannel="0"/>\n'
+                        '\t\t<Link producerId="UID_950" producerChannel="0" listenerId="%s" listenerChannel="0"/>'
+                        % (pan, out))
+
+    def group(uid, inner, tabs):
+        t = "\t" * tabs
+        return ('%s<NodletGroup id="UID_%d" displayName="Worked" zoom="1" processingMode="process" version="1.0">\n'
+                '%s\t<Geometry x="%d" y="100" w="120" h="60"/>\n'
+                '%s\t<Channel index="0" name="In" direction="input" type="samples"/>\n'
+                '%s\t<Channel index="0" name="Out" direction="output" type="samples"/>\n'
+                '%s'
+                '%s\t<Link producerId="UID_%d" producerChannel="0" listenerId="UID_%d" listenerChannel="0"/>\n'
+                '%s\t<Link producerId="UID_%d" producerChannel="0" listenerId="UID_%d" listenerChannel="0"/>\n'
+                '%s</NodletGroup>\n' % (t, uid, t, 680 if tabs == 2 else 300, t, t, inner, t, uid, uid + 1, t,
+                                        uid + 1, uid, t))
+
+    gain = ('\t\t\t<Nodlet id="UID_%d" type="com.tarvik.Gain" processingMode="process">\n'
+            '\t\t\t\t<Geometry x="300" y="100" w="120" h="60"/>\n'
+            '\t\t\t\t<ChannelConfig numSampleIn="1" numSampleOut="1" numMidiIn="0" numMidiOut="0" numFreqIn="0" '
+            'numFreqOut="0" numMagIn="0" numMagOut="0" numDiscIn="0" numDiscOut="0"/>\n'
+            '\t\t\t</Nodlet>\n' % (950 + depth))
+    if depth == 2:
+        gain = "\n".join("\t" + line if line else line for line in gain.split("\n"))
+        module = group(950, group(951, gain, 3), 2)
+    else:
+        module = group(950, gain, 2)
+    first_link = text.index("\t\t<Link ")
+    open(path, "w", encoding="latin-1").write(text[:first_link] + module + text[first_link:])
+
+
+def open_group(window):
+    """The group entered on the main canvas (and the one inside it) by a
+    double click with Ctrl held, as a user enters one."""
+    for at in (OPEN, OPEN_INNER)[:DEPTH]:
+        xdo("mousemove", str(at[0]), str(at[1]))
+        xdo("keydown", "ctrl")
+        xdo("click", "--repeat", "2", "--delay", "80", "1")
+        xdo("keyup", "ctrl")
+        time.sleep(1.0)
 
 
 def open_worker_menu(window):
     """Right-clicks the Gain and walks its menu by keys to "MP Assign"'s
     submenu, its first item ("1") chosen: the module menu ends with "MP
     Assign", "Processing Mode" and "Control from MIDI"."""
-    xdo("mousemove", "--window", str(window), str(CLICK[0]), str(CLICK[1]))
+    xdo("mousemove", *(["--window", str(window)] if DEPTH == 0 else []), str(CLICK[0]), str(CLICK[1]))
     xdo("click", "3")
     time.sleep(0.4)
     for key in ("Up", "Up", "Up", "Right"):
@@ -65,11 +130,18 @@ def assign_once(window):
 def run(app, out, label, seconds, n, jack_log):
     patch = os.path.join(out, "assign-%d.nodlet" % n)
     soak.gains_patch(patch, n)
+    if DEPTH:
+        group_patch(patch, DEPTH)
     folder, log, proc = removal.start_program(app, out, label, n, "assign", patch)
     pid = proc.pid
     x = removal.X()
     window = held.main_window(x, log, pid)
     removal.settle(x, pid, window, 1.0)
+    if DEPTH:
+        subprocess.run(["import", "-window", "root", folder + "/patch.png"], capture_output=True)
+        open_group(window)
+        removal.settle(x, pid, window, 1.0)
+        subprocess.run(["import", "-window", "root", folder + "/group.png"], capture_output=True)
     if os.environ.get("ASSIGN_PROBE") == "1":
         open_worker_menu(window)
         time.sleep(0.5)
@@ -115,9 +187,9 @@ def run(app, out, label, seconds, n, jack_log):
     subprocess.run(["import", "-window", "root", folder + "/end.png"], capture_output=True)
     removal.stop(proc)
     parts, _ = soak.silence_parts(wav, keys)
-    line = "%s assign N=%d: %d menu choices (%d onto worker 1, %d off it), load %s to %s; %s; " \
+    line = "%s assign N=%d%s: %d menu choices (%d onto worker 1, %d off it), load %s to %s; %s; " \
            "%d GraphTryLock() FAILED lines; exit %s" % (
-               label, n, made, added, removed, "/".join(load_start), "/".join(load_end), "; ".join(parts), failed,
+               label, n, " (a member %d deep)" % DEPTH if DEPTH else "", made, added, removed, "/".join(load_start), "/".join(load_end), "; ".join(parts), failed,
                proc.returncode)
     print(line, flush=True)
     with open(os.path.join(out, "results.txt"), "a") as f:

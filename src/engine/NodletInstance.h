@@ -157,6 +157,13 @@ public:
     // adapter from the first block after it. Where one of them cannot be
     // fenced, the step shuts blocks out. GUI thread; unlock() ends it.
     bool lockAdopting(Nodlet& group, Nodlet& adapter, const std::vector<Nodlet*>& readers);
+    // The step that puts a member of a group (at any depth) on a DSP worker
+    // or takes it off one (assignToWorker): the group of the top level that
+    // holds it fenced as a whole, with the member and the group's other
+    // worker items beside it, where the walk can leave the group so
+    // (groupLeftWithItsItems); else the whole lock. GUI thread; unlock()
+    // ends it (src/engine/workers/WorkerAssignment.cpp).
+    bool lockMemberOnWorker(Nodlet& member);
     // A held edit that puts a new polyphony adapter in the place of a group
     // the walks kept running still run publishes the walks of the patch as
     // it now stands once the adapter has its inputs, before the group's
@@ -387,7 +394,14 @@ private:
     // nested groups may hand their sync records on (nestedGroupPassesAside).
     // With ticks, a member ticked after the block that tickLeftWithGroup is
     // added there instead.
-    static bool runOnlyByWalks(GroupAccess& group, bool aside = false, std::vector<Nodlet*>* ticks = nullptr);
+    // With items, a worker-owned member its group's walk hands out as an
+    // item (no pass of the pool's own runs it) is added there instead.
+    static bool runOnlyByWalks(GroupAccess& group, bool aside = false, std::vector<Nodlet*>* ticks = nullptr,
+                               std::vector<Nodlet*>* items = nullptr);
+    // Whether a step that puts the member on a worker or takes it off one
+    // may fence the group of the top level holding it as a whole, the
+    // fences it raises added (lockMemberOnWorker).
+    bool groupLeftWithItsItems(Nodlet& member, Nodlet* root, HandoverMutex::Fences& fences);
     // A group inside another whose block-start pass, as a sync source,
     // leaves it and its members as they stand beside a step.
     static bool nestedGroupPassesAside(Nodlet& module);

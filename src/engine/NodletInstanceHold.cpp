@@ -578,7 +578,8 @@ bool NodletInstance::groupFenceable(Nodlet& group, Nodlet* root)
     return alone;
 }
 
-bool NodletInstance::runOnlyByWalks(GroupAccess& group, bool aside, std::vector<Nodlet*>* ticks)
+bool NodletInstance::runOnlyByWalks(GroupAccess& group, bool aside, std::vector<Nodlet*>* ticks,
+                                    std::vector<Nodlet*>* items)
 {
     std::vector<Nodlet*> members;
     group.getChildren(members);
@@ -592,14 +593,17 @@ bool NodletInstance::runOnlyByWalks(GroupAccess& group, bool aside, std::vector<
         // Ticked after the block: fenced beside the group where its tick
         // leaves it so (fenceGroupTicks).
         const bool ticked = state.ticksAfter && !(ticks && !aside && tickLeftWithGroup(*m));
-        if (state.workerOwned || ticked || state.runsAhead || NodletRunState::pulledByDriver(*m) ||
+        const bool item = items && state.workerOwned && state.walkedItem.load(std::memory_order_acquire);
+        if ((state.workerOwned && !item) || ticked || state.runsAhead || NodletRunState::pulledByDriver(*m) ||
             (aside ? (dynamic_cast<ClockListener*>(m) && !tickedByNoClock(*m)) || dynamic_cast<FFTSyncListener*>(m)
                    : !ticksStandAside(*m)) ||
             (dynamic_cast<WrapperNodlet*>(m) && (aside || !nestedAdapterLeft(*m))) || source)
             return false;
         if (state.ticksAfter && ticks)
             ticks->push_back(m);
-        if (nested && !runOnlyByWalks(*nested, aside, ticks))
+        if (item)
+            items->push_back(m);
+        if (nested && !runOnlyByWalks(*nested, aside, ticks, items))
             return false;
     }
     return true;

@@ -43,8 +43,9 @@ bool BlockSchedule::compiledBesideWorkers() const
     // needs one first). Worker-owned members of a listed group are its
     // walk's items, reached through the group alone, unless the pool's
     // passes run them (needsWorkerPasses: BlockRunner::runsBesideWorkers
-    // asks that at each step).
-    if (workerItems_.empty() || workerPasses_)
+    // asks that at each step). A walk whose only items are its groups'
+    // members walks so too: each group runs its items in its own walk.
+    if ((workerItems_.empty() && nestedWorkers_.empty()) || workerPasses_)
         return false;
     return std::all_of(entries_.begin(), entries_.end(), [](const Entry& e) {
         return e.kind == EntryKind::Plain || e.kind == EntryKind::Gathered || e.kind == EntryKind::Members ||

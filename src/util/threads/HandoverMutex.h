@@ -54,6 +54,12 @@ namespace tarvik {
 //   so too, the walk that hands it out (or not) published in the step; the
 //   worker's passes read a list published whole and leave a fenced module
 //   (assignToWorker, DSPWorkerThread::publishModules).
+//   A member of a group of the top level (at any depth) put on a worker or
+//   taken off one fences the group as a whole, the member and the group's
+//   other worker items beside it, so that no pass runs them while the
+//   group's walks are compiled again in the step (NodletInstance::
+//   lockMemberOnWorker); a walk whose items are all its groups' members
+//   leaves what is fenced too (BlockSchedule::compiledBesideWorkers).
 //   A group's walk emptied (an edit's step under the whole lock, a patch
 //   closing) keeps its worker-owned members out of the passes
 //   (clearGroupWalk): a pass another patch wakes runs none of them.

@@ -17,6 +17,7 @@
 #include "devices/manager/DeviceManager.h"
 #include "engine/workers/DSPWorkerThread.h"
 #include "engine/workers/DSPWorkerThreadPool.h"
+#include "engine/workers/WorkerAssignment.h"
 #include "model/context/UserMessenger.h"
 #include "model/groups/NodletGroupListener.h"
 #include "support/TestModule.h"
@@ -413,6 +414,33 @@ protected:
             for (uint32_t k = 0; k < end.dsp().bufferSize; ++k)
                 loudest = std::max(loudest, std::abs(end.samplePorts().in(0)[k]));
         return loudest;
+    }
+    // The module put on worker 0 and taken off it again, 20 times each, and
+    // put on it once more, the editor asleep in every step: true when every
+    // step did so.
+    bool onAWorkerAndBackWhileSleepy(Nodlet& moved)
+    {
+        return editWhileSleepy(
+            [&] {
+                bool assigned = true;
+                for (int i = 0; i < 41; ++i)
+                    assigned = assignToWorker(instance.get(), moved, 0) == (i % 2 == 0 ? 0 : -1) && assigned;
+                return assigned && moved.isWorkerOwned();
+            },
+            [](const Heard& h) { return h.direct == h.level && h.chain == h.level; }, 1);
+    }
+    // Once the blocks have settled: the chain into the first end plays, and
+    // a second end hears on its first input the block it hears on its
+    // second, its last sample `last` (the source's level: any other value).
+    void expectHeardAlike(TestModule& sideEnd, const char* where, Sample last = -1)
+    {
+        SCOPED_TRACE(where);
+        const Heard h = patch->settled();
+        EXPECT_EQ(h.chain, h.level) << "the chain through the worker plays";
+        const Sample* in = sideEnd.samplePorts().in(0);
+        const Sample* reference = sideEnd.samplePorts().in(1);
+        EXPECT_EQ(in[sideEnd.dsp().bufferSize - 1], last < 0 ? h.level : last);
+        EXPECT_TRUE(std::equal(in, in + sideEnd.dsp().bufferSize, reference)) << "not the same block";
     }
     void expectNoneSilent(int fewestSleeps = 100) const
     {

@@ -181,30 +181,13 @@ TEST_P(SleepyEditsPlayOnTest, BlocksPlayOnWhileTheEditorSleepsInStepsPuttingAMod
         ASSERT_TRUE(root->linkNodlets(l, true));
     ASSERT_NO_FATAL_FAILURE(onWorkers({static_cast<Body*>(chain[0])->module}));
     ASSERT_EQ(assignToWorker(instance.get(), *placed, 0), 0);
-    const auto heardAlike = [&](const char* where) {
-        SCOPED_TRACE(where);
-        const Heard h = patch->settled();
-        EXPECT_EQ(h.chain, h.level) << "the chain through the worker plays";
-        const Sample* in = sideEnd->samplePorts().in(0);
-        const Sample* reference = sideEnd->samplePorts().in(1);
-        EXPECT_EQ(in[sideEnd->dsp().bufferSize - 1], h.level);
-        EXPECT_TRUE(std::equal(in, in + sideEnd->dsp().bufferSize, reference)) << "not the same block";
-    };
-    heardAlike("before");
-    const bool edited = editWhileSleepy(
-        [&] {
-            bool assigned = true;
-            for (int i = 0; i < 41; ++i)
-                assigned = assignToWorker(instance.get(), *moved, 0) == (i % 2 == 0 ? 0 : -1) && assigned;
-            return assigned && moved->isWorkerOwned();
-        },
-        [](const Heard& h) { return h.direct == h.level && h.chain == h.level; }, 1);
-    ASSERT_TRUE(edited);
+    expectHeardAlike(*sideEnd, "before");
+    ASSERT_TRUE(onAWorkerAndBackWhileSleepy(*moved));
     expectNoneSilent(40);
-    heardAlike("on the worker");
+    expectHeardAlike(*sideEnd, "on the worker");
     ASSERT_EQ(assignToWorker(instance.get(), *moved, 0), -1);
     EXPECT_FALSE(moved->isWorkerOwned());
-    heardAlike("off it again");
+    expectHeardAlike(*sideEnd, "off it again");
     ASSERT_EQ(assignToWorker(instance.get(), *placed, 0), -1);
     offWorkers();
 }
