@@ -364,6 +364,9 @@ private:
     // adapter leaves with it, added to fenced: one its group's walk hands
     // out (NodletInstanceAdapterWorkers.cpp).
     static bool workerLeftWithAdapter(Nodlet& member, std::vector<Nodlet*>* fenced);
+    // nestedAdapterLeft for a group whose step raises the fences of ticks:
+    // the adapter's members ticked after the block are added to them.
+    static bool adapterLeftWithGroup(Nodlet& module, std::vector<Nodlet*>* ticks);
     // The module whose fence a step that changes the given one raises: the
     // module where fenceable; else the group of the patch's top level that
     // holds it, at any depth, or (inside a hold) that it is, where that

@@ -86,6 +86,9 @@ bool NodletInstance::groupMembersLeft(GroupAccess& group, std::vector<Nodlet*>* 
         auto* source = dynamic_cast<SyncSource*>(m);
         if (source && !source->passesBesideEdits())
             return false;
+        // A plug-in that no clock ticks: only the adapter's walks run it.
+        if (tickedByNoClock(*m))
+            continue;
         if ((!dynamic_cast<ClockListener*>(m) && !dynamic_cast<FFTSyncListener*>(m)) || tickedByItsAdapter(*m))
             continue;
         if (!ticksStandAside(*m))

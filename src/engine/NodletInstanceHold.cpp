@@ -597,7 +597,7 @@ bool NodletInstance::runOnlyByWalks(GroupAccess& group, bool aside, std::vector<
         if ((state.workerOwned && !item) || ticked || state.runsAhead || NodletRunState::pulledByDriver(*m) ||
             (aside ? (dynamic_cast<ClockListener*>(m) && !tickedByNoClock(*m)) || dynamic_cast<FFTSyncListener*>(m)
                    : !ticksStandAside(*m)) ||
-            (dynamic_cast<WrapperNodlet*>(m) && (aside || !nestedAdapterLeft(*m))) || source)
+            (dynamic_cast<WrapperNodlet*>(m) && (aside || !adapterLeftWithGroup(*m, ticks))) || source)
             return false;
         if (state.ticksAfter && ticks)
             ticks->push_back(m);

@@ -110,7 +110,10 @@ namespace tarvik {
 //   Its members the instance's clock ticks are fenced beside it where
 //   their ticks leave them while fenced (fenceAdapterTicks); an adapter
 //   inside a group of the top level is left with the group, which such a
-//   step fences (nestedAdapterLeft). The polyphony adapter's voices are
+//   step fences (nestedAdapterLeft), its members ticked after the block
+//   (a voice's copy of a plug-in) fenced beside the group's
+//   (adapterLeftWithGroup); a plug-in no clock ticks needs no fence in
+//   an adapter's group (tickedByNoClock). The polyphony adapter's voices are
 //   taken out of it fenced, and the emptied adapter keeps its outputs.
 //   A member of its groups on a DSP worker, an item of its group's walk,
 //   is fenced beside it (in a plug-in's rebuild inside them too: lockPinRebuild):
