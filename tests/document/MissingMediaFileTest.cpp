@@ -14,11 +14,14 @@
 #include "model/context/GroupAccess.h"
 #include "model/module/Nodlet.h"
 #include "model/parameters/Parameter.h"
+#include "model/context/Clock.h"
+#include "model/module/DataRecorder.h"
 #include "platform/hosttime/PHostTime.h"
 #include "platform/preferences/Settings.h"
 #include "support/DocumentHost.h"
 #include "support/ScratchFolder.h"
 #include "support/ShownTexts.h"
+#include "support/WaveFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -30,6 +33,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <dirent.h>
@@ -329,11 +333,13 @@ public:
     }
     ~DiskThreadHold()
     {
-        file_->released.store(true);
+        release();
         // Waits for the held request, then deletes the file.
         IORequest::createCloseRequest(file_, true);
     }
     bool holding() const { return file_->entered.load(); }
+    // Lets the disk thread go on; the held file stays until the holder goes.
+    void release() { file_->released.store(true); }
 
 private:
     struct HeldFile : AudioFile {
@@ -388,6 +394,71 @@ TEST_F(MissingMediaFileTest, AClosedPatchLeavesNoStreamedFileOpen)
         ASSERT_TRUE(isOpenHere(hat)) << "the streamer did not open its file";
     }
     EXPECT_FALSE(isOpenHere(hat)) << "the patch is gone and its streamed file is still open";
+}
+
+// A patch closed while the disk thread is busy leaves its take closed and
+// whole: the writes queued before are done first, then the rest, and the
+// header names every frame.
+TEST_F(MissingMediaFileTest, AClosedPatchLeavesItsRecordingFinishedAndClosed)
+{
+    constexpr int32_t kBlock = 256;
+    constexpr int kRecorderFile = 1;
+    constexpr int kRecorderRecording = 2;
+    struct Case {
+        size_t blocks;
+        // A take past the writer's first buffer (two seconds) has a write
+        // queued: the disk thread is let go while the patch is closed.
+        bool queued;
+    };
+    for (const Case& c : {Case{40, false}, Case{400, true}}) {
+        SCOPED_TRACE(c.blocks);
+        ScratchFolder folder;
+        const std::string take = folder / "take.wav";
+        const std::string patch = folder.write("song.nodlet",
+            "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<BoardLayout scaleFactor=\"-1\">\n"
+            "<NodletGroup id=\"UID_1\" displayName=\"Song\">\n"
+            "<Nodlet id=\"UID_2\" type=\"com.tarvik.AudioFileOutput_1\" displayName=\"Recorder\" />\n"
+            "</NodletGroup>\n</BoardLayout>\n");
+        DiskThreadHold hold;
+        ASSERT_TRUE(hold.holding());
+        std::thread releaser;
+        {
+            DocumentHost host(44100, kBlock);
+            ASSERT_TRUE(host.open(patch));
+            std::vector<Nodlet*> modules;
+            host.instance().getDocument()->getRootGroup()->getChildren(modules);
+            ASSERT_EQ(modules.size(), 1u);
+            Nodlet* recorder = modules.front();
+            auto* ticked = dynamic_cast<ClockListener*>(recorder);
+            auto* taking = dynamic_cast<DataRecorder*>(recorder);
+            ASSERT_TRUE(ticked && taking);
+            // The recorder's "File", then "Recording" on, as the window sets them.
+            Parameter* file = recorder->getParameter(kRecorderFile);
+            recorder->setParameterString(file, take);
+            recorder->fireParameterUpdate(file, true);
+            Parameter* recording = recorder->getParameter(kRecorderRecording);
+            recorder->setParameterBool(recording, true);
+            recorder->fireParameterUpdate(recording, true);
+            ASSERT_TRUE(taking->isRecording());
+            // The test's thread runs the post-clock ticks as the processing
+            // thread would.
+            for (size_t b = 0; b < c.blocks; ++b)
+                ticked->clockTick(uint64_t(b + 1) * kBlock, 0);
+            if (c.queued)
+                releaser = std::thread([&hold] {
+                    PmilliSleep(100);
+                    hold.release();
+                });
+            EXPECT_TRUE(isOpenHere(take)) << "the recorder did not open its file";
+        }
+        const bool open = isOpenHere(take);
+        if (releaser.joinable())
+            releaser.join();
+        EXPECT_FALSE(open) << "the patch is gone and its take is still open";
+        SF_INFO info;
+        readWave(take, info);
+        EXPECT_EQ(info.frames, int64_t(c.blocks) * kBlock) << "the take is short or its header is not final";
+    }
 }
 
 // A player's own file located at load is saved under its new path: the

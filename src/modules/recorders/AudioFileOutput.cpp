@@ -134,7 +134,10 @@ AudioFileOutput::~AudioFileOutput()
     sink_.detach();
     lock_.lock();
     recording_.store(false, std::memory_order_release);
-    closeFiles();
+    // Finished and closed here rather than on the disk thread: once the
+    // module is gone none of its takes is left open or short, whatever is
+    // torn down next (the audio file back end included).
+    closeFiles(true);
     lock_.unlock();
 }
 
@@ -330,9 +333,9 @@ void AudioFileOutput::stopTake()
 }
 
 // Under the lock (or before any block can run).
-void AudioFileOutput::closeFiles()
+void AudioFileOutput::closeFiles(bool now)
 {
-    const bool synchronous = offline();
+    const bool synchronous = now || offline();
     for (Slot& slot : slots_) {
         if (!slot.writer)
             continue;

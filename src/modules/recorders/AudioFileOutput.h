@@ -29,7 +29,8 @@ class StreamedAudioFileWrite;
 // lock); file names are taken on the GUI thread ("AFR_setFilename"); the
 // display refresh runs in the non-GUI idle pass and reads the writers under
 // the lock. A layout change ("Create multiple files", "Channels per file")
-// during a take waits for the take's end.
+// during a take waits for the take's end. The destructor finishes the
+// takes on the deleting thread, after the writes the disk thread still has.
 class AudioFileOutput : public DeclaredNodlet, public NonGuiIdleListener, public ClockListener, public DataRecorder {
 public:
     static constexpr const char* kPrefix = "com.tarvik.AudioFileOutput_";
@@ -100,7 +101,9 @@ private:
     void startTake();
     void stopTake();
     void takeFileName();
-    void closeFiles();
+    // Closes the writers on the disk thread, or (offline or now) on this
+    // thread once their queued writes are done, the rest written directly.
+    void closeFiles(bool now = false);
     void rebuildFileSlots();
     void layoutChanged(bool wasMultiple, int32_t wasPerFile);
     void showError(const std::string& text);
