@@ -79,6 +79,7 @@ void BlockBarrier::begin(uint32_t count, Work work, void* const* items, uint64_t
     if (work_.load(std::memory_order_relaxed) != work)
         work_.store(work, std::memory_order_release);
     stamp_.store(stamp, std::memory_order_release);
+    view_.store(HandoverMutex::blockView(), std::memory_order_release);
     driverItems_ = items;
     if (changed) {
         // Other items: spread evenly until their run times are known, then
@@ -281,6 +282,7 @@ bool BlockBarrier::runItem(uint32_t i, uint64_t epoch)
     // makes the epoch check below see that block's odd mark (or later).
     const Work work = work_.load(std::memory_order_acquire);
     const uint64_t stamp = stamp_.load(std::memory_order_acquire);
+    const HandoverMutex::ViewScope view(view_.load(std::memory_order_acquire));
     void* data = slot.item.load(std::memory_order_acquire);
     if (published_.load(std::memory_order_relaxed) != epoch)
         return false;  // the driver has moved on: what was read may be the next block's

@@ -1,4 +1,5 @@
 #pragma once
+#include "util/threads/HandoverMutex.h"
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -186,6 +187,8 @@ private:
     alignas(64) std::atomic<uint64_t> published_{0};
     std::atomic<uint32_t> wake_{0};
     std::atomic<uint64_t> stamp_{0};
+    // The driver's view of the fences for the block (HandoverMutex::Fence).
+    std::atomic<uint32_t> view_{HandoverMutex::kNow};
     // Written when the list of items changes.
     alignas(64) std::atomic<uint32_t> count_{0};
     std::atomic<Work> work_{nullptr};
