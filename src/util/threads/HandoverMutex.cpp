@@ -46,6 +46,13 @@ void pause(int& round)
 std::atomic<uint32_t> HandoverMutex::raised_{0};
 std::atomic<uint32_t> HandoverMutex::epoch_{1};
 std::atomic<uint32_t> HandoverMutex::lowered_{0};
+std::atomic<void (*)()> HandoverMutex::lateWork_{nullptr};
+
+void HandoverMutex::waitOutLateWork()
+{
+    if (void (*waitOut)() = lateWork_.load(std::memory_order_acquire))
+        waitOut();
+}
 
 bool HandoverMutex::lock()
 {
@@ -71,9 +78,11 @@ bool HandoverMutex::take(State how)
     // A block that entered beside the step before stays until its end; no
     // other can enter now. Paired with tryEnter: either that block sees the
     // mutex taken, or this sees the block.
-    if (how == Held)
+    if (how == Held) {
         for (int round = 0; inBeside_.load(std::memory_order_seq_cst);)
             pause(round);
+        waitOutLateWork();
+    }
     return true;
 }
 
@@ -242,10 +251,10 @@ void HandoverMutex::leaveBlock(Entry entry)
 void HandoverMutex::waitOutBlocks()
 {
     const uint64_t seen = blocks_.fetch_add(0, std::memory_order_seq_cst);
-    if ((seen & 1) == 0)
-        return;
-    while (blocks_.load(std::memory_order_acquire) == seen)
-        std::this_thread::sleep_for(std::chrono::microseconds(50));
+    if ((seen & 1) != 0)
+        while (blocks_.load(std::memory_order_acquire) == seen)
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
+    waitOutLateWork();
 }
 
 } // namespace tarvik

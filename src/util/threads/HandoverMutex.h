@@ -134,6 +134,11 @@ namespace tarvik {
 // blocks, never allocates and takes no lock that a holder could keep.
 // waitOutBlocks (the GUI thread, before freeing what an edit removed) waits
 // for every block that entered before it to leave.
+// It waits, too, for the worker items those blocks left running past their
+// deadlines, as lock() does before a step under the whole lock begins
+// (waitAlsoFor, BlockBarrier::waitOutRuns): an item its block stopped
+// waiting for before it began does not begin, so no late item runs inside
+// a step.
 //
 // The mutex is one atomic word (who holds it, and how), not the base's
 // POSIX mutex: a block that finds it taken knows at once whether it may run
@@ -247,9 +252,15 @@ public:
     Entry enterBlock(uint64_t spinNanos);
     // Leaves the block entered (Locked or Beside).
     void leaveBlock(Entry entry);
-    // Returns once every block entered before the call has left. Sleeps:
-    // never on a block driver's thread.
+    // Returns once every block entered before the call has left, and what
+    // they left running (waitAlsoFor). Sleeps: never on a block driver's
+    // thread.
     void waitOutBlocks();
+    // What a step waits for once the blocks are out, and before a step under
+    // the whole lock begins: work a block handed out that may go on after
+    // the block has left (worker items past its deadline). Set once, before
+    // any step.
+    static void waitAlsoFor(void (*waitOut)()) { lateWork_.store(waitOut, std::memory_order_release); }
 
     // Asks for the mutex for the scope's life: the asker's tries meanwhile
     // win over lock(). Allocates nothing.
@@ -301,6 +312,8 @@ private:
     // lowering's.
     static std::atomic<uint32_t> epoch_;
     static std::atomic<uint32_t> lowered_;
+    static std::atomic<void (*)()> lateWork_;
+    static void waitOutLateWork();
     static inline thread_local uint32_t view_ = kNow;
 };
 

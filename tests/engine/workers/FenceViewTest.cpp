@@ -1,6 +1,7 @@
 // Blocks entered through the graph lock beside fenced steps: each block sees
 // the fences as they stood when it began, to its end, however the steps
 // raise and lower them meanwhile.
+#include "engine/walk/BlockRunner.h"
 #include "engine/walk/BlockSchedule.h"
 #include "engine/NodletRunState.h"
 #include "model/context/DSPInfo.h"
@@ -124,6 +125,56 @@ TEST_F(FenceView, ABlockKeepsTheFencesItBeganWithWhileStepsRaiseAndLowerThem)
     EXPECT_EQ(second.read, (std::vector<Sample>{1, 2, 3})) << "every block of second read";
     for (Numbered* n : {&first, &second})
         n->made.setThreaded(false);
+}
+
+// Worker items whose process lasts far past the block's deadline when a
+// helper runs it (on the driver, none): a block leaves one running on a
+// helper. A step that fences it once the block has left begins only when
+// that run has ended.
+TEST_F(FenceView, AStepBeginsOnceAnItemLateFromABlockHasEnded)
+{
+    dsp.offline = 0;
+    BlockRunner runner(2);
+    std::atomic<std::thread::id> driverThread{};
+    TestModule slow[3];
+    std::atomic<bool> running[3] = {false, false, false};
+    for (int i = 0; i < 3; ++i) {
+        slow[i].pins(SignalSample, 0, 1);
+        slow[i].init(&context, &dsp);
+        slow[i].setThreaded(true);
+        slow[i].onProcess = [&, i](TestModule&) {
+            if (std::this_thread::get_id() == driverThread.load())
+                return;
+            running[i].store(true);
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            running[i].store(false);
+        };
+    }
+    runner.publish({&slow[0], &slow[1], &slow[2]});
+    int late = -1;
+    std::thread driver([&] {
+        driverThread.store(std::this_thread::get_id());
+        for (uint64_t b = 1; b <= 400 && late < 0; ++b) {
+            const HandoverMutex::Entry entry = lock.enterBlock(0);
+            runner.runBlock(b * dsp.bufferSize);
+            lock.leaveBlock(entry);
+            for (int i = 0; i < 3 && late < 0; ++i)
+                if (running[i].load())
+                    late = i;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    driver.join();
+    ASSERT_GE(late, 0) << "no item ran late on a helper";
+    HandoverMutex::Fence* fence[] = {&NodletRunState::of(slow[late]).fenced};
+    lock.lockFenced(fence, 1);
+    EXPECT_FALSE(running[late].load()) << "the late item runs inside the step";
+    lock.unlock();
+    for (std::atomic<bool>& r : running)
+        waitInView([&] { return !r.load(); });
+    runner.publish({});
+    for (TestModule& m : slow)
+        m.setThreaded(false);
 }
 
 } // namespace
