@@ -291,6 +291,7 @@ bool BlockBarrier::runItem(uint32_t i, uint64_t epoch, uint32_t thread)
     // (waitOutRuns, after the block has left) sees the run begun, or the
     // run sees its block closed and does not begin. All seq_cst.
     Runs& runs = runs_[thread % kMaxThreads];
+    runs.epoch.store(epoch, std::memory_order_seq_cst);
     runs.begun.fetch_add(1, std::memory_order_seq_cst);
     if (closed_.load(std::memory_order_seq_cst) >= epoch) {
         runs.ended.fetch_add(1, std::memory_order_release);
@@ -332,9 +333,16 @@ uint64_t BlockBarrier::runOwn(uint32_t thread, uint64_t epoch)
 
 void BlockBarrier::waitOutRuns() const
 {
+    // Only runs of blocks the driver has closed: every block begun before
+    // the caller's wait has (it closes before it leaves), and one begun
+    // after sees what the caller's step raised.
+    const uint64_t closed = closed_.load(std::memory_order_seq_cst);
     uint64_t begun[kMaxThreads];
-    for (uint32_t t = 0; t < kMaxThreads; ++t)
+    for (uint32_t t = 0; t < kMaxThreads; ++t) {
         begun[t] = runs_[t].begun.load(std::memory_order_seq_cst);
+        if (runs_[t].epoch.load(std::memory_order_seq_cst) > closed)
+            begun[t] = 0;
+    }
     const uint64_t until = now() + kRunsWaitNanos;
     for (uint32_t t = 0; t < kMaxThreads; ++t) {
         while (runs_[t].ended.load(std::memory_order_acquire) < begun[t]) {

@@ -189,11 +189,12 @@ private:
     void writeLists(uint32_t count, const uint8_t* order, const uint64_t* cost, bool measured);
     static void relax();
 
-    // Item runs each thread began and ended (waitOutRuns), each thread's on
-    // a line of its own.
+    // Item runs each thread began and ended (waitOutRuns), and the epoch of
+    // the one it began last, each thread's on a line of its own.
     struct alignas(64) Runs {
         std::atomic<uint64_t> begun{0};
         std::atomic<uint64_t> ended{0};
+        std::atomic<uint64_t> epoch{0};
     };
     Runs runs_[kMaxThreads];
     static uint64_t now();
