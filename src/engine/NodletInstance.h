@@ -555,7 +555,7 @@ private:
     // raises beside its own (fenceGroupTicks).
     struct FenceableGroup {
         bool fenceable = false;
-        std::vector<std::atomic<bool>*> ticks;
+        std::vector<HandoverMutex::Fence*> ticks;
     };
     std::unordered_map<const Nodlet*, FenceableGroup> fenceableGroups_;
     // A silent hold has waited out the block begun before it.

@@ -47,7 +47,7 @@ void NodletInstance::fenceGroupTicks(Nodlet& fenced, HandoverMutex::Fences& fenc
     if (!group || dynamic_cast<WrapperNodlet*>(&fenced))
         return;
     if (auto known = fenceableGroups_.find(&fenced); known != fenceableGroups_.end() && known->second.fenceable) {
-        for (std::atomic<bool>* flag : known->second.ticks)
+        for (HandoverMutex::Fence* flag : known->second.ticks)
             fences.add(flag);
         return;
     }

@@ -634,7 +634,7 @@ bool NodletInstance::lockGraphStep(std::initializer_list<Nodlet*> changed)
         if (!beside || !m || (held && !reachedByBlocks(*m, root)))
             continue;
         Nodlet* fence = fenceFor(*m, root, held || cableOfTopLevel(changed, root));
-        std::atomic<bool>* flag = fence ? &NodletRunState::of(*fence).fenced : nullptr;
+        HandoverMutex::Fence* flag = fence ? &NodletRunState::of(*fence).fenced : nullptr;
         // A cable inside a group, or a member leaving it: one fence.
         if (flag && fences.holds(flag))
             continue;

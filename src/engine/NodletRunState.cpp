@@ -391,7 +391,7 @@ void NodletRunState::gatherScheduledCables(const ScheduledEventCable* cables, ui
         // block before again.
         const bool standing = from.enabledForBlocks() &&
                               !(c->workerOwned && c->producer->lastStamp.load(std::memory_order_acquire) != stamp) &&
-                              !(fences && c->producer->fenced.load(std::memory_order_acquire));
+                              !(fences && c->producer->fenced.raised());
         if (c->type == SignalMIDI) {
             if (standing && c->input < midi.size())
                 appendEvents(from.midiPorts().outputs(), c->output, midi[c->input]);

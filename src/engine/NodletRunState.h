@@ -317,14 +317,15 @@ struct alignas(64) NodletRunState final : NodletRun {
     void leaveWithoutEvents() { clearEventOutputs(); }
     // Raised while a step of an edit changes the module beside the blocks
     // (HandoverMutex::lockFenced): the walk leaves it, and what reads it,
-    // as they stand (BlockSchedule's fenced walk).
-    std::atomic<bool> fenced{false};
+    // as they stand (BlockSchedule's fenced walk). Asked with raised(): for
+    // the asking thread's block, as it stood when the block began.
+    HandoverMutex::Fence fenced;
     // True while a step holds the module fenced: a tick of its own on the
     // driving thread leaves it as it stands too. Allocates nothing.
     static bool fencedNow(const Nodlet& m)
     {
         return HandoverMutex::fencesRaised() &&
-               static_cast<const NodletRunState&>(m.run()).fenced.load(std::memory_order_acquire);
+               static_cast<const NodletRunState&>(m.run()).fenced.raised();
     }
     // The driving thread's, in a fenced walk: the stamp of the block that
     // leaves the module as it stands (fenced, or reading a fenced module).

@@ -38,7 +38,7 @@ inline bool endLeftForStep(Nodlet& end, uint64_t stamp)
 {
     NodletRunState& state = NodletRunState::of(end);
     return state.skippedStamp == stamp ||
-           (HandoverMutex::fencesRaised() && state.fenced.load(std::memory_order_acquire));
+           (HandoverMutex::fencesRaised() && state.fenced.raised());
 }
 
 // Scales interleaved frames by a ramp down to 0 at the last frame (in: up

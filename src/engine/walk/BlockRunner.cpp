@@ -17,8 +17,22 @@ std::atomic<uint64_t> compilations{0};
 static_assert(BlockSchedule::kMaxWorkerItems <= BlockBarrier::kMaxItems);
 }
 
+namespace {
+
+// A step of an edit waits out the blocks, then the worker items they left
+// running past their deadlines, on the pool's one barrier.
+void waitOutLateItems()
+{
+    if (DSPWorkerThreadPool* pool = DSPWorkerThreadPool::existing())
+        if (const std::shared_ptr<BlockBarrier>& barrier = pool->getBlockBarrier())
+            barrier->waitOutRuns();
+}
+
+} // namespace
+
 BlockRunner::BlockRunner(int helpers)
 {
+    HandoverMutex::waitAlsoFor(&waitOutLateItems);
     if (helpers > 0) {
         DSPWorkerThreadPool* pool = DSPWorkerThreadPool::instance();
         if (pool->workerCount() == 0)

@@ -106,7 +106,7 @@ bool BlockSchedule::leavesPulledItem(const WorkerItem& run, uint64_t stamp) cons
     const auto [begin, end] = pulledReachOf_[static_cast<size_t>(&run - workerRuns_.data())];
     bool reachesFenced = false;
     for (uint32_t i = begin; i < end && !reachesFenced; ++i)
-        reachesFenced = pulledReach_[i]->fenced.load(std::memory_order_acquire);
+        reachesFenced = pulledReach_[i]->fenced.raised();
     if (!reachesFenced)
         return false;
     // Left as a compiled item reading a fenced module is: done for the
@@ -115,7 +115,7 @@ bool BlockSchedule::leavesPulledItem(const WorkerItem& run, uint64_t stamp) cons
     if (!state.takeWalkClaim(stamp))
         return true;
     NodletClaim claimed(state);
-    if (!state.fenced.load(std::memory_order_acquire))
+    if (!state.fenced.raised())
         state.leaveWithoutEvents();
     claimed.finish(stamp);
     return true;
@@ -123,7 +123,7 @@ bool BlockSchedule::leavesPulledItem(const WorkerItem& run, uint64_t stamp) cons
 
 bool BlockSchedule::readsFenced(const Entry& e) const
 {
-    if (e.state->fenced.load(std::memory_order_acquire))
+    if (e.state->fenced.raised())
         return true;
     // A module its driver or tick runs after the walk is always gathered
     // for, else that would pull: it reads a fenced module as it stands.
@@ -131,10 +131,10 @@ bool BlockSchedule::readsFenced(const Entry& e) const
         return false;
     for (const Input* in = e.inputs, *end = in + e.inputCount; in != end; ++in)
         for (uint32_t k = 0; k < in->sourceCount; ++k)
-            if (NodletRunState::of(*sources_[in->firstSource + k].producer).fenced.load(std::memory_order_acquire))
+            if (NodletRunState::of(*sources_[in->firstSource + k].producer).fenced.raised())
                 return true;
     for (uint32_t k = 0; k < e.cableCount; ++k)
-        if (eventCables_[e.firstCable + k].producer->fenced.load(std::memory_order_acquire))
+        if (eventCables_[e.firstCable + k].producer->fenced.raised())
             return true;
     return false;
 }
@@ -143,7 +143,7 @@ bool BlockSchedule::leftForStep(const Entry& e) const
 {
     if (!itemsLeaveFenced_ || !HandoverMutex::fencesRaised() || !readsFenced(e))
         return false;
-    if (!e.state->fenced.load(std::memory_order_acquire))
+    if (!e.state->fenced.raised())
         e.state->leaveWithoutEvents();
     return true;
 }
@@ -163,7 +163,7 @@ bool BlockSchedule::leavesItem(const WorkerItem& run, uint64_t stamp) const
     if (!state.takeWalkClaim(stamp))
         return true;
     NodletClaim claimed(state);
-    if (!state.fenced.load(std::memory_order_acquire))
+    if (!state.fenced.raised())
         state.leaveWithoutEvents();
     // One its driver runs after the block is left by the driver too
     // (endLeftForStep), whose claim then finds it free.
@@ -220,7 +220,7 @@ void BlockSchedule::runFenced(uint32_t from, uint32_t to, uint64_t stamp) const
         // those of its block before; its events reach no one. A reader of
         // its frames here is left too, and keeps the frames it made of
         // them; one its driver or tick runs reads them as they stand.
-        if (!e.state->fenced.load(std::memory_order_acquire))
+        if (!e.state->fenced.raised())
             e.state->leaveWithoutEvents();
         // Done for the stamp as it stands: nothing that reads it pulls it.
         e.state->lastStamp.store(stamp, std::memory_order_release);

@@ -1,6 +1,7 @@
 #include "engine/workers/BlockBarrier.h"
 
 #include "platform/hosttime/PHostTime.h"
+#include "util/Log.h"
 
 #include <algorithm>
 
@@ -79,6 +80,7 @@ void BlockBarrier::begin(uint32_t count, Work work, void* const* items, uint64_t
     if (work_.load(std::memory_order_relaxed) != work)
         work_.store(work, std::memory_order_release);
     stamp_.store(stamp, std::memory_order_release);
+    view_.store(HandoverMutex::blockView(), std::memory_order_release);
     driverItems_ = items;
     if (changed) {
         // Other items: spread evenly until their run times are known, then
@@ -268,7 +270,7 @@ void BlockBarrier::writeLists(uint32_t count, const uint8_t* order, const uint64
     helpersHaveWork_ = next > threadSlots_[0].length.load(std::memory_order_relaxed);
 }
 
-bool BlockBarrier::runItem(uint32_t i, uint64_t epoch)
+bool BlockBarrier::runItem(uint32_t i, uint64_t epoch, uint32_t thread)
 {
     ItemSlot& slot = items_[i];
     uint64_t claimed = slot.claimed.load(std::memory_order_relaxed);
@@ -281,13 +283,25 @@ bool BlockBarrier::runItem(uint32_t i, uint64_t epoch)
     // makes the epoch check below see that block's odd mark (or later).
     const Work work = work_.load(std::memory_order_acquire);
     const uint64_t stamp = stamp_.load(std::memory_order_acquire);
+    const HandoverMutex::ViewScope view(view_.load(std::memory_order_acquire));
     void* data = slot.item.load(std::memory_order_acquire);
     if (published_.load(std::memory_order_relaxed) != epoch)
         return false;  // the driver has moved on: what was read may be the next block's
+    // Counted before the driver's close is read: either a step's wait
+    // (waitOutRuns, after the block has left) sees the run begun, or the
+    // run sees its block closed and does not begin. All seq_cst.
+    Runs& runs = runs_[thread % kMaxThreads];
+    runs.epoch.store(epoch, std::memory_order_seq_cst);
+    runs.begun.fetch_add(1, std::memory_order_seq_cst);
+    if (closed_.load(std::memory_order_seq_cst) >= epoch) {
+        runs.ended.fetch_add(1, std::memory_order_release);
+        return false;
+    }
     const bool measure = (epoch / 2) % kMeasureEvery == 0;
     const Clock clock = measure ? measureClock_.load(std::memory_order_relaxed) : nullptr;
     const uint64_t start = measure ? clock() : 0;
     work(data, stamp);
+    runs.ended.fetch_add(1, std::memory_order_release);
     if (measure) {
         const uint64_t took = clock() - start;
         const uint64_t cost = slot.cost.load(std::memory_order_relaxed);
@@ -309,12 +323,39 @@ uint64_t BlockBarrier::runOwn(uint32_t thread, uint64_t epoch)
     uint64_t ran = 0;
     for (uint32_t k = first; k < first + length && k < kMaxItems; ++k) {
         const uint32_t i = order_[k].load(std::memory_order_acquire) % kMaxItems;
-        if (runItem(i, epoch))
+        if (runItem(i, epoch, thread))
             ran |= uint64_t(1) << i;
         else if (published_.load(std::memory_order_relaxed) != epoch)
             break;
     }
     return ran;
+}
+
+void BlockBarrier::waitOutRuns() const
+{
+    // Only runs of blocks the driver has closed: every block begun before
+    // the caller's wait has (it closes before it leaves), and one begun
+    // after sees what the caller's step raised.
+    const uint64_t closed = closed_.load(std::memory_order_seq_cst);
+    uint64_t begun[kMaxThreads];
+    for (uint32_t t = 0; t < kMaxThreads; ++t) {
+        begun[t] = runs_[t].begun.load(std::memory_order_seq_cst);
+        if (runs_[t].epoch.load(std::memory_order_seq_cst) > closed)
+            begun[t] = 0;
+    }
+    const uint64_t until = now() + kRunsWaitNanos;
+    for (uint32_t t = 0; t < kMaxThreads; ++t) {
+        while (runs_[t].ended.load(std::memory_order_acquire) < begun[t]) {
+            if (now() >= until) {
+                static std::atomic<bool> warned{false};
+                if (!warned.exchange(true))
+                    Log::error("A worker item still runs %.1f s after its block: a step goes on beside it",
+                               double(kRunsWaitNanos) / 1e9);
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(20));
+        }
+    }
 }
 
 uint64_t BlockBarrier::takeLate(uint32_t thread, uint64_t epoch, bool lateAtOnce, uint64_t& nextLate, bool absentOnly)
@@ -360,7 +401,7 @@ uint64_t BlockBarrier::takeLate(uint32_t thread, uint64_t epoch, bool lateAtOnce
                 nextLate = std::min(nextLate, lateAt);
                 continue;
             }
-            if (runItem(i, epoch)) {
+            if (runItem(i, epoch, thread)) {
                 ran |= uint64_t(1) << i;
                 time = now();
                 if (started) {
@@ -433,8 +474,10 @@ uint32_t BlockBarrier::waitUntil(uint64_t deadlineNanos, Arrived arrived)
             if (arrived)
                 arrived(driverItems_[i]);
         }
-        if (!pending)
+        if (!pending) {
+            closed_.store(epoch, std::memory_order_seq_cst);
             return 0;
+        }
         if ((spins & 15) == 0) {
             const uint64_t time = now();
             if (time >= deadlineNanos)
@@ -448,6 +491,9 @@ uint32_t BlockBarrier::waitUntil(uint64_t deadlineNanos, Arrived arrived)
         }
         relax();
     }
+    // The items not begun by now are not begun: one begun goes on past the
+    // block, and a step waits for it (waitOutRuns).
+    closed_.store(epoch, std::memory_order_seq_cst);
     return static_cast<uint32_t>(__builtin_popcountll(pending));
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "util/threads/HandoverMutex.h"
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -90,6 +91,16 @@ public:
     using Arrived = void (*)(void* item);
     uint32_t waitUntil(uint64_t deadlineNanos, Arrived arrived = nullptr);
 
+    // Returns once every item run begun before the call has ended: one late
+    // past its block's deadline goes on after its block has left, and a
+    // step of an edit that has waited out the blocks (HandoverMutex) waits
+    // for it too before it changes the item's module or what that reads.
+    // An item not begun when its block's driver stopped waiting for it does
+    // not begin. Sleeps for at most kRunsWaitNanos, then warns once and goes
+    // on (an item that never ends). Any thread but a driver's or a worker's.
+    void waitOutRuns() const;
+    static constexpr uint64_t kRunsWaitNanos = 5000000000;
+
     // Workers
     // The wake counter: a worker passes the value it has seen last.
     uint32_t wakeCount() const { return wake_.load(std::memory_order_acquire); }
@@ -153,7 +164,7 @@ private:
     uint32_t spinFor(uint32_t seen, uint64_t nanos) const;
     // Claims item i for the block and runs it; false when another thread
     // has it (or the driver has moved on).
-    bool runItem(uint32_t i, uint64_t epoch);
+    bool runItem(uint32_t i, uint64_t epoch, uint32_t thread);
     // Runs what is left of the thread's own list, front first; answers the
     // items run (a mask).
     uint64_t runOwn(uint32_t thread, uint64_t epoch);
@@ -177,6 +188,15 @@ private:
     void moveFromLongest(uint32_t count, const uint64_t* cost, uint64_t handOff);
     void writeLists(uint32_t count, const uint8_t* order, const uint64_t* cost, bool measured);
     static void relax();
+
+    // Item runs each thread began and ended (waitOutRuns), and the epoch of
+    // the one it began last, each thread's on a line of its own.
+    struct alignas(64) Runs {
+        std::atomic<uint64_t> begun{0};
+        std::atomic<uint64_t> ended{0};
+        std::atomic<uint64_t> epoch{0};
+    };
+    Runs runs_[kMaxThreads];
     static uint64_t now();
 
     // The block: published_ is odd while the driver writes the rest, then
@@ -186,6 +206,11 @@ private:
     alignas(64) std::atomic<uint64_t> published_{0};
     std::atomic<uint32_t> wake_{0};
     std::atomic<uint64_t> stamp_{0};
+    // The driver's view of the fences for the block (HandoverMutex::Fence).
+    std::atomic<uint32_t> view_{HandoverMutex::kNow};
+    // The last epoch whose items the driver stopped waiting for (waitUntil):
+    // an item of it not begun by then is not begun.
+    std::atomic<uint64_t> closed_{0};
     // Written when the list of items changes.
     alignas(64) std::atomic<uint32_t> count_{0};
     std::atomic<Work> work_{nullptr};

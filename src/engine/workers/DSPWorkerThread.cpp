@@ -58,6 +58,7 @@ DSPWorkerThread::~DSPWorkerThread()
 void DSPWorkerThread::wake(uint64_t stamp)
 {
     stamp_.store(stamp, std::memory_order_release);
+    view_.store(HandoverMutex::blockView(), std::memory_order_release);
     requestPass();
 }
 
@@ -162,6 +163,7 @@ void DSPWorkerThread::runPass()
     const std::vector<Nodlet*>* published = passModules_.load();
     const std::vector<Nodlet*>& modules = published ? *published : none;
     uint64_t stamp = stamp_.load(std::memory_order_acquire);
+    const HandoverMutex::ViewScope view(view_.load(std::memory_order_acquire));
     Nodlet* current = nullptr;
     {
         FlushDenormals denormals;

@@ -1,6 +1,7 @@
 #pragma once
 #include "engine/workers/ProcessingThread.h"
 #include "model/groups/NodletGroupListener.h"
+#include "util/threads/HandoverMutex.h"
 #include "util/threads/MutexOLD.h"
 
 #include <atomic>
@@ -90,6 +91,7 @@ private:
     // Odd while a pass runs: each start and end of one counts.
     std::atomic<uint64_t> passes_{0};
     std::atomic<uint64_t> stamp_{0};
+    std::atomic<uint32_t> view_{HandoverMutex::kNow};  // the waking block's (HandoverMutex::Fence)
     std::atomic<double> loadFactor_{0.0};
     std::atomic<double> averageLoad_{0.0};
     std::atomic<double> currentLoad_{0.0};

@@ -3,6 +3,7 @@
 #include <sched.h>
 #include <algorithm>
 #include <chrono>
+#include <mutex>
 #include <thread>
 
 namespace tarvik {
@@ -27,6 +28,10 @@ bool holderCanRunMeanwhile()
     return CPU_COUNT(&set) > 1;
 }
 
+// Holders of different patches may raise or lower fences at once: each
+// gives its fences the next epoch before it publishes it. Holders only.
+std::mutex epochs;
+
 // Waits of the holders' side: short ones first.
 void pause(int& round)
 {
@@ -39,6 +44,15 @@ void pause(int& round)
 } // namespace
 
 std::atomic<uint32_t> HandoverMutex::raised_{0};
+std::atomic<uint32_t> HandoverMutex::epoch_{1};
+std::atomic<uint32_t> HandoverMutex::lowered_{0};
+std::atomic<void (*)()> HandoverMutex::lateWork_{nullptr};
+
+void HandoverMutex::waitOutLateWork()
+{
+    if (void (*waitOut)() = lateWork_.load(std::memory_order_acquire))
+        waitOut();
+}
 
 bool HandoverMutex::lock()
 {
@@ -64,40 +78,82 @@ bool HandoverMutex::take(State how)
     // A block that entered beside the step before stays until its end; no
     // other can enter now. Paired with tryEnter: either that block sees the
     // mutex taken, or this sees the block.
-    if (how == Held)
+    if (how == Held) {
         for (int round = 0; inBeside_.load(std::memory_order_seq_cst);)
             pause(round);
+        waitOutLateWork();
+    }
     return true;
 }
 
-void HandoverMutex::Fences::add(std::atomic<bool>* fence)
+void HandoverMutex::Fences::add(Fence* fence)
 {
     if (fence && !holds(fence))
         fences_.push_back(fence);
 }
 
-bool HandoverMutex::Fences::holds(const std::atomic<bool>* fence) const
+bool HandoverMutex::Fences::holds(const Fence* fence) const
 {
     return std::find(fences_.begin(), fences_.end(), fence) != fences_.end();
 }
 
-bool HandoverMutex::lockFenced(std::atomic<bool>* const* fences, size_t count)
+void HandoverMutex::mark(const std::vector<Fence*>& fences, bool raise)
+{
+    std::lock_guard<std::mutex> guard(epochs);
+    const uint32_t epoch = epoch_.load(std::memory_order_relaxed) + 1;
+    for (Fence* fence : fences) {
+        const uint64_t up = raise ? epoch : fence->word_.load(std::memory_order_relaxed) >> 32;
+        fence->word_.store(up << 32 | (raise ? 0 : epoch), std::memory_order_release);
+    }
+    // A block whose view is this epoch or later sees the words stored above
+    // (the view is read with acquire); one with an earlier view ignores the
+    // change, whenever it reads a word.
+    if (raise) {
+        raised_.fetch_add(1, std::memory_order_seq_cst);
+        epoch_.store(epoch, std::memory_order_seq_cst);
+    } else {
+        lowered_.store(epoch, std::memory_order_seq_cst);
+        epoch_.store(epoch, std::memory_order_seq_cst);
+        raised_.fetch_sub(1, std::memory_order_seq_cst);
+    }
+}
+
+bool HandoverMutex::blockSawLowered(Fence* const* fences, size_t count) const
+{
+    if ((blocks_.load(std::memory_order_seq_cst) & 1) == 0)
+        return false;
+    // Read after the count: the view of the block inside or of one before
+    // it, never later than the block's own.
+    const uint32_t view = lastView_.load(std::memory_order_seq_cst);
+    for (size_t i = 0; i < count; ++i) {
+        const uint32_t down = fences[i] ? static_cast<uint32_t>(fences[i]->word_.load(std::memory_order_relaxed)) : 0;
+        if (down != 0 && view < down)
+            return true;
+    }
+    return false;
+}
+
+bool HandoverMutex::lockFenced(Fence* const* fences, size_t count)
 {
     take(HeldBeside);
+    // A block that began before the last step lowered one of these fences
+    // still sees it standing: raised again now, it would stand for that
+    // block from a later epoch than the block's, and no longer. Such a block
+    // ends before the fence rises again.
+    if (blockSawLowered(fences, count))
+        waitOutBlocks();
     // Blocks run beside the step from here: the list may grow meanwhile.
     fences_.clear();
     for (size_t i = 0; i < count; ++i)
         if (fences[i])
             fences_.push_back(fences[i]);
-    for (std::atomic<bool>* fence : fences_)
-        fence->store(true, std::memory_order_seq_cst);
-    // A block that asks for the fences after this sees them; one that asked
-    // before (and walks without asking each module) has entered before the
-    // count below is read, and is waited out. All seq_cst: the raise, the
-    // block's entry, its ask, and this read of the count.
+    // A block that entered before the raise keeps its view without the
+    // fences, and is waited out; one that enters after sees them from its
+    // start to its end. All seq_cst: the block's entry and the read of its
+    // view, the epoch's publication, and this read of the count.
     // Counted only with a fence raised: unlock() counts it off with them.
     if (!fences_.empty())
-        raised_.fetch_add(1, std::memory_order_seq_cst);
+        mark(fences_, true);
     waitOutBlocks();
     return true;
 }
@@ -116,12 +172,11 @@ bool HandoverMutex::tryLock()
 bool HandoverMutex::unlock()
 {
     if (!fences_.empty()) {
-        // What the step changed is seen by every block that finds a fence
-        // lowered, or no fence raised.
-        for (std::atomic<bool>* fence : fences_)
-            fence->store(false, std::memory_order_release);
+        // What the step changed is seen by every block whose view is the
+        // lowering's epoch or later; a block begun before keeps the fences
+        // standing to its end.
+        mark(fences_, false);
         fences_.clear();
-        raised_.fetch_sub(1, std::memory_order_seq_cst);
     }
     state_.store(Free, std::memory_order_seq_cst);
     return true;
@@ -169,7 +224,14 @@ HandoverMutex::Entry HandoverMutex::enterBlock(uint64_t spinNanos)
     if (entry == Entry::Busy) {
         blocks_.fetch_add(1, std::memory_order_release);
         driving_.store(false, std::memory_order_release);
+        return entry;
     }
+    // The block's view, read after its count: a step that publishes a later
+    // epoch waits the block out.
+    const uint32_t view = epoch_.load(std::memory_order_seq_cst);
+    lastView_.store(view, std::memory_order_seq_cst);
+    outerView_ = view_;
+    view_ = view;
     return entry;
 }
 
@@ -177,6 +239,7 @@ void HandoverMutex::leaveBlock(Entry entry)
 {
     if (entry == Entry::Busy)
         return;
+    view_ = outerView_;
     if (entry == Entry::Locked)
         state_.store(Free, std::memory_order_release);
     else
@@ -188,10 +251,10 @@ void HandoverMutex::leaveBlock(Entry entry)
 void HandoverMutex::waitOutBlocks()
 {
     const uint64_t seen = blocks_.fetch_add(0, std::memory_order_seq_cst);
-    if ((seen & 1) == 0)
-        return;
-    while (blocks_.load(std::memory_order_acquire) == seen)
-        std::this_thread::sleep_for(std::chrono::microseconds(50));
+    if ((seen & 1) != 0)
+        while (blocks_.load(std::memory_order_acquire) == seen)
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
+    waitOutLateWork();
 }
 
 } // namespace tarvik

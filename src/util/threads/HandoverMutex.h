@@ -30,7 +30,10 @@ namespace tarvik {
 //   flag), the blocks that may have begun without seeing them are waited
 //   out, and from then on blocks go on beside the step, the walk leaving
 //   the fenced modules (and what reads them) as they stand (BlockSchedule's
-//   fenced walk) until unlock() lowers the fences. A fenced module's own
+//   fenced walk) until unlock() lowers the fences. A block sees the
+//   fences as they stood when it entered, to its end: one raised after it
+//   began, or lowered before it ends, counts from the next block on (Fence;
+//   the workers serving a block ask with its view, ViewScope). A fenced module's own
 //   clock ticks leave it as they find it too (a spectral module's frames).
 //   A cable of the top level into or out of such a group fences the group
 //   and the module at its other end; a group with spectral pins is fenced
@@ -147,6 +150,11 @@ namespace tarvik {
 // blocks, never allocates and takes no lock that a holder could keep.
 // waitOutBlocks (the GUI thread, before freeing what an edit removed) waits
 // for every block that entered before it to leave.
+// It waits, too, for the worker items those blocks left running past their
+// deadlines, as lock() does before a step under the whole lock begins
+// (waitAlsoFor, BlockBarrier::waitOutRuns): an item its block stopped
+// waiting for before it began does not begin, so no late item runs inside
+// a step.
 //
 // The mutex is one atomic word (who holds it, and how), not the base's
 // POSIX mutex: a block that finds it taken knows at once whether it may run
@@ -174,7 +182,52 @@ public:
     // Takes the mutex for a step that changes the modules whose fences are
     // given (any number; see above): returns once no block that could miss
     // the raised fences still runs. Never fails; sleeps.
-    virtual bool lockFenced(std::atomic<bool>* const* fences, size_t count);
+    class Fence;
+    virtual bool lockFenced(Fence* const* fences, size_t count);
+
+    // One module's fence (NodletRunState::fenced), in one word: the epoch at
+    // which a step raised it and the one at which it lowered it (0: not
+    // yet). Every raise and lowering in the process takes the next epoch; a
+    // block sees the epoch of its entry (its view, see below), so a fence
+    // stands for it when raised at or before its view and not lowered by
+    // then: a fence raised after a block began, or lowered before it ends,
+    // changes nothing for that block. Epochs are 32 bits: 2^32 raises and
+    // lowerings (years of edits) before they wrap.
+    class Fence {
+    public:
+        // Whether the fence stands for the calling thread's block (outside
+        // a block: whether it is raised now). Any thread; allocates nothing.
+        bool raised() const { return standsIn(view_); }
+        bool raisedNow() const { return standsIn(kNow); }
+        bool standsIn(uint32_t view) const
+        {
+            const uint64_t word = word_.load(std::memory_order_acquire);
+            const uint32_t up = static_cast<uint32_t>(word >> 32);
+            const uint32_t down = static_cast<uint32_t>(word);
+            return up != 0 && up <= view && (down == 0 || view < down);
+        }
+
+    private:
+        friend class HandoverMutex;
+        std::atomic<uint64_t> word_{0};
+    };
+    // The view of the calling thread's block: the epoch at its entry, or
+    // kNow outside any block. A block driver's from enterBlock to
+    // leaveBlock; a worker running a block's items or a pass takes the
+    // view of the block it serves (ViewScope).
+    static constexpr uint32_t kNow = UINT32_MAX;
+    static uint32_t blockView() { return view_; }
+    // Sets the calling thread's view for the scope's life. Allocates nothing.
+    class ViewScope {
+    public:
+        explicit ViewScope(uint32_t view) : outer_(view_) { view_ = view; }
+        ~ViewScope() { view_ = outer_; }
+        ViewScope(const ViewScope&) = delete;
+        ViewScope& operator=(const ViewScope&) = delete;
+
+    private:
+        uint32_t outer_;
+    };
 
     // The fences one step raises, gathered by the thread that takes the
     // mutex for it before it does (lockFenced copies them): each once, as
@@ -183,19 +236,24 @@ public:
     class Fences {
     public:
         // Adds the fence unless it is there already (null: nothing).
-        void add(std::atomic<bool>* fence);
-        bool holds(const std::atomic<bool>* fence) const;
-        std::atomic<bool>* const* data() const { return fences_.data(); }
+        void add(Fence* fence);
+        bool holds(const Fence* fence) const;
+        Fence* const* data() const { return fences_.data(); }
         size_t size() const { return fences_.size(); }
         bool empty() const { return fences_.empty(); }
 
     private:
-        std::vector<std::atomic<bool>*> fences_;
+        std::vector<Fence*> fences_;
     };
     bool lockFenced(const Fences& fences) { return lockFenced(fences.data(), fences.size()); }
-    // True while a step anywhere in the process holds modules fenced: a
-    // walk then asks each module's fence. Any thread; allocates nothing.
-    static bool fencesRaised() { return raised_.load(std::memory_order_seq_cst) != 0; }
+    // True while a fence anywhere in the process may stand for the calling
+    // thread's block (a step holds modules fenced, or lowered fences after
+    // the block began): a walk then asks each module's fence. Any thread;
+    // allocates nothing.
+    static bool fencesRaised()
+    {
+        return raised_.load(std::memory_order_seq_cst) != 0 || view_ < lowered_.load(std::memory_order_seq_cst);
+    }
     // Takes the mutex when it is free and no block runs beside a step.
     bool tryLock() override;
     // Releases the mutex, however it was taken (lowering the fences of a
@@ -210,9 +268,15 @@ public:
     Entry enterBlock(uint64_t spinNanos);
     // Leaves the block entered (Locked or Beside).
     void leaveBlock(Entry entry);
-    // Returns once every block entered before the call has left. Sleeps:
-    // never on a block driver's thread.
+    // Returns once every block entered before the call has left, and what
+    // they left running (waitAlsoFor). Sleeps: never on a block driver's
+    // thread.
     void waitOutBlocks();
+    // What a step waits for once the blocks are out, and before a step under
+    // the whole lock begins: work a block handed out that may go on after
+    // the block has left (worker items past its deadline). Set once, before
+    // any step.
+    static void waitAlsoFor(void (*waitOut)()) { lateWork_.store(waitOut, std::memory_order_release); }
 
     // Asks for the mutex for the scope's life: the asker's tries meanwhile
     // win over lock(). Allocates nothing.
@@ -246,9 +310,27 @@ private:
     std::atomic<bool> inBeside_{false};
     // The fences the holder raised (lockFenced), lowered by unlock(): the
     // holder's alone, filled once it holds the mutex.
-    std::vector<std::atomic<bool>*> fences_;
+    std::vector<Fence*> fences_;
+    // Whether a block inside may have begun before a lowering of one of the
+    // fences: its view would change if the fence rose again meanwhile.
+    bool blockSawLowered(Fence* const* fences, size_t count) const;
+    // Gives the fences the next epoch: raised, or lowered.
+    static void mark(const std::vector<Fence*>& fences, bool raise);
+    // The view of the block inside (or of the last one): written by the
+    // driver at each entry, read by a holder.
+    std::atomic<uint32_t> lastView_{0};
+    // The view of the driver's thread before its block (a block of another
+    // patch it runs this one inside), restored by leaveBlock.
+    uint32_t outerView_ = kNow;
     // Fenced steps held in the process.
     static std::atomic<uint32_t> raised_;
+    // The epoch published last (a raise or a lowering) and the last
+    // lowering's.
+    static std::atomic<uint32_t> epoch_;
+    static std::atomic<uint32_t> lowered_;
+    static std::atomic<void (*)()> lateWork_;
+    static void waitOutLateWork();
+    static inline thread_local uint32_t view_ = kNow;
 };
 
 } // namespace tarvik

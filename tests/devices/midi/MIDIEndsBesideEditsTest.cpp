@@ -213,7 +213,7 @@ public:
         if (!preClock || !holding.exchange(false))
             return;
         held.store(true);
-        waitWhile([this] { return !NodletRunState::fencedNow(port_); });
+        waitWhile([this] { return !NodletRunState::of(port_).fenced.raisedNow(); });
     }
     std::atomic<bool> armed{false};
     std::atomic<bool> entered{false};
@@ -228,7 +228,7 @@ private:
             if (!preClock || !owner.armed.exchange(false))
                 return;
             owner.entered.store(true);
-            waitWhile([this] { return NodletRunState::fencedNow(owner.port_); });
+            waitWhile([this] { return NodletRunState::of(owner.port_).fenced.raisedNow(); });
             owner.holding.store(true);
         }
         HeldAroundThePort& owner;

@@ -102,7 +102,7 @@ public:
         before();
         return HandoverMutex::lockBeside();
     }
-    bool lockFenced(std::atomic<bool>* const* fences, size_t count) override
+    bool lockFenced(Fence* const* fences, size_t count) override
     {
         before();
         return HandoverMutex::lockFenced(fences, count);

@@ -739,7 +739,7 @@ TEST_F(CompiledItems, APulledItemIsLeftWhileAStepFencesWhatItPulls)
         SCOPED_TRACE(c.fenced == &item ? "item" : c.fenced == &outside ? "outside" : "pulled");
         const int before[] = {outside.blocks, pulled.blocks, item.blocks, end.blocks};
         HandoverMutex lock("fenced");
-        std::atomic<bool>* fences[] = {&NodletRunState::of(*c.fenced).fenced};
+        HandoverMutex::Fence* fences[] = {&NodletRunState::of(*c.fenced).fenced};
         lock.lockFenced(fences, 1);
         block();
         block();

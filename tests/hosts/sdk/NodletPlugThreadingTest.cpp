@@ -91,12 +91,9 @@ public:
         return m;
     }
     // Reads the instance's magnitudes on its first input and the source's
-    // on its second: each frame the instance made comes after the one read
-    // before it (none read twice, none out of order), and was made of the
-    // source's frame of the same block. (One can be skipped: where a step
-    // raises its fences while a walk beside an earlier step runs, the walk
-    // may have run the instance before its fence rose and then leaves its
-    // reader as it stands for that block.)
+    // on its second: each frame the instance made follows the one read
+    // before it (none read twice, none skipped), and was made of the
+    // source's frame of the same block.
     static FrameModule* reader()
     {
         auto* m = new FrameModule();
@@ -107,7 +104,7 @@ public:
             for (size_t f = 0; f < made.size(); ++f) {
                 if (made[f][0] == 0.0f)
                     continue;
-                if (made[f][0] <= last || made[f][1] != read[f][0])
+                if ((last != 0.0f && made[f][0] != last + 1.0f) || made[f][1] != read[f][0])
                     m->faults.fetch_add(1);
                 last = made[f][0];
                 m->frames.fetch_add(1);
@@ -133,7 +130,7 @@ void awaitFourBlocks(BlockDriver& driver)
 // and one out of its frequency output, made and taken away, each step
 // lasting four blocks beside it. The untouched chain plays every block; the
 // instance, left as it stands meanwhile, plays on after the steps, and its
-// reader reads the frames it makes once each, in order.
+// reader reads every frame it makes once, none skipped.
 TEST(NodletPlugThreadingTest, ThePatchPlaysEveryBlockWhileCablesOfAnInstancesSpectralPinsChange)
 {
     LogCapture quiet;
