@@ -241,9 +241,9 @@ TEST_P(AdapterPluginsThreadingTest, ACableInsideTheAdapterChangesBesideTheBlocks
             EXPECT_EQ(cableInAndOutSlowly(host, driver, *side, *plugin, false,
                                           [&] {
                                               for (Nodlet* m : copies)
-                                                  stoodAside += NodletRunState::of(holder).fenced.load() &&
+                                                  stoodAside += NodletRunState::of(holder).fenced.raisedNow() &&
                                                                 (!NodletRunState::ticksAfterBlock(*m) ||
-                                                                 NodletRunState::of(*m).fenced.load());
+                                                                 NodletRunState::of(*m).fenced.raisedNow());
                                           }),
                       2);
         }
@@ -263,7 +263,7 @@ TEST_P(AdapterPluginsThreadingTest, ACableInsideTheAdapterChangesBesideTheBlocks
             EXPECT_GT(pluginKind.calls(), before) << "the plug-in plays again after the steps";
         }
         for (Nodlet* m : copies)
-            EXPECT_FALSE(NodletRunState::of(*m).fenced.load());
+            EXPECT_FALSE(NodletRunState::of(*m).fenced.raisedNow());
     }
     DeviceManager::destroy();
 }
