@@ -123,8 +123,15 @@ void onMapped(GtkWidget*, GdkEvent*, gpointer data)
         return;
     place->mapped = true;
     place->mappedAt = std::chrono::steady_clock::now();
-    // The window manager's placement arrives with or after the map.
-    frame->CallAfter([frame] { checkPlace(frame); });
+    // The window manager's placement arrives with or after the map. The
+    // program's first drawing after the map may hold the event loop for
+    // seconds on a loaded machine: the time for putting the window back
+    // runs from when the program first looks at it again.
+    frame->CallAfter([frame] {
+        if (Placement* mapped = placementOf(frame))
+            mapped->mappedAt = std::chrono::steady_clock::now();
+        checkPlace(frame);
+    });
 }
 
 void followPlacement(wxTopLevelWindow* frame)

@@ -15,6 +15,10 @@ namespace tarvik {
 namespace {
 constexpr int32_t kPriority = 60;
 constexpr uint32_t kIdleWaitMs = 1;
+// Blocks run back to back for this long before the thread yields: a yield
+// after every block hands a whole scheduler slice to any busy thread on the
+// same processor, which slows a render on a loaded machine a hundredfold.
+constexpr auto kYieldAfter = std::chrono::milliseconds(1);
 }
 
 OfflineTimer::OfflineTimer() : wakeCondition_("Offline")
@@ -90,6 +94,7 @@ void* OfflineTimer::Entry()
     // The DSP workers run at the driving thread's priority, as with a device.
     if (DSPWorkerThreadPool* pool = DSPWorkerThreadPool::existing())
         pool->copyAudioThreadPolicy();
+    auto yieldAt = std::chrono::steady_clock::now() + kYieldAfter;
     while (!quit_.load(std::memory_order_acquire)) {
         if (running_.load(std::memory_order_acquire)) {
             inBlock_.store(true);
@@ -98,10 +103,12 @@ void* OfflineTimer::Entry()
             if (running_.load())
                 runOneBlock();
             inBlock_.store(false);
-            if (singleProcessor)
+            if (singleProcessor) {
                 std::this_thread::sleep_for(std::chrono::microseconds(50));
-            else
+            } else if (const auto now = std::chrono::steady_clock::now(); now >= yieldAt) {
                 std::this_thread::yield();
+                yieldAt = std::chrono::steady_clock::now() + kYieldAfter;
+            }
             continue;
         }
         wakeCondition_.lock();

@@ -10,9 +10,10 @@ namespace tarvik {
 
 // Renders an instance faster than real time: a thread (priority 60 % of
 // the normal policy's range, no real-time policy) that runs block frames
-// back to back while started, yielding between blocks (a 50 us sleep on a
-// single processor). No load is measured offline. A block that throws is
-// logged and the loop goes on with the next one.
+// back to back while started, yielding after each millisecond of blocks (a
+// 50 us sleep after each block on a single processor). No load is measured
+// offline. A block that throws is logged and the loop goes on with the
+// next one.
 //
 // The thread starts with the timer (start(), by the device manager) and
 // idles until startTimer; destroy ends the loop and the thread deletes the
