@@ -7,6 +7,7 @@
 #include "util/threads/HandoverMutex.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -236,7 +237,9 @@ public:
     // removed (whose walks cannot be handed on) fades out over one block
     // first. Asks the next block to fade and holds the blocks after it, and
     // waits (GUI thread, never under the graph lock) until a block has
-    // faded, at most two periods: with no block running nothing is heard.
+    // faded, at most two periods: with no block running nothing is heard;
+    // where a block ran in the last 100 ms the driver is only late (a loaded
+    // machine), so the wait goes on up to 250 ms more rather than cut.
     // The blocks stay held until the hold's or the load's end; the first
     // block after fades in.
     void fadeOutBlocks();
@@ -246,7 +249,11 @@ public:
     enum class BlockFade { None, Out, In };
     BlockFade takeBlockFade();
     void blockFadedOut();
-    void blockHeld() { heldBefore_ = true; }
+    void blockHeld()
+    {
+        heldBefore_ = true;
+        noteBlock();
+    }
     // Set by the document while it loads a patch (GUI thread, release);
     // read from any thread (acquire): the canvas does not draw meanwhile.
     int32_t getLoading() const { return loading_.load(std::memory_order_acquire); }
@@ -547,6 +554,13 @@ private:
     std::atomic<int> fade_{kNoFade};
     // The driver's: the block before was held.
     bool heldBefore_ = false;
+    // When a driver last ran or held a block (steady clock, nanoseconds):
+    // fadeOutBlocks tells a late driver from none.
+    std::atomic<int64_t> lastBlockNanos_{0};
+    void noteBlock()
+    {
+        lastBlockNanos_.store(std::chrono::steady_clock::now().time_since_epoch().count(), std::memory_order_relaxed);
+    }
     std::unordered_set<const GroupAccess*> heldWalksEmptied_;
     // GUI thread: groupFenceable's answers in the hold under way, forgotten
     // at its ends and whenever a group's members change what runs them

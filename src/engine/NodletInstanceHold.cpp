@@ -104,7 +104,12 @@ void NodletInstance::fadeOutBlocks()
         return;
     const DSPInfo* dsp = getDSPInfo();
     const auto periods = std::chrono::duration<double>(dsp ? 2.0 * dsp->bufferDuration : 0.0);
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(2) +
+    const auto now = std::chrono::steady_clock::now();
+    const auto lastBlock = std::chrono::steady_clock::time_point(
+        std::chrono::steady_clock::duration(lastBlockNanos_.load(std::memory_order_relaxed)));
+    // A driver that ran a block lately is late, not gone: a cut would click.
+    const bool driven = lastBlock.time_since_epoch().count() != 0 && now - lastBlock < std::chrono::milliseconds(100);
+    const auto until = now + std::chrono::milliseconds(driven ? 250 : 2) +
                        std::chrono::duration_cast<std::chrono::steady_clock::duration>(periods);
     while (fade_.load(std::memory_order_acquire) == kFadeAsked && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::microseconds(200));
@@ -115,6 +120,7 @@ void NodletInstance::fadeOutBlocks()
 
 NodletInstance::BlockFade NodletInstance::takeBlockFade()
 {
+    noteBlock();
     if (heldBefore_) {
         heldBefore_ = false;
         return BlockFade::In;

@@ -196,6 +196,7 @@ TEST_F(AudioDeviceTest, CallbackRunsTheBlockAndZeroesTheOutputWheneverItCannot)
 // output down to silence, the held blocks are silent and the first block
 // after ramps it up again, where held blocks alone would cut the sound off
 // and on again.
+// Each case: how late (ms) the driver's block after the fade's asking comes.
 TEST_F(AudioDeviceTest, HeldBlocksFadeOutAndBackInInsteadOfCutting)
 {
     AudioDevice& device = addDevice(1, 1);
@@ -207,23 +208,40 @@ TEST_F(AudioDeviceTest, HeldBlocksFadeOutAndBackInInsteadOfCutting)
         device.audioCallback(input.data(), output.data(), kFrames);
     ASSERT_EQ(output.back(), 0.5f);
 
-    // Every block's output kept.
-    std::vector<std::vector<float>> heard;
-    heard.reserve(20000);
-    CallbackThread driver(device, kFrames, [&](const std::vector<float>& out) {
-        if (heard.size() < heard.capacity())
-            heard.push_back(out);
-    });
-    driver.blocksPass(3);
-    {
-        GraphChangeHold hold(instance());
-        instance()->fadeOutBlocks();
-        EXPECT_TRUE(instance()->blocksHeld());
+    // A driver descheduled on a loaded machine: far past the two periods a
+    // fade waits for a driver that runs no blocks at all.
+    for (const int lateMs : {0, 30}) {
+        SCOPED_TRACE(lateMs);
+        std::atomic<bool> lateNext{false}, late{false};
+        // Every block's output kept.
+        std::vector<std::vector<float>> heard;
+        heard.reserve(20000);
+        CallbackThread driver(
+            device, kFrames,
+            [&](const std::vector<float>& out) {
+                if (heard.size() < heard.capacity())
+                    heard.push_back(out);
+            },
+            [&] {
+                if (!lateNext.exchange(false))
+                    return;
+                late.store(true);
+                std::this_thread::sleep_for(std::chrono::milliseconds(lateMs));
+            });
+        driver.blocksPass(3);
+        {
+            GraphChangeHold hold(instance());
+            lateNext.store(true);
+            while (!late.load())
+                std::this_thread::sleep_for(std::chrono::microseconds(50));
+            instance()->fadeOutBlocks();
+            EXPECT_TRUE(instance()->blocksHeld());
+            driver.blocksPass(4);
+        }
         driver.blocksPass(4);
+        driver.stop();
+        expectFadeOutAndIn(heard, 0.5f);
     }
-    driver.blocksPass(4);
-    driver.stop();
-    expectFadeOutAndIn(heard, 0.5f);
 }
 
 // A module whose cable changes take their time: each step that links or
