@@ -2,6 +2,7 @@
 
 #include "engine/NodletInstance.h"
 #include "engine/NodletRunState.h"
+#include "engine/services/PatchDocument.h"
 #include "engine/walk/BlockRunner.h"
 #include "engine/workers/DSPWorkerThreadPool.h"
 #include "model/context/GroupAccess.h"
